@@ -1,0 +1,93 @@
+#pragma once
+// Base of everything attached to a scene object. The scene calls the hooks below at fixed
+// moments of the frame (see Scene.h for the order); a component overrides only those it needs.
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Collider;
+class Scene;
+struct ComponentType;
+
+class Component : public Object {
+public:
+    Component() = default;
+    /// A copy (used when a template is instantiated) is detached and has run no hook.
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    SceneObject& GetSceneObject() const { return *object; }
+    Transform& GetTransform() const;
+    /// Null until the component is attached.
+    SceneObject* GetSceneObjectPtr() const { return object; }
+    Scene* GetScene() const;
+    const std::string& Name() const;
+
+    bool IsEnabled() const { return enabled; }
+    void SetEnabled(bool value);
+    /// Enabled, on an object active in the hierarchy, and not being destroyed.
+    bool IsActiveAndEnabled() const;
+    bool IsBeingDestroyed() const { return pendingDestroy; }
+
+    /// Registered type (name, factory, field list); null for a type that was never registered.
+    const ComponentType* Type() const;
+    /// Registered type name, or the C++ type name when it is not registered.
+    std::string TypeName() const;
+
+    // Look-ups: the object itself first, then depth first (children) or upwards (parents).
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+
+    // Timed routines owned by this component.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+protected:
+    // Hooks, in the order the frame calls them. Empty by default.
+    virtual void OnCreate() {}
+    virtual void OnEnabled() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnFrame() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnDisabled() {}
+    virtual void OnDestroyed() {}
+    virtual void OnTriggerEntered(Collider&) {}
+    virtual void OnTriggerStaying(Collider&) {}
+    virtual void OnTriggerExited(Collider&) {}
+    virtual void OnFocusChanged(bool /*focused*/) {}
+    virtual void OnPauseChanged(bool /*paused*/) {}
+    virtual void OnQuit() {}
+
+public:
+    // Entry points for the engine's systems (physics reports triggers through these).
+    void NotifyTriggerEntered(Collider& other) { if (IsActiveAndEnabled()) OnTriggerEntered(other); }
+    void NotifyTriggerStaying(Collider& other) { if (IsActiveAndEnabled()) OnTriggerStaying(other); }
+    void NotifyTriggerExited(Collider& other) { if (IsActiveAndEnabled()) OnTriggerExited(other); }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* object = nullptr;
+    mutable const ComponentType* type = nullptr;  // looked up lazily for late registration
+    bool enabled = true;
+    bool created = false;        // OnCreate has run
+    bool enabledNotified = false;  // OnEnabled ran without a matching OnDisabled
+    bool firstFrameDone = false;
+    bool pendingDestroy = false;
+    bool isTransform = false;
+};
+
+}  // namespace engine
+
+#include "engine/core/SceneObject.h"

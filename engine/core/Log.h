@@ -1,0 +1,58 @@
+#pragma once
+// Logging at information, warning and error level through spdlog. Messages go to stderr and,
+// once `Log::AddFile` is called, to a file. Tests read what was logged through `LogCapture`.
+#include <spdlog/fmt/fmt.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { INFO, WARNING, ERROR };
+
+struct LogMessage {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    template <class... Args>
+    static void Info(fmt::format_string<Args...> f, Args&&... args) { Info(std::string_view(fmt::format(f, std::forward<Args>(args)...))); }
+    template <class... Args>
+    static void Warning(fmt::format_string<Args...> f, Args&&... args) { Warning(std::string_view(fmt::format(f, std::forward<Args>(args)...))); }
+    template <class... Args>
+    static void Error(fmt::format_string<Args...> f, Args&&... args) { Error(std::string_view(fmt::format(f, std::forward<Args>(args)...))); }
+
+    /// "info", "warning", "error" or "off"; false for any other text.
+    static bool SetLevel(std::string_view name);
+    static void SetLevel(LogLevel level);
+    /// Also write to this file (appends). False, with an error logged, if it cannot be opened.
+    static bool AddFile(const std::string& path);
+};
+
+/// Collects every message logged while it exists (nesting allowed), whatever the level filter.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogMessage>& Messages() const { return messages; }
+    /// Number of messages at `level` whose text contains `fragment`.
+    int Count(LogLevel level, std::string_view fragment = {}) const;
+    bool Contains(LogLevel level, std::string_view fragment) const { return Count(level, fragment) > 0; }
+    void Clear() { messages.clear(); }
+
+private:
+    friend class Log;
+    std::vector<LogMessage> messages;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "engine/core/Object.h"
+
+namespace engine {
+
+namespace {
+int nextInstanceId = 1;
+std::vector<std::uint32_t>& FreeSlots() {
+    static std::vector<std::uint32_t> free;
+    return free;
+}
+std::uint32_t AcquireSlot(Object* o) {
+    auto& table = detail::RefTable();
+    auto& free = FreeSlots();
+    std::uint32_t slot;
+    if (!free.empty()) {
+        slot = free.back();
+        free.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(table.size());
+        table.push_back({});
+    }
+    table[slot].target = o;
+    return slot;
+}
+}  // namespace
+
+std::vector<detail::RefSlot>& detail::RefTable() {
+    static std::vector<RefSlot> table(1);
+    return table;
+}
+
+Object::Object() : slot(AcquireSlot(this)), instanceId(nextInstanceId++) {}
+Object::Object(const Object&) : Object() {}
+Object& Object::operator=(const Object&) { return *this; }
+
+Object::~Object() {
+    auto& s = detail::RefTable()[slot];
+    s.target = nullptr;
+    ++s.generation;  // every Ref to this object reads empty from now on
+    FreeSlots().push_back(slot);
+}
+
+std::uint32_t Object::RefGeneration() const { return detail::RefTable()[slot].generation; }
+
+}  // namespace engine

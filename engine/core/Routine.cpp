@@ -1,0 +1,155 @@
+#include "engine/core/Routine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (handle) handle.destroy();
+        handle = o.handle;
+        o.handle = nullptr;
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle) handle.destroy();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        Log::Error("A timed routine failed: {}", e.what());
+    } catch (...) {
+        Log::Error("A timed routine failed with an unknown exception");
+    }
+}
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation) {
+        if (p.record) p.record->leaf = p.continuation;
+        return p.continuation;
+    }
+    if (p.record) p.record->finished = true;
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+    auto& child = handle.promise();
+    child.continuation = parent;
+    child.record = parent.promise().record;
+    if (child.record) child.record->leaf = handle;
+    return handle;
+}
+
+void detail::WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
+    RoutineRecord* r = h.promise().record;
+    if (!r) return;
+    r->wait = kind;
+    r->frameSet = Time::FrameCount();
+    r->predicate = std::move(predicate);
+    if (kind == WaitKind::GAME_SECONDS) r->until = Time::GameTime() + seconds;
+    else if (kind == WaitKind::REAL_SECONDS) r->until = Time::RealTime() + seconds;
+}
+
+RoutineScheduler::~RoutineScheduler() { records.clear(); }
+
+RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
+    if (!routine.Valid()) return 0;
+    auto rec = std::make_unique<detail::RoutineRecord>();
+    rec->id = ++lastId;
+    rec->owner = owner;
+    rec->root = std::move(routine);
+    rec->root.handle.promise().record = rec.get();
+    rec->leaf = rec->root.handle;
+    detail::RoutineRecord& r = *rec;
+    records.push_back(std::move(rec));
+    RoutineId id = r.id;
+    Run(r);
+    if (r.finished || r.stopped) {
+        if (resumeDepth == 0) Sweep();
+        return 0;
+    }
+    return id;
+}
+
+void RoutineScheduler::Run(detail::RoutineRecord& r) {
+    r.wait = WaitKind::NONE;
+    r.predicate = nullptr;
+    r.running = true;
+    ++resumeDepth;
+    r.leaf.resume();
+    --resumeDepth;
+    r.running = false;
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+    for (auto& r : records)
+        if (r->id == id) r->stopped = true;
+    if (resumeDepth == 0) Sweep();
+}
+
+void RoutineScheduler::StopAll(const Component* owner) {
+    for (auto& r : records)
+        if (r->owner.Get() == owner || !r->owner) r->stopped = true;
+    if (resumeDepth == 0) Sweep();
+}
+
+void RoutineScheduler::Resume(bool endOfFrame) {
+    const long frame = Time::FrameCount();
+    const double game = Time::GameTime();
+    const double real = Time::RealTime();
+    // Routines started while resuming wait for the next pass: only the first n are visited.
+    const size_t n = records.size();
+    ++resumeDepth;
+    for (size_t i = 0; i < n; ++i) {
+        detail::RoutineRecord& r = *records[i];
+        if (r.finished || r.stopped) continue;
+        if (!r.owner) { r.stopped = true; continue; }
+        bool ready = false;
+        switch (r.wait) {
+            case WaitKind::END_OF_FRAME: ready = endOfFrame; break;
+            case WaitKind::NEXT_FRAME: ready = !endOfFrame && frame > r.frameSet; break;
+            case WaitKind::GAME_SECONDS: ready = !endOfFrame && frame > r.frameSet && game >= r.until; break;
+            case WaitKind::REAL_SECONDS: ready = !endOfFrame && frame > r.frameSet && real >= r.until; break;
+            case WaitKind::UNTIL: ready = !endOfFrame && frame > r.frameSet && (!r.predicate || r.predicate()); break;
+            case WaitKind::NONE: ready = false; break;
+        }
+        if (ready) Run(r);
+    }
+    --resumeDepth;
+    Sweep();
+}
+
+void RoutineScheduler::Sweep() {
+    // Destroying a frame may stop other routines (destructors of locals); loop until stable.
+    for (;;) {
+        auto it = std::find_if(records.begin(), records.end(),
+                               [](const auto& r) { return (r->finished || r->stopped) && !r->running; });
+        if (it == records.end()) return;
+        std::unique_ptr<detail::RoutineRecord> dead = std::move(*it);
+        records.erase(it);
+        dead.reset();
+    }
+}
+
+size_t RoutineScheduler::Count() const {
+    return static_cast<size_t>(std::count_if(records.begin(), records.end(),
+                                             [](const auto& r) { return !r->finished && !r->stopped; }));
+}
+
+size_t RoutineScheduler::CountFor(const Component* owner) const {
+    return static_cast<size_t>(std::count_if(records.begin(), records.end(), [&](const auto& r) {
+        return !r->finished && !r->stopped && r->owner.Get() == owner;
+    }));
+}
+
+}  // namespace engine

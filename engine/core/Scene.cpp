@@ -1,0 +1,300 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+std::vector<Scene*>& SceneStack() {
+    static std::vector<Scene*> stack;
+    return stack;
+}
+}  // namespace
+
+Scene::Scene() {
+    SceneStack().push_back(this);
+    live.reserve(256);
+}
+
+Scene::~Scene() {
+    Clear();
+    auto& stack = SceneStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+}
+
+Scene* Scene::Current() {
+    auto& stack = SceneStack();
+    return stack.empty() ? nullptr : stack.back();
+}
+
+SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
+    return Adopt(std::make_unique<SceneObject>(std::move(name)), parent);
+}
+
+SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> root, Transform* parent) {
+    SceneObject* raw = root.get();
+    if (parent && parent->GetScene() != this) {
+        Log::Error("Cannot place {} under {}: the parent is not in this scene", raw->Name(), parent->Name());
+        parent = nullptr;
+    }
+    if (parent) {
+        parent->GetSceneObject().AttachChild(std::move(root), parent->ChildCount());
+    } else {
+        AttachRoot(std::move(root));
+    }
+    raw->GetTransform().MarkChanged();
+    return raw;
+}
+
+void Scene::AttachRoot(std::unique_ptr<SceneObject> o) {
+    SceneObject* raw = o.get();
+    raw->parent = nullptr;
+    roots.push_back(std::move(o));
+    if (raw->scene != this) raw->SetSceneRecursive(this);
+    std::vector<Component*> activated, deactivated;
+    raw->RefreshActiveInHierarchy(activated, deactivated);
+    MarkStructureChanged();
+    if (raw->IsActiveInHierarchy()) NotifyActivated(*raw);
+}
+
+std::unique_ptr<SceneObject> Scene::DetachRoot(SceneObject& o) {
+    auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == &o; });
+    if (it == roots.end()) return nullptr;
+    auto owned = std::move(*it);
+    roots.erase(it);
+    MarkStructureChanged();
+    return owned;
+}
+
+bool Scene::IsRoot(const SceneObject& o) const {
+    return std::any_of(roots.begin(), roots.end(), [&](auto& p) { return p.get() == &o; });
+}
+
+size_t Scene::RootIndex(const SceneObject& o) const {
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i].get() == &o) return i;
+    return 0;
+}
+
+SceneObject* Scene::FindRoot(std::string_view name) const {
+    for (auto& r : roots)
+        if (r->Name() == name) return r.get();
+    return nullptr;
+}
+
+namespace {
+void CollectDue(SceneObject& o, std::vector<Component*>& out) {
+    if (!o.IsActiveInHierarchy()) return;
+    for (size_t i = 1; i < o.ComponentCount(); ++i) {
+        Component& c = o.ComponentAt(i);
+        if (!c.IsBeingDestroyed()) out.push_back(&c);
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i) CollectDue(o.Child(i), out);
+}
+}  // namespace
+
+void Scene::NotifyActivated(SceneObject& root) {
+    // Collected first: hooks may create, move or deactivate objects while we walk.
+    std::vector<Component*> due;
+    CollectDue(root, due);
+    std::vector<Ref<Component>> refs(due.begin(), due.end());
+    for (auto& ref : refs) {
+        Component* c = ref.Get();
+        if (!c || c->pendingDestroy || !c->object->IsActiveInHierarchy() || c->object->scene != this) continue;
+        if (!c->created) {
+            c->created = true;
+            c->OnCreate();
+        }
+        if (ref.Get() && c->enabled && !c->enabledNotified && !c->pendingDestroy && c->object->IsActiveInHierarchy()) {
+            c->enabledNotified = true;
+            c->OnEnabled();
+        }
+    }
+    MarkStructureChanged();
+}
+
+void Scene::RebuildLive() {
+    live.clear();
+    std::vector<SceneObject*>& stack = walkStack;
+    stack.clear();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->IsActiveInHierarchy()) continue;
+        for (size_t i = 1; i < o->ComponentCount(); ++i) {
+            Component& c = o->ComponentAt(i);
+            if (c.created && !c.pendingDestroy) live.push_back(&c);
+        }
+        for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(&o->Child(i));
+    }
+    structureDirty = false;
+}
+
+template <class F>
+void Scene::ForEachLive(F&& f) {
+    // The list is rebuilt only between passes, never under one that is walking it; components
+    // that appear during a pass are called from the next one. Destroyed components stay
+    // allocated until the end of the frame, so the pointers stay valid.
+    if (structureDirty && passDepth == 0) RebuildLive();
+    ++passDepth;
+    const size_t n = live.size();
+    for (size_t i = 0; i < n; ++i) f(*live[i]);
+    --passDepth;
+}
+
+void Scene::RunFirstFrames() {
+    ForEachLive([](Component& c) {
+        if (!c.firstFrameDone && c.IsActiveAndEnabled()) {
+            c.firstFrameDone = true;
+            c.OnFirstFrame();
+        }
+    });
+}
+
+void Scene::Frame(float realSeconds) {
+    realSeconds = std::max(0.f, realSeconds);
+    clock.frameCount++;
+    clock.realFrameTime = realSeconds;
+    clock.realTime += realSeconds;
+    clock.frameTime = std::min(realSeconds, clock.maxFrameTime) * clock.timeScale;
+    clock.gameTime += clock.frameTime;
+
+    for (SceneSystem* s : systems) s->OnInput();
+
+    RunFirstFrames();
+
+    // Physics steps on game time; a time scale of 0 adds nothing, so no step runs.
+    clock.physicsAccumulator += clock.frameTime;
+    const double step = clock.physicsStepTime;
+    while (step > 0.0 && clock.physicsAccumulator >= step - 1e-9) {
+        clock.physicsAccumulator -= step;
+        clock.inPhysicsStep = true;
+        ForEachLive([](Component& c) {
+            if (c.firstFrameDone && c.IsActiveAndEnabled()) c.OnPhysicsStep();
+        });
+        for (SceneSystem* s : systems) s->OnPhysicsStep(clock.physicsStepTime);
+        clock.inPhysicsStep = false;
+        clock.physicsTime += step;
+    }
+
+    RunFirstFrames();
+
+    ForEachLive([](Component& c) {
+        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.OnFrame();
+    });
+
+    routines.Resume(false);
+
+    ForEachLive([](Component& c) {
+        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.OnAfterFrame();
+    });
+
+    for (SceneSystem* s : systems) s->OnRender();
+
+    routines.Resume(true);
+
+    FlushDestroyed();
+}
+
+void Scene::QueueDestroy(std::unique_ptr<SceneObject> o) {
+    pendingObjects.push_back(std::move(o));
+    MarkStructureChanged();
+}
+
+void Scene::QueueDestroy(Component& c) {
+    pendingComponents.emplace_back(&c);
+    MarkStructureChanged();
+}
+
+void Scene::DestroyTree(SceneObject& o) {
+    for (size_t i = 1; i < o.ComponentCount(); ++i) {
+        Component& c = o.ComponentAt(i);
+        routines.StopAll(&c);
+        if (c.enabledNotified) {
+            c.enabledNotified = false;
+            c.OnDisabled();
+        }
+    }
+    for (size_t i = 1; i < o.ComponentCount(); ++i) {
+        Component& c = o.ComponentAt(i);
+        if (c.created) {
+            c.created = false;
+            c.OnDestroyed();
+        }
+    }
+    for (size_t i = 0; i < o.ChildCount(); ++i) DestroyTree(o.Child(i));
+}
+
+void Scene::FlushDestroyed() {
+    if (passDepth > 0) return;  // a pass is walking `live`; the frame's end will do it
+    // Destruction hooks may destroy more; loop until nothing is pending.
+    while (!pendingObjects.empty() || !pendingComponents.empty()) {
+        for (SceneSystem* s : systems) s->OnBeforeDestroy();
+        std::vector<Ref<Component>> comps;
+        comps.swap(pendingComponents);
+        for (auto& ref : comps) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            if (c->enabledNotified) {
+                c->enabledNotified = false;
+                c->OnDisabled();
+            }
+            if (c->created) {
+                c->created = false;
+                c->OnDestroyed();
+            }
+            if (SceneObject* o = c->object) std::erase_if(o->components, [&](auto& p) { return p.get() == c; });
+        }
+        std::vector<std::unique_ptr<SceneObject>> objs;
+        objs.swap(pendingObjects);
+        for (auto& o : objs) DestroyTree(*o);
+        objs.clear();
+        MarkStructureChanged();
+        if (passDepth == 0) live.clear();
+    }
+}
+
+void Scene::Clear() {
+    while (!roots.empty()) {
+        for (auto& r : roots) {
+            if (!r->pendingDestroy) {
+                r->pendingDestroy = true;
+                std::vector<Component*> a, d;
+                r->RefreshActiveInHierarchy(a, d);
+            }
+        }
+        std::vector<std::unique_ptr<SceneObject>> all;
+        all.swap(roots);
+        for (auto& o : all) pendingObjects.push_back(std::move(o));
+        FlushDestroyed();
+    }
+    FlushDestroyed();
+    live.clear();
+}
+
+void Scene::AddSystem(SceneSystem* system) {
+    if (std::find(systems.begin(), systems.end(), system) == systems.end()) systems.push_back(system);
+}
+void Scene::RemoveSystem(SceneSystem* system) { std::erase(systems, system); }
+
+void Scene::NotifyFocusChanged(bool focused) {
+    ForEachLive([&](Component& c) {
+        if (c.IsActiveAndEnabled()) c.OnFocusChanged(focused);
+    });
+}
+void Scene::NotifyPauseChanged(bool paused) {
+    ForEachLive([&](Component& c) {
+        if (c.IsActiveAndEnabled()) c.OnPauseChanged(paused);
+    });
+}
+void Scene::NotifyQuit() {
+    ForEachLive([](Component& c) {
+        if (c.IsActiveAndEnabled()) c.OnQuit();
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#pragma once
+// A running scene: the top-level objects, the clock, the timed routines and the frame loop.
+//
+// One frame, in this order:
+//   input (systems) -> first-frame hooks of new components -> physics steps (fixed step of game
+//   time, as many as the accumulated scaled time allows: OnPhysicsStep of every component, then
+//   each system's physics step: bodies, ropes, trigger callbacks) -> first-frame hooks of
+//   components that appeared during the physics steps -> OnFrame -> routines waiting for frames
+//   or seconds -> OnAfterFrame -> render (systems) -> routines waiting for the end of the frame
+//   -> deferred destruction.
+// Components are called in scene order (depth first), then in their order on the object.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+/// A system of the engine that runs at fixed points of the frame (physics world, rope solver,
+/// input source, renderer). Systems are not owned by the scene.
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void OnInput() {}
+    /// After every component's OnPhysicsStep; `dt` is the physics step time in seconds.
+    virtual void OnPhysicsStep(float /*dt*/) {}
+    virtual void OnRender() {}
+    /// Before objects pending destruction are deleted (systems drop what they hold of them).
+    virtual void OnBeforeDestroy() {}
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The scene whose clock Time reads and into which top-level copies go: the most recently
+    /// created scene still alive.
+    static Scene* Current();
+
+    /// Creates an active object at the top level or under `parent`; hooks of components added
+    /// afterwards run at once.
+    SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+    /// Places an object tree built outside the scene under `parent` (null: top level), keeping
+    /// its local placement, and runs the creation hooks of its active components.
+    SceneObject* Adopt(std::unique_ptr<SceneObject> root, Transform* parent = nullptr);
+
+    /// Runs one frame that took `realSeconds` of real time.
+    void Frame(float realSeconds);
+    /// Destroys every object (with OnDisabled / OnDestroyed) and resets nothing else.
+    void Clear();
+
+    Clock& GetClock() { return clock; }
+    RoutineScheduler& Routines() { return routines; }
+
+    void AddSystem(SceneSystem* system);
+    void RemoveSystem(SceneSystem* system);
+
+    void NotifyFocusChanged(bool focused);
+    void NotifyPauseChanged(bool paused);
+    void NotifyQuit();
+
+    size_t RootCount() const { return roots.size(); }
+    SceneObject& RootAt(size_t i) const { return *roots[i]; }
+    /// First top-level object with this name, or null.
+    SceneObject* FindRoot(std::string_view name) const;
+
+    template <class T> T* FindComponent(bool includeInactive = false) const {
+        for (auto& r : roots)
+            if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
+        for (auto& r : roots) r->GetComponentsInChildren<T>(out, includeInactive);
+    }
+
+    /// Objects waiting for the end-of-frame destruction.
+    size_t PendingDestroyCount() const { return pendingObjects.size() + pendingComponents.size(); }
+    /// Runs the deferred destruction now (the frame does it at its end).
+    void FlushDestroyed();
+
+    // For SceneObject / Transform.
+    void MarkStructureChanged() { structureDirty = true; }
+    bool IsRoot(const SceneObject& o) const;
+    size_t RootIndex(const SceneObject& o) const;
+    std::vector<std::unique_ptr<SceneObject>>& RootList() { return roots; }
+    void AttachRoot(std::unique_ptr<SceneObject> o);
+    std::unique_ptr<SceneObject> DetachRoot(SceneObject& o);
+    void QueueDestroy(std::unique_ptr<SceneObject> o);
+    void QueueDestroy(Component& c);
+    /// Runs OnCreate / OnEnabled for every component of `root`'s subtree that is due.
+    void NotifyActivated(SceneObject& root);
+
+private:
+    void RebuildLive();
+    template <class F> void ForEachLive(F&& f);
+    void RunFirstFrames();
+    void DestroyTree(SceneObject& o);
+
+    Clock clock;
+    RoutineScheduler routines;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    std::vector<std::unique_ptr<SceneObject>> pendingObjects;
+    std::vector<Ref<Component>> pendingComponents;
+    std::vector<SceneSystem*> systems;
+    std::vector<Component*> live;  // created components of active objects, in call order
+    std::vector<SceneObject*> walkStack;
+    int passDepth = 0;
+    bool structureDirty = true;
+    Scene* previousCurrent = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+// A scene object: a name, an own active flag, a layer, a transform and an ordered list of
+// components it owns, plus the children it owns. An object lives either in a scene (and gets
+// its components' hooks called) or outside any scene (a template, or a copy being assembled).
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Transform;
+class Scene;
+
+class SceneObject : public Object {
+public:
+    explicit SceneObject(std::string name = "Object");
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject() override;
+
+    const std::string& Name() const { return name; }
+    void SetName(std::string value) { name = std::move(value); }
+
+    int Layer() const { return layer; }
+    void SetLayer(int value) { layer = value; }
+
+    bool IsActiveSelf() const { return activeSelf; }
+    /// Active itself and all its parents, and not being destroyed.
+    bool IsActiveInHierarchy() const { return activeInHierarchy; }
+    void SetActive(bool value);
+
+    Transform& GetTransform() const { return *transform; }
+    Scene* GetScene() const { return scene; }
+    SceneObject* Parent() const { return parent; }
+    size_t ChildCount() const { return children.size(); }
+    SceneObject& Child(size_t index) const { return *children[index]; }
+    /// First direct child with this name, or null.
+    SceneObject* FindChild(std::string_view childName) const;
+    bool IsBeingDestroyed() const { return pendingDestroy; }
+    /// Takes `child` as the last child, keeping its local placement (building trees).
+    SceneObject* AdoptChild(std::unique_ptr<SceneObject> child);
+    bool IsDescendantOf(const SceneObject& other) const;
+
+    /// Constructs a T on this object. Inside a running scene and on an active object its
+    /// OnCreate and OnEnabled run before this returns.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c), typeid(T));
+        return raw;
+    }
+    /// Takes a component built elsewhere (template copies). Same hooks as AddComponent.
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    size_t ComponentCount() const { return components.size(); }
+    Component& ComponentAt(size_t index) const { return *components[index]; }
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) return t;
+        return nullptr;
+    }
+    template <class T> void GetComponents(std::vector<T*>& out) const {
+        for (auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) out.push_back(t);
+    }
+    /// This object first, then its descendants depth first; only active objects unless asked.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !IsActiveInHierarchy()) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (auto& child : children)
+            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !IsActiveInHierarchy()) return;
+        GetComponents<T>(out);
+        for (auto& child : children) child->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    /// This object first, then its parents; only active objects unless asked.
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+        for (const SceneObject* o = this; o; o = o->parent) {
+            if (!includeInactive && !o->IsActiveInHierarchy()) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+
+    /// Deferred destruction of an object (with its children) or of one component: detached
+    /// from its parent at once, callbacks stop at once, OnDisabled / OnDestroyed and the actual
+    /// deletion happen at the end of the frame. Objects outside a scene are deleted at once.
+    static void Destroy(SceneObject* object);
+    static void Destroy(Component* component);
+
+private:
+    friend class Transform;
+    friend class Scene;
+    friend class Component;
+    void Attach(std::unique_ptr<Component> c, const std::type_info& info);
+    void RefreshActiveInHierarchy(std::vector<Component*>& activated, std::vector<Component*>& deactivated);
+    void SetSceneRecursive(Scene* s);
+    std::unique_ptr<SceneObject> DetachFromParent();
+    void AttachChild(std::unique_ptr<SceneObject> child, size_t index);
+
+    std::string name;
+    int layer = 0;
+    bool activeSelf = true;
+    bool activeInHierarchy = false;  // false until the object is placed in a scene
+    bool pendingDestroy = false;
+    Scene* scene = nullptr;
+    SceneObject* parent = nullptr;
+    Transform* transform = nullptr;  // owned, first entry of components
+    std::vector<std::unique_ptr<Component>> components;
+    std::vector<std::unique_ptr<SceneObject>> children;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/core/TypeRegistry.h"
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+TypeRegistry& TypeRegistry::Instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+const ComponentType* TypeRegistry::Find(const std::type_info& info) const {
+    auto it = byType.find(std::type_index(info));
+    return it == byType.end() ? nullptr : it->second.get();
+}
+
+const ComponentType* TypeRegistry::Find(std::string_view name) const {
+    auto it = byName.find(std::string(name));
+    return it == byName.end() ? nullptr : it->second;
+}
+
+ComponentType& TypeRegistry::Add(ComponentType type) {
+    auto key = std::type_index(*type.info);
+    auto& slot = byType[key];
+    if (slot) {
+        byName.erase(slot->name);
+        *slot = std::move(type);
+    } else {
+        slot = std::make_unique<ComponentType>(std::move(type));
+    }
+    byName[slot->name] = slot.get();
+    return *slot;
+}
+
+void RegisterCoreTypes() { TypeRegistry::Instance().Register<Transform>("Transform"); }
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer test build and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset test >/dev/null
+cmake --build --preset test -j "$(nproc)"
+ctest --preset test -j "$(nproc)"
