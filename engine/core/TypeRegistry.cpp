@@ -32,6 +32,29 @@ ComponentType& TypeRegistry::Add(ComponentType type) {
     return *slot;
 }
 
+const AssetType* TypeRegistry::FindAsset(const std::type_info& info) const {
+    auto it = assetsByType.find(std::type_index(info));
+    return it == assetsByType.end() ? nullptr : it->second.get();
+}
+
+const AssetType* TypeRegistry::FindAsset(std::string_view name) const {
+    auto it = assetsByName.find(std::string(name));
+    return it == assetsByName.end() ? nullptr : it->second;
+}
+
+AssetType& TypeRegistry::AddAsset(AssetType type) {
+    auto key = std::type_index(*type.info);
+    auto& slot = assetsByType[key];
+    if (slot) {
+        assetsByName.erase(slot->name);
+        *slot = std::move(type);
+    } else {
+        slot = std::make_unique<AssetType>(std::move(type));
+    }
+    assetsByName[slot->name] = slot.get();
+    return *slot;
+}
+
 void RegisterCoreTypes() { TypeRegistry::Instance().Register<Transform>("Transform"); }
 
 }  // namespace engine

@@ -9,13 +9,13 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "engine/core/Asset.h"
+#include "engine/core/Json.h"
 #include "engine/core/Reflect.h"
 
 namespace engine {
 
 class Component;
-class JsonReader;
-class JsonWriter;
 
 struct ComponentType {
     std::string name;
@@ -23,9 +23,17 @@ struct ComponentType {
     std::unique_ptr<Component> (*create)() = nullptr;
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
     void (*remapRefs)(Component&, const RefRemapper&) = nullptr;
-    // Filled by the data layer's registration (engine/assets/Registry.h).
     void (*read)(Component&, JsonReader&) = nullptr;
     void (*write)(const Component&, JsonWriter&) = nullptr;
+};
+
+/// A definition-asset record type ("$type" of an asset file).
+struct AssetType {
+    std::string name;
+    const std::type_info* info = nullptr;
+    std::unique_ptr<Asset> (*create)() = nullptr;
+    void (*read)(Asset&, JsonReader&) = nullptr;
+    void (*write)(const Asset&, JsonWriter&) = nullptr;
 };
 
 class TypeRegistry {
@@ -53,12 +61,33 @@ public:
                 RemapVisitor v(m);
                 static_cast<T&>(c).Visit(v);
             };
+        if constexpr (VisitableWith<T, JsonReader>)
+            t.read = [](Component& c, JsonReader& r) { static_cast<T&>(c).Visit(r); };
+        if constexpr (VisitableWith<T, JsonWriter>)
+            t.write = [](const Component& c, JsonWriter& w) { const_cast<T&>(static_cast<const T&>(c)).Visit(w); };
         return Add(std::move(t));
     }
+
+    template <class T>
+    AssetType& RegisterAsset(std::string name) {
+        static_assert(std::is_base_of_v<Asset, T>, "definition assets derive from engine::Asset");
+        AssetType t;
+        t.name = std::move(name);
+        t.info = &typeid(T);
+        t.create = []() -> std::unique_ptr<Asset> { return std::make_unique<T>(); };
+        t.read = [](Asset& a, JsonReader& r) { static_cast<T&>(a).Visit(r); };
+        t.write = [](const Asset& a, JsonWriter& w) { const_cast<T&>(static_cast<const T&>(a)).Visit(w); };
+        return AddAsset(std::move(t));
+    }
+    const AssetType* FindAsset(const std::type_info& info) const;
+    const AssetType* FindAsset(std::string_view name) const;
+    AssetType& AddAsset(AssetType type);
 
 private:
     std::unordered_map<std::type_index, std::unique_ptr<ComponentType>> byType;
     std::unordered_map<std::string, ComponentType*> byName;
+    std::unordered_map<std::type_index, std::unique_ptr<AssetType>> assetsByType;
+    std::unordered_map<std::string, AssetType*> assetsByName;
 };
 
 /// Registers the engine core's own component types (Transform).
