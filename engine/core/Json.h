@@ -12,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <concepts>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +30,10 @@ namespace engine {
 
 using Json = nlohmann::ordered_json;
 
+template <class T> struct IsOptionalT : std::false_type {};
+template <class T> struct IsOptionalT<std::optional<T>> : std::true_type {};
+template <class T> inline constexpr bool IS_OPTIONAL = IsOptionalT<T>::value;
+
 /// Resolves references while reading (the asset database and the template loader provide it).
 class JsonReadContext {
 public:
@@ -37,6 +43,18 @@ public:
     virtual Object* ResolveLocal(std::string_view id, const std::type_info& wanted, std::string& error) = 0;
     /// An asset path relative to the assets folder.
     virtual Object* ResolveAsset(std::string_view path, const std::type_info& wanted, std::string& error) = 0;
+
+    /// Tells whether an object is of the field's target type (the reader's dynamic_cast), so a
+    /// context can pick the first fitting component for a field of a base type (Ref<Collider>).
+    using TypeTest = bool (*)(const Object&);
+    template <class T> static bool Fits(const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; }
+    /// The reader calls these; by default they ignore the test and use the two above.
+    virtual Object* ResolveLocalOf(std::string_view id, const std::type_info& wanted, TypeTest /*fits*/, std::string& error) {
+        return ResolveLocal(id, wanted, error);
+    }
+    virtual Object* ResolveAssetOf(std::string_view path, const std::type_info& wanted, TypeTest /*fits*/, std::string& error) {
+        return ResolveAsset(path, wanted, error);
+    }
 };
 
 /// Names references while writing.
@@ -54,6 +72,14 @@ struct JsonError {
     std::string message;
     std::string ToString() const;
 };
+
+/// Types that rebuild derived state after their fields were read: `bool OnAfterDeserialize(std::string& error)`
+/// (false rejects the value with that message), and that refresh their fields before being
+/// written: `void OnBeforeSerialize()`.
+template <class T>
+concept HasAfterDeserialize = requires(T& t, std::string& e) { { t.OnAfterDeserialize(e) } -> std::convertible_to<bool>; };
+template <class T>
+concept HasBeforeSerialize = requires(T& t) { t.OnBeforeSerialize(); };
 
 class JsonReader {
 public:
@@ -124,8 +150,8 @@ bool JsonReader::ReadRef(const Json& j, Ref<T>& field, const std::string& ptr) {
     if (s.empty()) { field = nullptr; return true; }
     if (!context) { Error(ptr, "references cannot be resolved here"); return false; }
     std::string err;
-    Object* o = s[0] == '#' ? context->ResolveLocal(std::string_view(s).substr(1), typeid(T), err)
-                            : context->ResolveAsset(s, typeid(T), err);
+    Object* o = s[0] == '#' ? context->ResolveLocalOf(std::string_view(s).substr(1), typeid(T), &JsonReadContext::Fits<T>, err)
+                            : context->ResolveAssetOf(s, typeid(T), &JsonReadContext::Fits<T>, err);
     if (!o) { Error(ptr, err.empty() ? "unresolved reference \"" + s + "\"" : err); return false; }
     T* t = dynamic_cast<T*>(o);
     if (!t) { Error(ptr, "reference \"" + s + "\" is not of the expected type"); return false; }
@@ -193,6 +219,11 @@ bool JsonReader::Read(const Json& j, F& field, const std::string& ptr) {
         }
     } else if constexpr (IS_REF<F>) {
         return ReadRef(j, field, ptr);
+    } else if constexpr (IS_OPTIONAL<F>) {
+        if (j.is_null()) { field.reset(); return true; }
+        typename F::value_type v{};
+        if (!Read(j, v, ptr)) return false;
+        field = std::move(v);
     } else if constexpr (IS_VECTOR<F>) {
         if (!j.is_array()) { Error(ptr, "expected an array"); return false; }
         F out;
@@ -211,6 +242,10 @@ bool JsonReader::Read(const Json& j, F& field, const std::string& ptr) {
         JsonReader sub(j, file, ptr, context, errors);
         field.Visit(sub);
         errorCount += sub.errorCount;
+        if constexpr (HasAfterDeserialize<F>) {
+            std::string err;
+            if (errorCount == before && !field.OnAfterDeserialize(err)) Error(ptr, err);
+        }
         return errorCount == before;
     } else {
         static_assert(sizeof(F) == 0, "this field type cannot be read from JSON");
@@ -242,6 +277,8 @@ Json JsonWriter::Write(const F& field) {
         return Json::array({FloatForJson(field.x), FloatForJson(field.y), FloatForJson(field.z), FloatForJson(field.w)});
     } else if constexpr (std::is_same_v<F, Color>) {
         return Json::array({FloatForJson(field.r), FloatForJson(field.g), FloatForJson(field.b), FloatForJson(field.a)});
+    } else if constexpr (IS_OPTIONAL<F>) {
+        return field ? Write(*field) : Json(nullptr);
     } else if constexpr (IS_REF<F>) {
         Object* o = field.GetObject();
         if (!o || !context) return nullptr;
@@ -257,6 +294,7 @@ Json JsonWriter::Write(const F& field) {
     } else if constexpr (VisitableWith<F, JsonWriter>) {
         Json obj = Json::object();
         JsonWriter sub(obj, context);
+        if constexpr (HasBeforeSerialize<F>) const_cast<F&>(field).OnBeforeSerialize();
         const_cast<F&>(field).Visit(sub);
         return obj;
     } else {
@@ -274,6 +312,10 @@ bool ReadFields(const Json& node, T& object, const std::string& file, std::vecto
         return false;
     }
     object.Visit(r);
+    if constexpr (HasAfterDeserialize<T>) {
+        std::string err;
+        if (!r.HadErrors() && !object.OnAfterDeserialize(err)) r.Error(pointer, err);
+    }
     return !r.HadErrors();
 }
 
@@ -282,6 +324,7 @@ template <class T>
 Json WriteFields(const T& object, JsonWriteContext* context = nullptr) {
     Json out = Json::object();
     JsonWriter w(out, context);
+    if constexpr (HasBeforeSerialize<T>) const_cast<T&>(object).OnBeforeSerialize();
     const_cast<T&>(object).Visit(w);
     return out;
 }
