@@ -1,0 +1,8 @@
+#pragma once
+// Registration of the Verlet rope components with the type registry.
+namespace Rope {
+
+/// Registers Rope, MyRope, MyRopeGraphics and Ruler. Safe to call more than once.
+void RegisterRopeTypes();
+
+}  // namespace Rope

@@ -1,0 +1,141 @@
+// Rope step cost side by side: our solver against Box2D's rope on the same particle count,
+// substeps and iterations (4 ropes x 80 particles, 8 substeps of one iteration per 1/60 s step).
+// Figures: ns per particle-substep ("ns_per_particle_substep") and heap allocations per step
+// once warmed up ("allocs_per_step", counted through a replaced global operator new).
+#include <benchmark/benchmark.h>
+#include <box2d/b2_rope.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/rope/ColliderWrapper.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeBlueprint.h"
+#include "engine/rope/Solver.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_counting{false};
+}  // namespace
+
+// The replaced pair is malloc/free underneath; tell the compiler that is intended.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int ROPES = 4;
+constexpr int PARTICLES = 80;
+constexpr int SUBSTEPS = 8;
+constexpr float DT = 1.f / 60.f;
+constexpr float SPACING = 0.2f;
+
+void Report(benchmark::State& state, long allocations) {
+    const double work = static_cast<double>(ROPES * PARTICLES * SUBSTEPS);
+    state.counters["ns_per_particle_substep"] =
+        benchmark::Counter(work, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// state.range(0): 0 = ropes alone, 1 = with four box solids near them.
+void BM_LumoSolverStep(benchmark::State& state) {
+    engine::Scene scene;
+    auto* solver = scene.CreateObject("Solver")->AddComponent<lumo::Solver>();
+    solver->substeps = SUBSTEPS;
+    solver->iterations = 1;
+    std::vector<std::unique_ptr<lumo::RopeBlueprint>> blueprints;
+    for (int r = 0; r < ROPES; ++r) {
+        const float z = static_cast<float>(r) * 2.f;
+        const engine::Vector3 a(0.f, 20.f, z);
+        const engine::Vector3 b(SPACING * (PARTICLES - 1), 20.f, z);
+        auto bp = std::make_unique<lumo::RopeBlueprint>();
+        bp->thickness = 0.05f;
+        bp->resolution = 0.5f;  // spacing 0.2
+        bp->pooledParticles = 0;
+        bp->path.AddControlPoint(a, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.1f, 0.1f, 1.f, lumo::DEFAULT_FILTER, {}, "0");
+        bp->path.AddControlPoint(b, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.1f, 0.1f, 1.f, lumo::DEFAULT_FILTER, {}, "1");
+        bp->GenerateImmediate();
+        auto* obj = scene.CreateObject("Rope", &solver->GetTransform());
+        auto* rope = obj->AddComponent<lumo::Rope>();
+        rope->SetBlueprint(bp.get());
+        auto* anchorObj = scene.CreateObject("Anchor");
+        anchorObj->GetTransform().SetPosition(a);
+        auto* anchor = anchorObj->AddComponent<lumo::ColliderWrapper>();
+        lumo::PinBatch batch;
+        batch.AddPin(rope->SolverIndices()[0], anchor, {}, {1, 0, 0, 0}, 0.f, 0.f, INFINITY);
+        batch.SetActiveCount(1);
+        rope->GetPinConstraints().AddBatch(std::move(batch));
+        rope->SetConstraintsDirty();
+        if (state.range(0) == 1) {
+            auto* boxObj = scene.CreateObject("Box");
+            boxObj->GetTransform().SetPosition({4.f + 2.f * static_cast<float>(r), 15.f, z});
+            auto* box = boxObj->AddComponent<lumo::ColliderWrapper>();
+            box->shape = lumo::ShapeKind::BOX;
+            box->size = {2.f, 2.f, 2.f};
+        }
+        blueprints.push_back(std::move(bp));
+    }
+    for (int i = 0; i < 30; ++i) solver->Step(DT);
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state) solver->Step(DT);
+    g_counting = false;
+    Report(state, g_allocations.load());
+}
+BENCHMARK(BM_LumoSolverStep)->Arg(0)->Arg(1);
+
+// state.range(0): Box2D bending model (b2BendingModel).
+void BM_Box2dRopeStep(benchmark::State& state) {
+    std::vector<std::unique_ptr<b2Rope>> ropes;
+    std::vector<b2Vec2> vertices(PARTICLES);
+    std::vector<float> masses(PARTICLES, 0.1f);
+    masses[0] = 0.f;  // fixed first vertex, as our pinned end
+    for (int r = 0; r < ROPES; ++r) {
+        for (int i = 0; i < PARTICLES; ++i) vertices[static_cast<size_t>(i)].Set(SPACING * static_cast<float>(i), 0.f);
+        b2RopeDef def;
+        def.position.Set(0.f, 20.f + static_cast<float>(r) * 2.f);
+        def.vertices = vertices.data();
+        def.count = PARTICLES;
+        def.masses = masses.data();
+        def.gravity.Set(0.f, -9.81f);
+        def.tuning.stretchingModel = b2_xpbdStretchingModel;
+        def.tuning.bendingModel = static_cast<b2BendingModel>(state.range(0));
+        def.tuning.damping = 0.5f;
+        def.tuning.stretchStiffness = 1.f;
+        def.tuning.stretchHertz = 30.f;
+        def.tuning.stretchDamping = 0.f;
+        auto rope = std::make_unique<b2Rope>();
+        rope->Create(def);
+        ropes.push_back(std::move(rope));
+    }
+    auto stepAll = [&]() {
+        for (int s = 0; s < SUBSTEPS; ++s)
+            for (int r = 0; r < ROPES; ++r)
+                ropes[static_cast<size_t>(r)]->Step(DT / SUBSTEPS, 1, b2Vec2(0.f, 20.f + static_cast<float>(r) * 2.f));
+    };
+    for (int i = 0; i < 30; ++i) stepAll();
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state) stepAll();
+    g_counting = false;
+    Report(state, g_allocations.load());
+}
+BENCHMARK(BM_Box2dRopeStep)->Arg(b2_pbdAngleBendingModel)->Arg(b2_pbdDistanceBendingModel)->Arg(b2_xpbdAngleBendingModel);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,140 @@
+#pragma once
+// A rope: a chain of solver particles with rest distances, made from a blueprint and moved by
+// the Solver above it in the hierarchy.
+//
+// Two index spaces:
+// - SolverIndices(): one solver index per blueprint particle (active ones first, then spares),
+//   fixed for as long as the blueprint is assigned. Entry 0 is the rope's first end and stays
+//   so: the cursor never removes the ends.
+// - Elements(): the active particles in rope order, as solver indices. The cursor inserts spare
+//   particles into this order and takes particles out of it.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/rope/PinConstraints.h"
+#include "engine/rope/RopeBlueprint.h"
+
+namespace lumo {
+
+class Solver;
+
+class Rope : public engine::Component {
+public:
+    /// Loaded at creation when set (a template's blueprint asset).
+    engine::Ref<RopeBlueprint> blueprint;
+
+    Rope() = default;
+    /// A copy shares the blueprint reference but holds no particles until it is created.
+    Rope(const Rope& other);
+    ~Rope() override;
+
+    /// Loads `bp` into the solver above this object: one solver particle per blueprint particle,
+    /// in blueprint order, placed by this object's transform. Replaces any earlier blueprint.
+    /// False (with an error logged, rope left empty) without a solver, with an empty blueprint
+    /// or when the solver is full.
+    bool SetBlueprint(const RopeBlueprint* bp);
+    const RopeBlueprint* Blueprint() const { return blueprint.Get(); }
+    bool IsLoaded() const { return !elements.empty(); }
+
+    const std::vector<int>& SolverIndices() const { return solverIndices; }
+    const std::vector<int>& Elements() const { return elements; }
+    /// Active particles (those in Elements()).
+    int ParticleCount() const { return static_cast<int>(elements.size()); }
+    /// Spare particles left for growing.
+    int SpareCount() const { return static_cast<int>(freeSlots.size()); }
+    /// World position of a solver particle; (0, 0, 0) for an index the solver does not hold.
+    Vector3 ParticleWorldPosition(int solverIndex) const;
+    /// Rest distance between element i and i + 1.
+    float SegmentRestLength(int i) const { return restLengths[static_cast<size_t>(i)]; }
+
+    /// The value last computed by RecalculateRestLength or set by the cursor.
+    float RestLength() const { return restLength; }
+    /// Sum of the rest distances between consecutive active particles.
+    void RecalculateRestLength();
+    /// Sum of the current distances between consecutive active particles.
+    float CalculateLength() const;
+
+    PinConstraints& GetPinConstraints() { return pins; }
+    const PinConstraints& GetPinConstraints() const { return pins; }
+    /// The solver re-reads the pins from its next step.
+    void SetConstraintsDirty() { pinsDirty = true; }
+
+    Solver* GetSolver() const { return solver.Get(); }
+
+    // Settings taken from the blueprint at assignment.
+    float InterParticleDistance() const { return spacing; }
+    float MaxStretch() const { return maxStretch; }
+
+    template <class V> void Visit(V& v) { v("blueprint", blueprint); }
+
+protected:
+    void OnCreate() override;
+    void OnDestroyed() override;
+
+private:
+    friend class Solver;
+    friend class RopeCursor;
+
+    void Unload();
+    /// Called by a solver that goes away.
+    void DropSolver();
+    /// Inserts a spare particle after element `at` (rope order) at `position`; the segment
+    /// at..at+1 becomes `restBefore` + `restAfter`. False when no spare is left.
+    bool InsertAfter(int at, const Vector3& position, const Vector3& velocity, float restBefore, float restAfter);
+    /// Takes element `at` out; its two segments merge. The ends are never removed.
+    bool RemoveElement(int at);
+
+    engine::Ref<Solver> solver;
+    int base = -1;
+    int capacity = 0;
+    std::vector<int> solverIndices;
+    std::vector<int> elements;
+    std::vector<float> restLengths;
+    std::vector<int> freeSlots;
+    float restLength = 0.f;
+    float spacing = 0.1f;
+    float stretchCompliance = 0.f;
+    float maxStretch = 0.05f;
+    float friction = 0.3f;
+    PinConstraints pins;
+    bool pinsDirty = true;
+    std::uint32_t topologyVersion = 0;
+
+    // Working state of the solver, sized at assignment (element order).
+    struct PinState {
+        int element = -1;
+        int solverIndex = -1;
+        int batch = 0;
+        int index = 0;
+        engine::Ref<ColliderWrapper> collider;
+        Vector3 offset{0.f};
+        float compliance = 0.f;
+        float breakThreshold = 0.f;
+        Vector3 lastPoint{0.f};  // world target at the end of the previous step
+        bool hasLastPoint = false;
+        // Per step:
+        Vector3 start{0.f}, end{0.f};  // target path of a pin without a movable body
+        Vector3 worldOffset{0.f};       // from the body to the target
+        int body = -1;
+        bool fixed = false;             // the target cannot be moved by the rope
+        bool live = false;
+        bool broken = false;
+    };
+    struct Work {
+        std::vector<Vector3> x, prev, v;
+        std::vector<float> w, r, cum, lambda, invWsum;
+        std::vector<Filter> f;
+        std::vector<unsigned char> pinned;
+        std::vector<int> candidates;
+        std::vector<PinState> pins;
+        std::vector<PinState> oldPins;
+        int anchors[2] = {-1, -1};
+        int anchorCount = 0;
+        std::uint32_t pinsTopology = 0;
+        bool warnedNoSpare = false;
+    } work;
+};
+
+}  // namespace lumo
