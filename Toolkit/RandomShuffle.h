@@ -1,0 +1,85 @@
+#pragma once
+// A lazily shuffled view of an indexable list (a Fisher-Yates walk over an index array).
+//
+//   for (const Pickup* p : MyExtensions::Shuffle(candidates)) { ... }
+//
+// Every enumeration (every begin()) starts afresh with its own clock-seeded generator, so two
+// enumerations of the same view give different orders and no order follows from a level seed.
+// Nothing is drawn before the first element is requested. The list must outlive the view; an
+// enumeration allocates its index array once when it starts.
+#include <cstddef>
+#include <iterator>
+#include <utility>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "Toolkit/RandomGenerator.h"
+
+template <class List>
+class ShuffledSequence {
+public:
+    explicit ShuffledSequence(const List& source) : list(&source) {}
+
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using difference_type = std::ptrdiff_t;
+        using value_type = std::remove_cvref_t<decltype(std::declval<const List&>()[0])>;
+        using reference = decltype(std::declval<const List&>()[0]);
+
+        Iterator() = default;
+        explicit Iterator(const List* source)
+            : list(source), random(ORV::UvelToolkit::RandomGenerator::FromClock()), done(false) {
+            // Step 1: the index array from the count at this moment.
+            const std::size_t n = list->size();
+            indexes.resize(n);
+            for (std::size_t k = 0; k < n; ++k) indexes[k] = k;
+            Advance();
+        }
+
+        reference operator*() const { return (*list)[indexes[position]]; }
+        Iterator& operator++() {
+            // Step 4: the yielded slot takes the element not yet yielded at i.
+            indexes[position] = indexes[i];
+            ++i;
+            Advance();
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(std::default_sentinel_t) const { return done; }
+
+    private:
+        // Steps 2 and 3. A list that grew since the start cannot yield its new elements (they
+        // have no index); one that shrank ends as soon as an index falls outside it.
+        void Advance() {
+            const std::size_t count = list->size() < indexes.size() ? list->size() : indexes.size();
+            if (i >= count) { done = true; return; }
+            position = static_cast<std::size_t>(
+                random->NextRange(static_cast<std::int32_t>(i), static_cast<std::int32_t>(count)));
+            if (indexes[position] >= list->size()) done = true;
+        }
+
+        const List* list = nullptr;
+        std::optional<ORV::UvelToolkit::RandomGenerator> random;
+        std::vector<std::size_t> indexes;
+        std::size_t i = 0;
+        std::size_t position = 0;
+        bool done = true;
+    };
+
+    Iterator begin() const { return Iterator(list); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    const List* list;
+};
+
+/// The game's small list helpers.
+class MyExtensions {
+public:
+    /// Every element of `list` once, in random order, drawn lazily.
+    template <class List>
+    static ShuffledSequence<List> Shuffle(const List& list) { return ShuffledSequence<List>(list); }
+};

@@ -1,0 +1,34 @@
+#include "Toolkit/Registration.h"
+
+#include "Toolkit/Pooling/DelayedDestroy.h"
+#include "Toolkit/Pooling/GenericPrefabSpawner.h"
+#include "Toolkit/Pooling/PooledObject.h"
+#include "Toolkit/Pooling/PoolsManager.h"
+#include "Toolkit/Localization/LocaleDef.h"
+#include "Toolkit/Localization/LocalizationManager.h"
+#include "Toolkit/PauseController.h"
+#include "Toolkit/PlaceBetween.h"
+#include "Toolkit/VersionData.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace ORV::UvelToolkit {
+
+void RegisterToolkitTypes() {
+    auto& registry = engine::TypeRegistry::Instance();
+    // Pooling
+    registry.Register<Pooling::PooledObject>("PooledObject");
+    registry.Register<Pooling::PoolsManager>("PoolsManager");
+    registry.Register<Pooling::DelayedDestroy>("DelayedDestroy");
+    registry.Register<Pooling::PrefabSpawner>("PrefabSpawner");
+    // Localisation
+    registry.RegisterAsset<Localization::LocaleDef>("LocaleDef");
+    registry.RegisterAsset<Localization::LocalesList>("LocalesList");
+    registry.Register<Localization::LocalizationManager>("LocalizationManager");
+    // Small utilities
+    registry.RegisterAsset<VersionData>("VersionData");
+    registry.Register<PauseController>("PauseController");
+    registry.Register<PlaceBetween>("PlaceBetween");
+    registry.Register<DisableOnStart>("DisableOnStart");
+}
+
+}  // namespace ORV::UvelToolkit

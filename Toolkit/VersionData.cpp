@@ -1,0 +1,26 @@
+#include "Toolkit/VersionData.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+
+namespace ORV::UvelToolkit {
+
+int VersionData::GetVersionCode() const { return VersionMajor * 1000000 + VersionMinor * 1000 + VersionBuild; }
+std::string VersionData::GetVersionLongName() const {
+    return fmt::format("{}.{}.{}", VersionMajor, VersionMinor, VersionBuild);
+}
+std::string VersionData::GetVersionName() const { return fmt::format("{}.{}", VersionMajor, VersionMinor); }
+std::string VersionData::GetSourceVersion() const { return fmt::format("{}-{}", Branch, CommitId); }
+std::string VersionData::GetFullDebugVersion() const {
+    return fmt::format("{}.{}.{}-{}-{}-{}", VersionMajor, VersionMinor, VersionBuild, CloudBuildNumber, Branch, CommitId);
+}
+
+const VersionData* VersionUtils::GetVersionData() { return engine::Resources::Load<VersionData>(VersionDataPath); }
+
+void VersionUtils::SaveVersionData(const VersionData&) {
+    engine::Log::Error("SaveVersionData should be called only in editor (nothing done outside editor)");
+}
+
+}  // namespace ORV::UvelToolkit

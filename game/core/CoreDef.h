@@ -1,0 +1,205 @@
+#pragma once
+// The game's definition assets: the game definition (players, colours, timings, currencies,
+// progression) and the progression (levels and the section pool). Designers fill them in;
+// nothing writes to them at run time.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Toolkit/RandomPoolUtils.h"
+#include "engine/assets/AnimationCurve.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
+
+class CoreDef;
+namespace engine {
+class MeshRenderer;
+class ParticleSystem;
+}  // namespace engine
+
+/// One cable colour: its name (the key used everywhere), its tint and its materials.
+/// The look-up and painting operations are defined in game/race/RopeColors.cpp.
+struct RopeColors {
+    enum class Type : std::int32_t { Rope = 0, Trigger = 1, Anchor = 2, RopeCharging = 3 };
+
+    /// The first entry of def->ropeColors named exactly `color` (case-sensitive); null when
+    /// there is none or `def` is null.
+    static const RopeColors* GetDef(const CoreDef* def, std::string_view color);
+    /// Looks `color` up and paints as the form below; nothing when `renderers` is null.
+    static void UpdateMeshes(const CoreDef* coredef, const std::vector<engine::Ref<engine::MeshRenderer>>* renderers,
+                             std::string_view color, Type type);
+    /// Switches every non-empty renderer to the shared material `type` selects of `colorDef`.
+    static void UpdateMeshes(const std::vector<engine::Ref<engine::MeshRenderer>>* renderers, Type type,
+                             const RopeColors* colorDef);
+    /// Looks `color` up and tints as the form below; nothing when `particles` is null.
+    static void UpdateParticles(const CoreDef* coredef, const std::vector<engine::Ref<engine::ParticleSystem>>* particles,
+                                std::string_view color, Type type);
+    /// Sets the red, green and blue of every non-empty system's start colours to `colorDef`'s.
+    static void UpdateParticles(const std::vector<engine::Ref<engine::ParticleSystem>>* particles,
+                                const RopeColors* colorDef);
+    /// Authoring aid (colour drop-downs); nothing at run time.
+    static std::vector<std::string> GetList() { return {}; }
+
+    engine::Color color;
+    engine::Ref<engine::Material> ropeMat;
+    engine::Ref<engine::Material> ropeChargingMat;
+    engine::Ref<engine::Material> triggerMat;
+    engine::Ref<engine::Material> AnchorMat;
+    std::string name;
+
+    template <class V> void Visit(V& v) {
+        v("color", color);
+        v("ropeMat", ropeMat);
+        v("ropeChargingMat", ropeChargingMat);
+        v("triggerMat", triggerMat);
+        v("AnchorMat", AnchorMat);
+        v("name", name);
+    }
+};
+
+struct PlayerDef {
+    engine::Ref<engine::SceneObject> prefab;  // the player's racer template
+    float maxMoveSpeed = 7.f;                 // units per second, without a cable it may lose
+    float maxMoveSpeedWithCable = 10.f;       // units per second
+    engine::AnimationCurve moveSpeedCurve;    // input strength (0..1) -> factor of the top speed
+    bool camFollow = false;
+    bool loseCableOnRelease = true;
+    float ropeBackSpeed = 10.f;    // cable units per second a socket reels in
+    float ropeUnwindSpeed = 10.f;  // cable units per second towards the target length
+
+    template <class V> void Visit(V& v) {
+        v("prefab", prefab);
+        v("maxMoveSpeed", maxMoveSpeed);
+        v("maxMoveSpeedWithCable", maxMoveSpeedWithCable);
+        v("moveSpeedCurve", moveSpeedCurve);
+        v("camFollow", camFollow);
+        v("loseCableOnRelease", loseCableOnRelease);
+        v("ropeBackSpeed", ropeBackSpeed);
+        v("ropeUnwindSpeed", ropeUnwindSpeed);
+    }
+};
+
+struct AIDef {
+    engine::Ref<engine::SceneObject> prefab;  // a computer racer's template
+    float maxMoveSpeed = 7.f;
+    float maxMoveSpeedWithCable = 10.f;
+
+    template <class V> void Visit(V& v) {
+        v("prefab", prefab);
+        v("maxMoveSpeed", maxMoveSpeed);
+        v("maxMoveSpeedWithCable", maxMoveSpeedWithCable);
+    }
+};
+
+struct CoreCurrenciesDef {
+    std::int32_t currencyMultiplier = 0;
+    template <class V> void Visit(V& v) { v("currencyMultiplier", currencyMultiplier); }
+};
+
+/// A weighted section difficulty of a level's draw.
+struct DifficultyPoolElem : ORV::UvelToolkit::RandomPoolElement<int> {};
+
+struct LevelDef {
+    std::int32_t levelCount = 0;   // consecutive level indices governed by this definition
+    std::int32_t sectionCount = 0; // sections of a level, initial and final included
+    std::vector<DifficultyPoolElem> randomDiffPool;
+    std::vector<DifficultyPoolElem> randomDiffPoolAlt;  // used at odd positions when not empty
+    std::vector<engine::Ref<engine::SceneObject>> forcedSections;
+
+    template <class V> void Visit(V& v) {
+        v("levelCount", levelCount);
+        v("sectionCount", sectionCount);
+        v("randomDiffPool", randomDiffPool);
+        v("randomDiffPoolAlt", randomDiffPoolAlt);
+        v("forcedSections", forcedSections);
+    }
+};
+
+class ProgressionDef : public engine::Asset {
+public:
+    bool replaySameLevelsAfterGameOver = true;
+    bool removePreviousSectionsForNextGame = false;
+    std::vector<LevelDef> levels;
+    engine::Ref<engine::SceneObject> initialSection;
+    engine::Ref<engine::SceneObject> finalSection;
+    std::vector<engine::Ref<engine::SceneObject>> sections;
+    std::vector<std::string> sectionDirs{"Assets/Prefabs/Sections"};  // authoring tools only
+
+    template <class V> void Visit(V& v) {
+        v("replaySameLevelsAfterGameOver", replaySameLevelsAfterGameOver);
+        v("removePreviousSectionsForNextGame", removePreviousSectionsForNextGame);
+        v("levels", levels);
+        v("initialSection", initialSection);
+        v("finalSection", finalSection);
+        v("sections", sections);
+        v("sectionDirs", sectionDirs);
+    }
+};
+
+class CoreDef : public engine::Asset {
+public:
+    PlayerDef player;
+    AIDef ai;
+    std::vector<RopeColors> ropeColors;
+    float pickupRespawnDelay = 1.2f;  // seconds
+    std::string playerColor = "green";
+    float sectionEndingDuration = 0.5f;
+    float sectionTransitionDuration = 1.f;
+    float maxReviveDuration = 5.f;  // seconds
+    CoreCurrenciesDef currencies;
+    bool showHumanHand = false;
+
+    ProgressionDef* GetProgression() const { return progression.Get(); }
+    /// The level definition governing `index`: the last one whose range starts at or before it;
+    /// the first one for a negative index. Null (with an error) for an empty list.
+    const LevelDef* GetLevel(std::int64_t index) const;
+    /// Authoring aid (colour picker); nothing at run time.
+    std::vector<std::string> GetAllColors() const { return {}; }
+
+    template <class V> void Visit(V& v) {
+        v("player", player);
+        v("ai", ai);
+        v("ropeColors", ropeColors);
+        v("pickupRespawnDelay", pickupRespawnDelay);
+        v("playerColor", playerColor);
+        v("sectionEndingDuration", sectionEndingDuration);
+        v("sectionTransitionDuration", sectionTransitionDuration);
+        v("maxReviveDuration", maxReviveDuration);
+        v("currencies", currencies);
+        v("progression", progression);
+        v("showHumanHand", showHumanHand);
+    }
+
+private:
+    engine::Ref<ProgressionDef> progression;
+};
+
+/// Read by nothing; the application controller holds one.
+class MetaDef : public engine::Asset {
+public:
+    template <class V> void Visit(V&) {}
+};
+
+/// Offers its game definition to every CoreBehaviour at or below its object.
+class CoreDefProvider : public engine::Component {
+public:
+    engine::Ref<CoreDef> coreDef;
+    template <class V> void Visit(V& v) { v("coreDef", coreDef); }
+};
+
+/// Base of the race's components: finds the game definition through the nearest provider.
+class CoreBehaviour : public engine::Component {
+public:
+    CoreBehaviour() = default;
+    CoreBehaviour(const CoreBehaviour& o) : engine::Component(o), coreDef(o.coreDef) {}
+
+protected:
+    /// The game definition. Throws engine::CallbackError (which abandons the current callback)
+    /// when no provider is found at or above this object.
+    CoreDef* GetCoreDef();
+
+private:
+    engine::Ref<CoreDef> coreDef;  // cache of the provider's definition
+};
