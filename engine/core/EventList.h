@@ -2,6 +2,7 @@
 // A list of callbacks invoked in subscription order. Subscribing returns a token that
 // unsubscribes; unsubscribing (or subscribing) from inside a callback is safe: removed entries
 // are skipped at once and swept after the outermost invocation, added ones wait for the next.
+// Invoking copies nothing and allocates nothing.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -17,38 +18,45 @@ public:
 
     EventToken Subscribe(Callback cb) {
         EventToken t = ++lastToken;
-        entries.push_back({t, std::move(cb)});
+        // While invoking, the list being walked must not move (a running callback lives in it).
+        (depth > 0 ? added : entries).push_back({t, std::move(cb), false});
         return t;
     }
     /// Removes the subscription; false if the token is unknown or already removed.
     bool Unsubscribe(EventToken token) {
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->token == token && it->callback) {
-                if (depth > 0) { it->callback = nullptr; needsSweep = true; }
-                else entries.erase(it);
+        for (auto* list : {&entries, &added}) {
+            for (auto it = list->begin(); it != list->end(); ++it) {
+                if (it->token != token || it->removed) continue;
+                if (depth > 0) { it->removed = true; needsSweep = true; }
+                else list->erase(it);
                 return true;
             }
         }
         return false;
     }
+    /// Calls every subscriber in subscription order. Removed ones are skipped at once; the
+    /// callback itself stays alive until the outermost call ends, so a callback may remove itself.
     void Invoke(Args... args) {
         ++depth;
-        const size_t n = entries.size();  // subscribers added during this call wait for the next
-        for (size_t i = 0; i < n; ++i) {
-            if (entries[i].callback) {
-                Callback cb = entries[i].callback;  // survives the entry being removed meanwhile
-                cb(args...);
-            }
-        }
-        if (--depth == 0 && needsSweep) Sweep();
+        const size_t n = entries.size();
+        for (size_t i = 0; i < n; ++i)
+            if (!entries[i].removed && entries[i].callback) entries[i].callback(args...);
+        if (--depth == 0) Settle();
     }
     void Clear() {
-        if (depth > 0) { for (auto& e : entries) e.callback = nullptr; needsSweep = true; }
-        else entries.clear();
+        if (depth > 0) {
+            for (auto& e : entries) e.removed = true;
+            for (auto& e : added) e.removed = true;
+            needsSweep = true;
+        } else {
+            entries.clear();
+            added.clear();
+        }
     }
     size_t Count() const {
         size_t c = 0;
-        for (auto& e : entries) c += e.callback ? 1 : 0;
+        for (auto& e : entries) c += e.removed ? 0 : 1;
+        for (auto& e : added) c += e.removed ? 0 : 1;
         return c;
     }
     bool Empty() const { return Count() == 0; }
@@ -57,12 +65,19 @@ private:
     struct Entry {
         EventToken token;
         Callback callback;
+        bool removed;
     };
-    void Sweep() {
-        std::erase_if(entries, [](const Entry& e) { return !e.callback; });
-        needsSweep = false;
+    void Settle() {
+        if (needsSweep) {
+            std::erase_if(entries, [](const Entry& e) { return e.removed; });
+            std::erase_if(added, [](const Entry& e) { return e.removed; });
+            needsSweep = false;
+        }
+        for (auto& e : added) entries.push_back(std::move(e));
+        added.clear();
     }
     std::vector<Entry> entries;
+    std::vector<Entry> added;  // subscribed during an invocation; they join after it
     EventToken lastToken = 0;
     int depth = 0;
     bool needsSweep = false;

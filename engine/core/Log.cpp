@@ -9,14 +9,15 @@
 namespace engine {
 
 namespace {
+// Neither is ever destroyed: destructors of other statics may still log during exit.
 std::vector<LogCapture*>& Captures() {
-    static std::vector<LogCapture*> list;
-    return list;
+    static auto* list = new std::vector<LogCapture*>();
+    return *list;
 }
 spdlog::logger& Logger() {
-    static std::shared_ptr<spdlog::logger> logger = [] {
+    static spdlog::logger* logger = [] {
         auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-        auto l = std::make_shared<spdlog::logger>("tether", sink);
+        auto* l = new spdlog::logger("tether", sink);
         l->set_pattern("[%H:%M:%S.%e] [%l] %v");
         l->set_level(spdlog::level::info);
         l->flush_on(spdlog::level::warn);

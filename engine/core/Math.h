@@ -27,6 +27,13 @@ struct Color {
     }
 };
 
+/// A half-line: `origin` plus a unit `direction` (cameras' screen rays, plane queries).
+struct Ray {
+    Vector3 origin{0.f};
+    Vector3 direction{0.f, 0.f, 1.f};
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 namespace math {
 
 inline constexpr float PI = 3.14159265358979323846f;

@@ -4,9 +4,11 @@ namespace engine {
 
 namespace {
 int nextInstanceId = 1;
+// The tables are never destroyed: objects held by other statics (asset caches, templates) are
+// deleted during exit in an order nobody controls, and each of them still writes its slot.
 std::vector<std::uint32_t>& FreeSlots() {
-    static std::vector<std::uint32_t> free;
-    return free;
+    static auto* free = new std::vector<std::uint32_t>();
+    return *free;
 }
 std::uint32_t AcquireSlot(Object* o) {
     auto& table = detail::RefTable();
@@ -25,8 +27,8 @@ std::uint32_t AcquireSlot(Object* o) {
 }  // namespace
 
 std::vector<detail::RefSlot>& detail::RefTable() {
-    static std::vector<RefSlot> table(1);
-    return table;
+    static auto* table = new std::vector<RefSlot>(1);
+    return *table;
 }
 
 Object::Object() : slot(AcquireSlot(this)), instanceId(nextInstanceId++) {}

@@ -80,6 +80,9 @@ public:
 
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
+    // Without this, `ref == rawPointer` would be ambiguous with the built-in pointer comparison
+    // reached through `operator T*()`.
+    bool operator==(T* p) const { return Get() == p; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
 private:

@@ -53,11 +53,12 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
 void detail::WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
     RoutineRecord* r = h.promise().record;
     if (!r) return;
+    const Clock& c = r->clock ? *r->clock : Time::Current();
     r->wait = kind;
-    r->frameSet = Time::FrameCount();
+    r->frameSet = c.frameCount;
     r->predicate = std::move(predicate);
-    if (kind == WaitKind::GAME_SECONDS) r->until = Time::GameTime() + seconds;
-    else if (kind == WaitKind::REAL_SECONDS) r->until = Time::RealTime() + seconds;
+    if (kind == WaitKind::GAME_SECONDS) r->until = c.gameTime + seconds;
+    else if (kind == WaitKind::REAL_SECONDS) r->until = c.realTime + seconds;
 }
 
 RoutineScheduler::~RoutineScheduler() { records.clear(); }
@@ -67,6 +68,7 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     auto rec = std::make_unique<detail::RoutineRecord>();
     rec->id = ++lastId;
     rec->owner = owner;
+    rec->clock = &GetClock();
     rec->root = std::move(routine);
     rec->root.handle.promise().record = rec.get();
     rec->leaf = rec->root.handle;
@@ -104,9 +106,10 @@ void RoutineScheduler::StopAll(const Component* owner) {
 }
 
 void RoutineScheduler::Resume(bool endOfFrame) {
-    const long frame = Time::FrameCount();
-    const double game = Time::GameTime();
-    const double real = Time::RealTime();
+    const Clock& c = GetClock();
+    const long frame = c.frameCount;
+    const double game = c.gameTime;
+    const double real = c.realTime;
     // Routines started while resuming wait for the next pass: only the first n are visited.
     const size_t n = records.size();
     ++resumeDepth;

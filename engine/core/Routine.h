@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -98,6 +99,7 @@ namespace detail {
 struct RoutineRecord {
     RoutineId id = 0;
     Ref<Component> owner;
+    const Clock* clock = nullptr;  // the owning scene's clock: waits are measured on it
     Routine root;
     std::coroutine_handle<> leaf;  // innermost routine, the one to resume
     WaitKind wait = WaitKind::NONE;
@@ -114,6 +116,8 @@ struct RoutineRecord {
 class RoutineScheduler {
 public:
     RoutineScheduler() = default;
+    /// Waits are measured on `c` (the owning scene's clock); without one, on Time::Current().
+    explicit RoutineScheduler(const Clock* c) : clock(c) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -131,6 +135,8 @@ private:
     void Run(detail::RoutineRecord& r);
     void Sweep();
     std::vector<std::unique_ptr<detail::RoutineRecord>> records;
+    const Clock& GetClock() const { return clock ? *clock : Time::Current(); }
+    const Clock* clock = nullptr;
     RoutineId lastId = 0;
     int resumeDepth = 0;
 };

@@ -9,8 +9,8 @@ namespace engine {
 
 namespace {
 std::vector<Scene*>& SceneStack() {
-    static std::vector<Scene*> stack;
-    return stack;
+    static auto* stack = new std::vector<Scene*>();  // never destroyed: a static scene may outlive it
+    return *stack;
 }
 }  // namespace
 
@@ -35,6 +35,10 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> root, Transform* parent) {
+    if (!root) {
+        Log::Error("Cannot place an object in the scene: no object was given");
+        return nullptr;
+    }
     SceneObject* raw = root.get();
     if (parent && parent->GetScene() != this) {
         Log::Error("Cannot place {} under {}: the parent is not in this scene", raw->Name(), parent->Name());
@@ -147,6 +151,8 @@ void Scene::ForEachLive(F&& f) {
 }
 
 void Scene::RunFirstFrames() {
+    if (!firstFramesDue) return;
+    firstFramesDue = false;  // set again by any change a first-frame hook makes
     ForEachLive([](Component& c) {
         if (!c.firstFrameDone && c.IsActiveAndEnabled()) {
             c.firstFrameDone = true;
@@ -210,23 +216,37 @@ void Scene::QueueDestroy(Component& c) {
     MarkStructureChanged();
 }
 
-void Scene::DestroyTree(SceneObject& o) {
-    for (size_t i = 1; i < o.ComponentCount(); ++i) {
-        Component& c = o.ComponentAt(i);
-        routines.StopAll(&c);
-        if (c.enabledNotified) {
-            c.enabledNotified = false;
-            c.OnDisabled();
+namespace {
+void CollectTree(SceneObject& o, std::vector<Ref<SceneObject>>& out) {
+    out.emplace_back(&o);
+    for (size_t i = 0; i < o.ChildCount(); ++i) CollectTree(o.Child(i), out);
+}
+}  // namespace
+
+void Scene::DestroyTree(SceneObject& root) {
+    // The tree is listed before any hook runs: a hook may destroy or move objects of it, which
+    // would shift the children lists under an index walk and let an object escape its hooks.
+    std::vector<Ref<SceneObject>> order;
+    CollectTree(root, order);
+    for (auto& ref : order) {
+        SceneObject* o = ref.Get();
+        if (!o || (o != &root && !o->IsDescendantOf(root))) continue;  // destroyed or moved out meanwhile
+        for (size_t i = 1; i < o->ComponentCount(); ++i) {
+            Component& c = o->ComponentAt(i);
+            routines.StopAll(&c);
+            if (c.enabledNotified) {
+                c.enabledNotified = false;
+                c.OnDisabled();
+            }
+        }
+        for (size_t i = 1; i < o->ComponentCount(); ++i) {
+            Component& c = o->ComponentAt(i);
+            if (c.created) {
+                c.created = false;
+                c.OnDestroyed();
+            }
         }
     }
-    for (size_t i = 1; i < o.ComponentCount(); ++i) {
-        Component& c = o.ComponentAt(i);
-        if (c.created) {
-            c.created = false;
-            c.OnDestroyed();
-        }
-    }
-    for (size_t i = 0; i < o.ChildCount(); ++i) DestroyTree(o.Child(i));
 }
 
 void Scene::FlushDestroyed() {
@@ -273,7 +293,7 @@ void Scene::Clear() {
         FlushDestroyed();
     }
     FlushDestroyed();
-    live.clear();
+    if (passDepth == 0) live.clear();  // a pass walking `live` (Clear from a hook) keeps its list
 }
 
 void Scene::AddSystem(SceneSystem* system) {

@@ -86,7 +86,10 @@ public:
     void FlushDestroyed();
 
     // For SceneObject / Transform.
-    void MarkStructureChanged() { structureDirty = true; }
+    void MarkStructureChanged() {
+        structureDirty = true;
+        firstFramesDue = true;
+    }
     bool IsRoot(const SceneObject& o) const;
     size_t RootIndex(const SceneObject& o) const;
     std::vector<std::unique_ptr<SceneObject>>& RootList() { return roots; }
@@ -104,7 +107,7 @@ private:
     void DestroyTree(SceneObject& o);
 
     Clock clock;
-    RoutineScheduler routines;
+    RoutineScheduler routines{&clock};  // declared after the clock it measures waits on
     std::vector<std::unique_ptr<SceneObject>> roots;
     std::vector<std::unique_ptr<SceneObject>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
@@ -113,6 +116,9 @@ private:
     std::vector<SceneObject*> walkStack;
     int passDepth = 0;
     bool structureDirty = true;
+    // Every way a component can come to need its first frame (added, activated, enabled, moved)
+    // marks the structure changed; without that, the first-frame passes have nothing to do.
+    bool firstFramesDue = true;
     Scene* previousCurrent = nullptr;
 };
 

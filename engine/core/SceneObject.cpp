@@ -69,6 +69,19 @@ void SceneObject::RefreshActiveInHierarchy(std::vector<Component*>& activated, s
     for (auto& child : children) child->RefreshActiveInHierarchy(activated, deactivated);
 }
 
+void SceneObject::DisableDeactivated(Scene& scene, const std::vector<Component*>& deactivated) {
+    for (Component* c : deactivated) {
+        // An earlier OnDisabled may have activated the object again (a pool taking it back at
+        // once): the components it re-enabled, and those never disabled, stay as they are.
+        if (c->object->activeInHierarchy) continue;
+        scene.Routines().StopAll(c);
+        if (c->enabledNotified && !c->pendingDestroy) {
+            c->enabledNotified = false;
+            c->OnDisabled();
+        }
+    }
+}
+
 void SceneObject::SetActive(bool value) {
     if (activeSelf == value) return;
     activeSelf = value;
@@ -76,13 +89,7 @@ void SceneObject::SetActive(bool value) {
     RefreshActiveInHierarchy(activated, deactivated);
     if (!scene) return;
     scene->MarkStructureChanged();
-    for (Component* c : deactivated) {
-        scene->Routines().StopAll(c);
-        if (c->enabledNotified && !c->pendingDestroy) {
-            c->enabledNotified = false;
-            c->OnDisabled();
-        }
-    }
+    DisableDeactivated(*scene, deactivated);
     if (!activated.empty()) scene->NotifyActivated(*this);
 }
 
@@ -119,17 +126,15 @@ void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, size_t index) 
     raw->RefreshActiveInHierarchy(activated, deactivated);
     if (!scene) return;
     scene->MarkStructureChanged();
-    for (Component* c : deactivated) {
-        scene->Routines().StopAll(c);
-        if (c->enabledNotified && !c->pendingDestroy) {
-            c->enabledNotified = false;
-            c->OnDisabled();
-        }
-    }
+    DisableDeactivated(*scene, deactivated);
     if (raw->activeInHierarchy) scene->NotifyActivated(*raw);
 }
 
 SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
+    if (!child) {
+        Log::Error("Cannot add a child to {}: no object was given", name);
+        return nullptr;
+    }
     SceneObject* raw = child.get();
     AttachChild(std::move(child), children.size());
     raw->GetTransform().MarkChanged();

@@ -102,6 +102,7 @@ private:
     friend class Component;
     void Attach(std::unique_ptr<Component> c, const std::type_info& info);
     void RefreshActiveInHierarchy(std::vector<Component*>& activated, std::vector<Component*>& deactivated);
+    static void DisableDeactivated(Scene& scene, const std::vector<Component*>& deactivated);
     void SetSceneRecursive(Scene* s);
     std::unique_ptr<SceneObject> DetachFromParent();
     void AttachChild(std::unique_ptr<SceneObject> child, size_t index);
@@ -117,5 +118,19 @@ private:
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<SceneObject>> children;
 };
+
+// The component look-ups forward to the component's object; a detached component finds nothing.
+template <class T> T* Component::GetComponent() const {
+    return object ? object->GetComponent<T>() : nullptr;
+}
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return object ? object->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
+    return object ? object->GetComponentInParent<T>(includeInactive) : nullptr;
+}
+template <class T> void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (object) object->GetComponentsInChildren<T>(out, includeInactive);
+}
 
 }  // namespace engine

@@ -71,40 +71,54 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         Log::Error("Cannot parent {} under its own descendant {}", o.Name(), target->Name());
         return;
     }
-    if (target && o.scene && target->scene && target->scene != o.scene) {
+    if (target && o.scene && target->scene != o.scene) {
         Log::Error("Cannot parent {} under {}: they belong to different scenes", o.Name(), target->Name());
         return;
     }
-    Vector3 wp = Position();
-    Quaternion wr = Rotation();
-    Vector3 ws = LossyScale();
-
     Scene* scene = o.scene ? o.scene : (target ? target->scene : nullptr);
+    // Both refusals come before detaching: a detached object nobody takes would be deleted.
+    if (!target && !scene) {
+        Log::Error("Cannot move {} to the top level: it is in no scene", o.Name());
+        return;
+    }
+    if (!o.parent && !(o.scene && o.scene->IsRoot(o))) {
+        Log::Error("Cannot re-parent {}: it is owned outside the scene tree", o.Name());
+        return;
+    }
+
+    Vector3 lp = localPosition;
+    Quaternion lr = localRotation;
+    Vector3 ls = localScale;
+    if (keepWorld) {
+        const Vector3 wp = Position();
+        const Quaternion wr = Rotation();
+        const Vector3 ws = LossyScale();
+        if (target) {
+            const Transform& p = target->GetTransform();
+            const Vector3 ps = p.LossyScale();
+            lr = glm::normalize(glm::inverse(p.Rotation()) * wr);
+            lp = p.InverseTransformPoint(wp);
+            ls = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+        } else {
+            lp = wp;
+            lr = wr;
+            ls = ws;
+        }
+    }
+
     std::unique_ptr<SceneObject> self = o.DetachFromParent();
     if (!self) {
         Log::Error("Cannot re-parent {}: it is owned outside the scene tree", o.Name());
         return;
     }
+    // The new local placement is in place before attaching: attaching may run creation hooks,
+    // which must already read the final placement.
+    localPosition = lp;
+    localRotation = lr;
+    localScale = ls;
+    MarkDirty();
     if (target) target->AttachChild(std::move(self), target->children.size());
-    else if (scene) scene->AttachRoot(std::move(self));
-    else {
-        Log::Error("Cannot move {} to the top level: it is in no scene", o.Name());
-        return;
-    }
-    if (keepWorld) {
-        Transform* p = Parent();
-        if (p) {
-            Quaternion pr = p->Rotation();
-            Vector3 ps = p->LossyScale();
-            localRotation = glm::normalize(glm::inverse(pr) * wr);
-            localPosition = p->InverseTransformPoint(wp);
-            localScale = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
-        } else {
-            localPosition = wp;
-            localRotation = wr;
-            localScale = ws;
-        }
-    }
+    else scene->AttachRoot(std::move(self));
     MarkDirty();
 }
 
