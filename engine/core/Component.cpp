@@ -11,6 +11,13 @@ Component::Component(const Component& other) : Object(other), type(other.type), 
 
 Component::~Component() = default;
 
+void Component::ReportFailure(const char* what) noexcept {
+    try {
+        Log::Error(what);
+    } catch (...) {
+    }
+}
+
 Transform& Component::GetTransform() const { return object->GetTransform(); }
 Scene* Component::GetScene() const { return object ? object->GetScene() : nullptr; }
 const std::string& Component::Name() const {
@@ -35,10 +42,10 @@ void Component::SetEnabled(bool value) {
     object->scene->MarkStructureChanged();
     if (value && !enabledNotified) {
         enabledNotified = true;
-        OnEnabled();
+        Invoke(&Component::OnEnabled);
     } else if (!value && enabledNotified) {
         enabledNotified = false;
-        OnDisabled();
+        Invoke(&Component::OnDisabled);
     }
 }
 

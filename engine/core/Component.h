@@ -1,7 +1,9 @@
 #pragma once
 // Base of everything attached to a scene object. The scene calls the hooks below at fixed
 // moments of the frame (see Scene.h for the order); a component overrides only those it needs.
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -71,11 +73,25 @@ protected:
 
 public:
     // Entry points for the engine's systems (physics reports triggers through these).
-    void NotifyTriggerEntered(Collider& other) { if (IsActiveAndEnabled()) OnTriggerEntered(other); }
-    void NotifyTriggerStaying(Collider& other) { if (IsActiveAndEnabled()) OnTriggerStaying(other); }
-    void NotifyTriggerExited(Collider& other) { if (IsActiveAndEnabled()) OnTriggerExited(other); }
+    void NotifyTriggerEntered(Collider& other) { if (IsActiveAndEnabled()) Invoke(&Component::OnTriggerEntered, other); }
+    void NotifyTriggerStaying(Collider& other) { if (IsActiveAndEnabled()) Invoke(&Component::OnTriggerStaying, other); }
+    void NotifyTriggerExited(Collider& other) { if (IsActiveAndEnabled()) Invoke(&Component::OnTriggerExited, other); }
+
+    /// Runs one hook. A failure inside it (an exception, e.g. engine::CallbackError) abandons
+    /// that hook only: its message is logged at error level and the frame goes on.
+    template <class... P, class... A>
+    void Invoke(void (Component::*hook)(P...), A&&... args) noexcept {
+        try {
+            (this->*hook)(std::forward<A>(args)...);
+        } catch (const std::exception& e) {
+            ReportFailure(e.what());
+        } catch (...) {
+            ReportFailure("unknown failure");
+        }
+    }
 
 private:
+    static void ReportFailure(const char* what) noexcept;
     friend class SceneObject;
     friend class Scene;
     SceneObject* object = nullptr;

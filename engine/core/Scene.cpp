@@ -110,11 +110,11 @@ void Scene::NotifyActivated(SceneObject& root) {
         if (!c || c->pendingDestroy || !c->object->IsActiveInHierarchy() || c->object->scene != this) continue;
         if (!c->created) {
             c->created = true;
-            c->OnCreate();
+            c->Invoke(&Component::OnCreate);
         }
         if (ref.Get() && c->enabled && !c->enabledNotified && !c->pendingDestroy && c->object->IsActiveInHierarchy()) {
             c->enabledNotified = true;
-            c->OnEnabled();
+            c->Invoke(&Component::OnEnabled);
         }
     }
     MarkStructureChanged();
@@ -156,7 +156,7 @@ void Scene::RunFirstFrames() {
     ForEachLive([](Component& c) {
         if (!c.firstFrameDone && c.IsActiveAndEnabled()) {
             c.firstFrameDone = true;
-            c.OnFirstFrame();
+            c.Invoke(&Component::OnFirstFrame);
         }
     });
 }
@@ -180,7 +180,7 @@ void Scene::Frame(float realSeconds) {
         clock.physicsAccumulator -= step;
         clock.inPhysicsStep = true;
         ForEachLive([](Component& c) {
-            if (c.firstFrameDone && c.IsActiveAndEnabled()) c.OnPhysicsStep();
+            if (c.firstFrameDone && c.IsActiveAndEnabled()) c.Invoke(&Component::OnPhysicsStep);
         });
         for (SceneSystem* s : systems) s->OnPhysicsStep(clock.physicsStepTime);
         clock.inPhysicsStep = false;
@@ -190,13 +190,13 @@ void Scene::Frame(float realSeconds) {
     RunFirstFrames();
 
     ForEachLive([](Component& c) {
-        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.OnFrame();
+        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.Invoke(&Component::OnFrame);
     });
 
     routines.Resume(false);
 
     ForEachLive([](Component& c) {
-        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.OnAfterFrame();
+        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.Invoke(&Component::OnAfterFrame);
     });
 
     for (SceneSystem* s : systems) s->OnRender();
@@ -236,14 +236,14 @@ void Scene::DestroyTree(SceneObject& root) {
             routines.StopAll(&c);
             if (c.enabledNotified) {
                 c.enabledNotified = false;
-                c.OnDisabled();
+                c.Invoke(&Component::OnDisabled);
             }
         }
         for (size_t i = 1; i < o->ComponentCount(); ++i) {
             Component& c = o->ComponentAt(i);
             if (c.created) {
                 c.created = false;
-                c.OnDestroyed();
+                c.Invoke(&Component::OnDestroyed);
             }
         }
     }
@@ -261,11 +261,11 @@ void Scene::FlushDestroyed() {
             if (!c) continue;
             if (c->enabledNotified) {
                 c->enabledNotified = false;
-                c->OnDisabled();
+                c->Invoke(&Component::OnDisabled);
             }
             if (c->created) {
                 c->created = false;
-                c->OnDestroyed();
+                c->Invoke(&Component::OnDestroyed);
             }
             if (SceneObject* o = c->object) std::erase_if(o->components, [&](auto& p) { return p.get() == c; });
         }
@@ -303,17 +303,17 @@ void Scene::RemoveSystem(SceneSystem* system) { std::erase(systems, system); }
 
 void Scene::NotifyFocusChanged(bool focused) {
     ForEachLive([&](Component& c) {
-        if (c.IsActiveAndEnabled()) c.OnFocusChanged(focused);
+        if (c.IsActiveAndEnabled()) c.Invoke(&Component::OnFocusChanged, focused);
     });
 }
 void Scene::NotifyPauseChanged(bool paused) {
     ForEachLive([&](Component& c) {
-        if (c.IsActiveAndEnabled()) c.OnPauseChanged(paused);
+        if (c.IsActiveAndEnabled()) c.Invoke(&Component::OnPauseChanged, paused);
     });
 }
 void Scene::NotifyQuit() {
     ForEachLive([](Component& c) {
-        if (c.IsActiveAndEnabled()) c.OnQuit();
+        if (c.IsActiveAndEnabled()) c.Invoke(&Component::OnQuit);
     });
 }
 

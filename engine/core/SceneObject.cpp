@@ -77,7 +77,7 @@ void SceneObject::DisableDeactivated(Scene& scene, const std::vector<Component*>
         scene.Routines().StopAll(c);
         if (c->enabledNotified && !c->pendingDestroy) {
             c->enabledNotified = false;
-            c->OnDisabled();
+            c->Invoke(&Component::OnDisabled);
         }
     }
 }
