@@ -1,5 +1,6 @@
 #include "Toolkit/Registration.h"
 
+#include "Toolkit/Audio/AudioTypes.h"
 #include "Toolkit/Pooling/DelayedDestroy.h"
 #include "Toolkit/Pooling/GenericPrefabSpawner.h"
 #include "Toolkit/Pooling/PooledObject.h"
@@ -8,6 +9,7 @@
 #include "Toolkit/Localization/LocalizationManager.h"
 #include "Toolkit/PauseController.h"
 #include "Toolkit/PlaceBetween.h"
+#include "Toolkit/RatingManager.h"
 #include "Toolkit/VersionData.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -20,6 +22,8 @@ void RegisterToolkitTypes() {
     registry.Register<Pooling::PoolsManager>("PoolsManager");
     registry.Register<Pooling::DelayedDestroy>("DelayedDestroy");
     registry.Register<Pooling::PrefabSpawner>("PrefabSpawner");
+    // Audio and effects
+    RegisterAudioEffectTypes();
     // Localisation
     registry.RegisterAsset<Localization::LocaleDef>("LocaleDef");
     registry.RegisterAsset<Localization::LocalesList>("LocalesList");
@@ -29,6 +33,9 @@ void RegisterToolkitTypes() {
     registry.Register<PauseController>("PauseController");
     registry.Register<PlaceBetween>("PlaceBetween");
     registry.Register<DisableOnStart>("DisableOnStart");
+    registry.RegisterAsset<RatingConf>("RatingConf");
+    registry.Register<RatingManager>("RatingManager");
+    registry.Register<ScreenAutorotation>("ScreenAutorotation");
 }
 
 }  // namespace ORV::UvelToolkit
