@@ -7,6 +7,9 @@
 #include "Toolkit/Pooling/PoolsManager.h"
 #include "Toolkit/Localization/LocaleDef.h"
 #include "Toolkit/Localization/LocalizationManager.h"
+#include "Toolkit/Localization/LocalizedText.h"
+#include "Toolkit/FpsCounter.h"
+#include "Toolkit/UI/TextWrapper.h"
 #include "Toolkit/PauseController.h"
 #include "Toolkit/PlaceBetween.h"
 #include "Toolkit/RatingManager.h"
@@ -28,6 +31,9 @@ void RegisterToolkitTypes() {
     registry.RegisterAsset<Localization::LocaleDef>("LocaleDef");
     registry.RegisterAsset<Localization::LocalesList>("LocalesList");
     registry.Register<Localization::LocalizationManager>("LocalizationManager");
+    registry.Register<Localization::LocalizedText>("LocalizedText");
+    registry.Register<TextWrapper>("TextWrapper");
+    registry.Register<FpsCounter>("FpsCounter");
     // Small utilities
     registry.RegisterAsset<VersionData>("VersionData");
     registry.Register<PauseController>("PauseController");

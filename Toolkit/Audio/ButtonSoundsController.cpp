@@ -1,0 +1,5 @@
+#include "Toolkit/Audio/ButtonSoundsController.h"
+
+void ButtonSoundsController::OnButtonClick() {
+    clickSound.Play(&GetTransform());
+}

@@ -1,0 +1,88 @@
+// Click sounds: buttons and toggles carrying ButtonClickSound play the controller's sound under
+// the controller (toggles on every change, on and off), nothing happens without a controller,
+// and a removed ButtonClickSound stops clicking.
+#include <gtest/gtest.h>
+
+#include "AudioToolkitTestKit.h"
+#include "Toolkit/Audio/ButtonClickSound.h"
+#include "Toolkit/Audio/ButtonSoundsController.h"
+
+namespace {
+
+using audiotoolkittest::AudioScene;
+using audiotoolkittest::TestButton;
+using audiotoolkittest::TestToggle;
+
+class ButtonSoundsTest : public AudioScene {
+protected:
+    ButtonSoundsController* StartController() {
+        auto* c = scene->CreateObject("UI Sounds")->AddComponent<ButtonSoundsController>();
+        c->clickSound.clip = coin.get();
+        return c;
+    }
+    /// Sounds playing under the controller now.
+    size_t Clicks(ButtonSoundsController* c) { return c->GetSceneObject().ChildCount(); }
+};
+
+TEST_F(ButtonSoundsTest, ButtonsAndTogglesClickThroughTheController) {
+    ButtonSoundsController* controller = StartController();
+    engine::SceneObject* both = scene->CreateObject("Odd widget");
+    auto* button = both->AddComponent<TestButton>();
+    auto* toggle = both->AddComponent<TestToggle>();
+    both->AddComponent<ButtonClickSound>();
+    Frames(1);  // the connection is made before the first frame
+    button->Click();
+    EXPECT_EQ(Clicks(controller), 1u);
+    EXPECT_EQ(controller->GetSceneObject().Child(0).Name(), "SFX_coin");
+    toggle->Set(true);
+    toggle->Set(false);
+    EXPECT_EQ(Clicks(controller), 3u) << "on and off both click";
+    Frames(20);  // 0.3 s: the 0.25 s clicks are over and gone
+    EXPECT_EQ(Clicks(controller), 0u);
+}
+
+TEST_F(ButtonSoundsTest, NoControllerNoSoundAndNoHarm) {
+    engine::SceneObject* b = scene->CreateObject("Button");
+    auto* button = b->AddComponent<TestButton>();
+    b->AddComponent<ButtonClickSound>();
+    Frames(1);
+    EXPECT_EQ(button->onClick.Count(), 0u);
+    button->Click();
+    StartController();  // too late: the button looked before its first frame
+    button->Click();
+    EXPECT_EQ(backend->Count(engine::AudioCall::Kind::PLAY), 0);
+}
+
+TEST_F(ButtonSoundsTest, ObjectWithoutWidgetsIsFine) {
+    StartController();
+    scene->CreateObject("Label")->AddComponent<ButtonClickSound>();
+    Frames(2);
+    EXPECT_EQ(backend->Count(engine::AudioCall::Kind::PLAY), 0);
+}
+
+TEST_F(ButtonSoundsTest, RemovedClickSoundStopsClicking) {
+    ButtonSoundsController* controller = StartController();
+    engine::SceneObject* b = scene->CreateObject("Button");
+    auto* button = b->AddComponent<TestButton>();
+    auto* click = b->AddComponent<ButtonClickSound>();
+    Frames(1);
+    engine::SceneObject::Destroy(click);
+    Frames(1);
+    button->Click();
+    EXPECT_EQ(Clicks(controller), 0u);
+    EXPECT_EQ(button->onClick.Count(), 0u);
+}
+
+TEST_F(ButtonSoundsTest, ControllerGoneMeansSilentClicks) {
+    ButtonSoundsController* controller = StartController();
+    engine::SceneObject* b = scene->CreateObject("Button");
+    auto* button = b->AddComponent<TestButton>();
+    b->AddComponent<ButtonClickSound>();
+    Frames(1);
+    engine::SceneObject::Destroy(&controller->GetSceneObject());
+    Frames(1);
+    button->Click();
+    EXPECT_EQ(backend->Count(engine::AudioCall::Kind::PLAY), 0);
+}
+
+}  // namespace
