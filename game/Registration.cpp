@@ -1,6 +1,7 @@
 #include "game/Registration.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/core/AppSettings.h"
 #include "game/core/CoreDef.h"
 #include "game/core/SavedData.h"
 #include "game/levels/CachedPositionsDef.h"
@@ -15,9 +16,22 @@
 #include "game/levels/RandomizedPositions.h"
 #include "game/levels/ResetPositionsTimer.h"
 #include "game/levels/Section.h"
+#include "game/levels/SectionBuilder.h"
 #include "game/levels/SpawnAtPosition.h"
+#include "game/levels/Transition.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/ColorRopeString.h"
+#include "game/race/Door.h"
+#include "game/race/DoorTrigger.h"
+#include "game/race/EndRope.h"
+#include "game/race/NewAnchorTrigger.h"
+#include "game/race/OrvLumoRope.h"
+#include "game/race/PickupLength.h"
+#include "game/race/PickupsUpdater.h"
+#include "game/race/StartMarker.h"
+#include "game/race/TriggerCancel.h"
+#include "game/race/WinMarker.h"
+#include "game/race/WinTrigger.h"
 
 void RegisterGameTypes() {
     auto& r = engine::TypeRegistry::Instance();
@@ -26,8 +40,11 @@ void RegisterGameTypes() {
     r.RegisterAsset<MetaDef>("MetaDef");
     r.Register<CoreDefProvider>("CoreDefProvider");
     r.Register<SavedDataController>("SavedDataController");
+    r.Register<AppSettings>("AppSettings");
     // Level generation: sections, position generators and scatter spawners.
     r.Register<Section>("Section");
+    r.Register<SectionBuilder>("SectionBuilder");
+    r.Register<Transition>("Transition");
     r.Register<PositionsGrid>("PositionsGrid");
     r.Register<PositionsLineBehind>("PositionsLineBehind");
     r.Register<PositionsSpiral>("PositionsSpiral");
@@ -43,4 +60,17 @@ void RegisterGameTypes() {
     // Rope colours.
     r.Register<ColorRopeString>("ColorRopeString");
     r.Register<ColorListRopeString>("ColorListRopeString");
+    // Cables, sockets, doors and markers.
+    r.Register<OrvLumoRope>("OrvLumoRope");
+    r.Register<EndRope>("EndRope");
+    r.Register<NewAnchorTrigger>("NewAnchorTrigger");
+    r.Register<DoorTrigger>("DoorTrigger");
+    r.Register<Door>("Door");
+    r.Register<TriggerCancel>("TriggerCancel");
+    r.Register<StartMarker>("StartMarker");
+    r.Register<WinTrigger>("WinTrigger");
+    r.Register<WinMarker>("WinMarker");
+    // Cable-length pickups.
+    r.Register<PickupLength>("PickupLength");
+    r.Register<PickupsUpdater>("PickupsUpdater");
 }
