@@ -34,6 +34,16 @@ template <class T> struct IsOptionalT : std::false_type {};
 template <class T> struct IsOptionalT<std::optional<T>> : std::true_type {};
 template <class T> inline constexpr bool IS_OPTIONAL = IsOptionalT<T>::value;
 
+/// Optional names of an enum's values, so designers may write "lit" where the number 0 would
+/// do. Specialise with `static constexpr std::pair<const char*, E> VALUES[] = {...};`. Values are
+/// still written as numbers (stored files keep their format).
+template <class E>
+struct EnumNames {
+    static constexpr bool DEFINED = false;
+};
+template <class E>
+concept NamedEnum = requires { EnumNames<E>::VALUES; };
+
 /// Resolves references while reading (the asset database and the template loader provide it).
 class JsonReadContext {
 public:
@@ -165,7 +175,21 @@ bool JsonReader::Read(const Json& j, F& field, const std::string& ptr) {
         if (!j.is_boolean()) { Error(ptr, "expected true or false"); return false; }
         field = j.get<bool>();
     } else if constexpr (std::is_enum_v<F>) {
-        if (!j.is_number_integer()) { Error(ptr, "expected an integer (enum value)"); return false; }
+        if constexpr (NamedEnum<F>) {
+            if (j.is_string()) {
+                const std::string& name = j.get_ref<const std::string&>();
+                for (const auto& [n, value] : EnumNames<F>::VALUES)
+                    if (name == n) { field = value; return true; }
+                std::string known;
+                for (const auto& [n, value] : EnumNames<F>::VALUES) known += (known.empty() ? "" : ", ") + std::string(n);
+                Error(ptr, "unknown value \"" + name + "\" (expected one of: " + known + ")");
+                return false;
+            }
+        }
+        if (!j.is_number_integer()) {
+            Error(ptr, NamedEnum<F> ? "expected a name or an integer (enum value)" : "expected an integer (enum value)");
+            return false;
+        }
         field = static_cast<F>(j.get<std::underlying_type_t<F>>());
     } else if constexpr (std::is_integral_v<F>) {
         if (!j.is_number_integer() && !(j.is_number_float() && std::floor(j.get<double>()) == j.get<double>())) {
