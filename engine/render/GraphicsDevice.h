@@ -1,0 +1,68 @@
+#pragma once
+// Where the frame goes: an SDL2 window, an off-screen EGL surface (no display server needed;
+// Mesa's llvmpipe renders on the CPU) or nowhere (the null back end, for headless runs without
+// screenshots). A device owns the GL context and the framebuffer the renderer draws into.
+//
+// Only one GL device exists at a time. GPU objects made for one device (meshes, textures) notice
+// a newer device through `Generation()` and are made again, so tests may create several in turn.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+enum class BackendKind {
+    NONE,       // draws nothing; ReadPixels fails
+    OFFSCREEN,  // EGL surfaceless context rendering into a framebuffer object
+    WINDOW,     // SDL2 window with a GL context
+};
+
+/// What to create. Sizes are in pixels.
+struct DeviceDesc {
+    BackendKind kind = BackendKind::WINDOW;
+    int width = 540;
+    int height = 960;
+    std::string title = "Tether Race";
+    bool vsync = true;          // window: swap interval 1, else a 60 fps frame limiter
+    int samples = 4;            // multisampling (0 or 1: off)
+    bool gles = false;          // off-screen only: an OpenGL ES 3.0 context instead of GL 3.3 core
+};
+
+class GraphicsDevice {
+public:
+    virtual ~GraphicsDevice() = default;
+
+    /// Creates the device. Null with a message in `error` (never a crash) when the back end
+    /// cannot start, e.g. a window without a display.
+    static std::unique_ptr<GraphicsDevice> Create(const DeviceDesc& desc, std::string& error);
+
+    BackendKind Kind() const { return kind; }
+    /// True when a GL context is current and drawing happens.
+    bool HasGl() const { return kind != BackendKind::NONE; }
+    /// True when the context speaks OpenGL ES (shaders get the ES version line).
+    bool IsEs() const { return es; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+
+    /// Binds the framebuffer to draw the frame into (after picking up a resized window).
+    virtual void BeginFrame() {}
+    /// Makes the drawn frame readable (resolves multisampling) and binds it for reading.
+    virtual void BindForRead() {}
+    /// Shows the frame (window: swap and frame limit; others: nothing).
+    virtual void Present() {}
+    /// Off-screen: changes the framebuffer size. False where the size follows the window.
+    virtual bool Resize(int /*w*/, int /*h*/) { return false; }
+
+    /// Grows each time a GL device is created; 0 when none ever was.
+    static std::uint32_t Generation();
+    /// The live GL device, or null.
+    static GraphicsDevice* CurrentGl();
+
+protected:
+    BackendKind kind = BackendKind::NONE;
+    bool es = false;
+    int width = 0;
+    int height = 0;
+};
+
+}  // namespace engine

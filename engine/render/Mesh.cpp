@@ -1,0 +1,128 @@
+#include "engine/render/Mesh.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/render/GraphicsDevice.h"
+
+namespace engine {
+
+void ReleaseMeshGpu(MeshGpu& gpu) {
+    if (gpu.vao && GraphicsDevice::CurrentGl() && gpu.deviceGeneration == GraphicsDevice::Generation()) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ibo);
+    }
+    gpu = MeshGpu{};
+}
+
+Mesh::Mesh(const Mesh& other)
+    : Asset(other), primitives(other.primitives), vertices(other.vertices), indices(other.indices),
+      boundsMin(other.boundsMin), boundsMax(other.boundsMax) {}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    primitives = other.primitives;
+    vertices = other.vertices;
+    indices = other.indices;
+    boundsMin = other.boundsMin;
+    boundsMax = other.boundsMax;
+    ++version;
+    return *this;
+}
+
+Mesh::~Mesh() { ReleaseMeshGpu(gpu); }
+
+void Mesh::SetData(std::span<const MeshVertex> v, std::span<const std::uint32_t> i) {
+    vertices.assign(v.begin(), v.end());
+    indices.assign(i.begin(), i.end());
+    MarkChanged();
+}
+
+void Mesh::Clear() {
+    vertices.clear();
+    indices.clear();
+    MarkChanged();
+}
+
+void Mesh::MarkChanged() {
+    ++version;
+    if (vertices.empty()) {
+        boundsMin = boundsMax = Vector3(0.f);
+        return;
+    }
+    boundsMin = boundsMax = vertices[0].position;
+    for (const MeshVertex& v : vertices) {
+        boundsMin = glm::min(boundsMin, v.position);
+        boundsMax = glm::max(boundsMax, v.position);
+    }
+}
+
+bool Mesh::Build(std::string& error) {
+    vertices.clear();
+    indices.clear();
+    for (size_t i = 0; i < primitives.size(); ++i) {
+        const MeshPrimitive& p = primitives[i];
+        int shape = static_cast<int>(p.shape);
+        if (shape < 0 || shape > static_cast<int>(PrimitiveShape::CONE)) {
+            error = fmt::format("/primitives/{}/shape: unknown shape {}", i, shape);
+            vertices.clear();
+            indices.clear();
+            MarkChanged();
+            return false;
+        }
+        if (p.segments < 3 || p.segments > 128) {
+            error = fmt::format("/primitives/{}/segments: {} is outside 3..128", i, p.segments);
+            vertices.clear();
+            indices.clear();
+            MarkChanged();
+            return false;
+        }
+        mesh_builder::AppendPrimitive(*this, p);
+    }
+    MarkChanged();
+    return true;
+}
+
+bool Mesh::OnLoaded(std::string& error) { return Build(error); }
+
+
+bool Mesh::FromJson(const Json& j, Mesh& out, std::string& error) {
+    out.primitives.clear();
+    out.Clear();
+    if (!j.is_object()) {
+        error = "(root): expected an object with \"primitives\"";
+        return false;
+    }
+    auto it = j.find("primitives");
+    if (it == j.end() || !it->is_array()) {
+        error = "/primitives: expected an array of primitives";
+        return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_object()) {
+            error = fmt::format("/primitives/{}: expected an object", i);
+            return false;
+        }
+        if (!(*it)[i].contains("shape")) {
+            error = fmt::format("/primitives/{}/shape: missing", i);
+            return false;
+        }
+    }
+    const Json& copy = j;
+    std::vector<JsonError> errors;
+    Mesh loaded;
+    if (!ReadFields(copy, loaded, "", errors)) {
+        error = errors.empty() ? "unreadable mesh" : errors.front().pointer + ": " + errors.front().message;
+        return false;
+    }
+    if (!loaded.Build(error)) return false;
+    out.primitives = std::move(loaded.primitives);
+    out.vertices = std::move(loaded.vertices);
+    out.indices = std::move(loaded.indices);
+    out.MarkChanged();
+    return true;
+}
+
+}  // namespace engine

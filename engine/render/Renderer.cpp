@@ -1,0 +1,758 @@
+// The GL side of the renderer. The steps of a frame are numbered as in Render(); everything a
+// frame needs is sized on first use and reused, so a steady frame allocates nothing.
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
+#include "engine/render/TextMesh.h"
+
+namespace engine {
+
+namespace {
+
+// std140 mirror of the Frame block in Shaders.cpp.
+struct FrameUniforms {
+    glm::mat4 viewProj;
+    glm::mat4 lightViewProj;
+    glm::mat4 invViewProj;
+    glm::vec4 lightDir;
+    glm::vec4 lightColor;
+    glm::vec4 ambientSky;
+    glm::vec4 ambientGround;
+    glm::vec4 cameraPos;
+    glm::vec4 fogColor;
+    glm::vec4 fogParams;
+    glm::vec4 shadowParams;
+    glm::vec4 skyTop;
+    glm::vec4 skyHorizon;
+};
+
+constexpr GLuint FRAME_BINDING = 0;
+constexpr GLuint ROPE_BINDING = 1;
+constexpr GLint TEXTURE_UNIT = 0;
+constexpr GLint SHADOW_UNIT = 1;
+
+glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+struct SpriteVertex {
+    Vector3 position;
+    Vector2 uv;
+    std::uint8_t color[4];
+};
+
+struct MeshItem {
+    const Material* material = nullptr;
+    const Mesh* mesh = nullptr;
+    Matrix4 model{1.f};
+    Color color{};
+    float depth = 0.f;  // squared distance to the camera (blended items)
+    bool castShadows = true;
+    bool receiveShadows = true;
+    bool rope = false;
+};
+
+struct SpriteBatch {
+    GLuint texture = 0;
+    std::uint32_t firstQuad = 0;
+    std::uint32_t quadCount = 0;
+};
+
+struct Program {
+    GLuint id = 0;
+    GLint model = -1, normalMatrix = -1, color = -1, shading = -1, emission = -1, receiveShadows = -1;
+    GLint width = -1, pointCount = -1;
+
+    void Locate() {
+        model = glGetUniformLocation(id, "uModel");
+        normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+        color = glGetUniformLocation(id, "uColor");
+        shading = glGetUniformLocation(id, "uShading");
+        emission = glGetUniformLocation(id, "uEmission");
+        receiveShadows = glGetUniformLocation(id, "uReceiveShadows");
+        width = glGetUniformLocation(id, "_Width");
+        pointCount = glGetUniformLocation(id, "uPointCount");
+        GLuint frame = glGetUniformBlockIndex(id, "Frame");
+        if (frame != GL_INVALID_INDEX) glUniformBlockBinding(id, frame, FRAME_BINDING);
+        GLuint rope = glGetUniformBlockIndex(id, "RopePoints");
+        if (rope != GL_INVALID_INDEX) glUniformBlockBinding(id, rope, ROPE_BINDING);
+        glUseProgram(id);
+        if (GLint t = glGetUniformLocation(id, "uTexture"); t >= 0) glUniform1i(t, TEXTURE_UNIT);
+        if (GLint s = glGetUniformLocation(id, "uShadowMap"); s >= 0) glUniform1i(s, SHADOW_UNIT);
+    }
+};
+
+GLuint MakeTexture(int w, int h, const std::uint8_t* data, bool mipmaps) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return t;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool built = false;
+    bool failed = false;
+    std::uint32_t generation = 0;
+    Program standard, rope, depth, sprite, sky;
+    GLuint frameUbo = 0, ropeUbo = 0;
+    GLuint emptyVao = 0;
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowSize = 0;
+    GLuint whiteTexture = 0, discTexture = 0;
+    GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
+    size_t spriteVboCapacity = 0;  // vertices
+    size_t spriteIboQuads = 0;     // quads the index buffer covers
+
+    std::vector<Drawable*> drawables;
+    std::vector<MeshItem> opaque, blended;
+    std::vector<SpriteVertex> spriteVertices;
+    std::vector<SpriteBatch> batches;
+    std::vector<std::uint32_t> quadIndices;
+    FrameUniforms frame{};
+
+    ~Impl() { Free(); }
+
+    void Free() {
+        if (!built || generation != GraphicsDevice::Generation() || !GraphicsDevice::CurrentGl()) return;
+        for (Program* p : {&standard, &rope, &depth, &sprite, &sky})
+            if (p->id) glDeleteProgram(p->id);
+        GLuint buffers[5] = {frameUbo, ropeUbo, spriteVbo, spriteIbo, 0};
+        glDeleteBuffers(4, buffers);
+        GLuint vaos[2] = {emptyVao, spriteVao};
+        glDeleteVertexArrays(2, vaos);
+        GLuint textures[3] = {shadowTexture, whiteTexture, discTexture};
+        glDeleteTextures(3, textures);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        built = false;
+    }
+
+    bool Build(bool es) {
+        generation = GraphicsDevice::Generation();
+        built = true;
+        auto make = [&](Program& p, const char* label, const char* vs, const char* fs) {
+            p.id = CompileProgram(label, es, std::string(shaders::FRAME_BLOCK) + vs, std::string(shaders::FRAME_BLOCK) + fs);
+            if (p.id) p.Locate();
+            return p.id != 0;
+        };
+        bool ok = make(standard, "standard", shaders::STANDARD_VS, shaders::STANDARD_FS);
+        ok = make(depth, "shadow depth", shaders::DEPTH_VS, shaders::DEPTH_FS) && ok;
+        ok = make(sprite, "sprite", shaders::SPRITE_VS, shaders::SPRITE_FS) && ok;
+        ok = make(sky, "sky", shaders::SKY_VS, shaders::SKY_FS) && ok;
+        // The rope program is optional: without it ropes fall back to the standard program.
+        make(rope, "verlet rope", shaders::ROPE_VS, shaders::STANDARD_FS);
+        if (!ok) {
+            failed = true;
+            return false;
+        }
+
+        glGenBuffers(1, &frameUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, frameUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
+        glGenBuffers(1, &ropeUbo);
+        glBindBuffer(GL_UNIFORM_BUFFER, ropeUbo);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof(Vector4) * VerletRopeRenderer::MAX_POINTS, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BINDING, frameUbo);
+        glBindBufferBase(GL_UNIFORM_BUFFER, ROPE_BINDING, ropeUbo);
+        glGenVertexArrays(1, &emptyVao);
+
+        const std::uint8_t white = 255;
+        whiteTexture = MakeTexture(1, 1, &white, false);
+        constexpr int DISC = 64;
+        std::vector<std::uint8_t> disc(DISC * DISC);
+        for (int y = 0; y < DISC; ++y)
+            for (int x = 0; x < DISC; ++x) {
+                float dx = (static_cast<float>(x) + 0.5f) / DISC * 2.f - 1.f;
+                float dy = (static_cast<float>(y) + 0.5f) / DISC * 2.f - 1.f;
+                float r = std::sqrt(dx * dx + dy * dy);
+                float v = math::Clamp01((1.f - r) / 0.35f);
+                disc[static_cast<size_t>(y * DISC + x)] = static_cast<std::uint8_t>(v * v * (3.f - 2.f * v) * 255.f);
+            }
+        discTexture = MakeTexture(DISC, DISC, disc.data(), true);
+
+        glGenVertexArrays(1, &spriteVao);
+        glBindVertexArray(spriteVao);
+        glGenBuffers(1, &spriteVbo);
+        glGenBuffers(1, &spriteIbo);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteIbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+        glBindVertexArray(0);
+
+        drawables.reserve(256);
+        opaque.reserve(256);
+        blended.reserve(64);
+        spriteVertices.reserve(4096);
+        batches.reserve(64);
+        return true;
+    }
+
+    void EnsureShadowMap(int size) {
+        size = std::clamp(size, 64, 4096);
+        if (shadowTexture && shadowSize == size) return;
+        if (!shadowTexture) {
+            glGenTextures(1, &shadowTexture);
+            glGenFramebuffers(1, &shadowFbo);
+        }
+        shadowSize = size;
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+
+    void Upload(const Mesh& mesh) {
+        MeshGpu& g = mesh.Gpu();
+        if (g.deviceGeneration != GraphicsDevice::Generation()) g = MeshGpu{};  // made for an older context
+        if (!g.vao) {
+            g.deviceGeneration = GraphicsDevice::Generation();
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+            glBindVertexArray(0);
+        }
+        if (g.uploadedVersion == mesh.Version()) return;
+        const auto& vs = mesh.Vertices();
+        const auto& is = mesh.Indices();
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        if (vs.size() > g.vertexCapacity) {
+            g.vertexCapacity = vs.size() + vs.size() / 4;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexCapacity * sizeof(MeshVertex)), nullptr, GL_DYNAMIC_DRAW);
+        }
+        if (!vs.empty()) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vs.size() * sizeof(MeshVertex)), vs.data());
+        if (is.size() > g.indexCapacity) {
+            g.indexCapacity = is.size() + is.size() / 4;
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indexCapacity * sizeof(std::uint32_t)), nullptr, GL_DYNAMIC_DRAW);
+        }
+        if (!is.empty()) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(is.size() * sizeof(std::uint32_t)), is.data());
+        glBindVertexArray(0);
+        g.uploadedVersion = mesh.Version();
+    }
+
+    void Collect(SceneObject& o) {
+        if (!o.IsActiveInHierarchy()) return;
+        for (size_t i = 1; i < o.ComponentCount(); ++i) {
+            Component& c = o.ComponentAt(i);
+            if (!c.IsEnabled() || c.IsBeingDestroyed()) continue;
+            if (auto* d = dynamic_cast<Drawable*>(&c)) drawables.push_back(d);
+        }
+        for (size_t i = 0; i < o.ChildCount(); ++i) Collect(o.Child(i));
+    }
+
+    // ---- sprites: particles, lines, text ---------------------------------------------------
+
+    void BeginBatch(GLuint texture) {
+        std::uint32_t quad = static_cast<std::uint32_t>(spriteVertices.size() / 4);
+        if (!batches.empty() && batches.back().texture == texture) return;
+        batches.push_back({texture, quad, 0});
+    }
+    void EndBatch() {
+        if (batches.empty()) return;
+        SpriteBatch& b = batches.back();
+        b.quadCount = static_cast<std::uint32_t>(spriteVertices.size() / 4) - b.firstQuad;
+        if (b.quadCount == 0) batches.pop_back();
+    }
+    void Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector2& uvMin,
+              const Vector2& uvMax, const Color& color) {
+        std::uint8_t rgba[4] = {static_cast<std::uint8_t>(math::Clamp01(color.r) * 255.f + 0.5f),
+                                static_cast<std::uint8_t>(math::Clamp01(color.g) * 255.f + 0.5f),
+                                static_cast<std::uint8_t>(math::Clamp01(color.b) * 255.f + 0.5f),
+                                static_cast<std::uint8_t>(math::Clamp01(color.a) * 255.f + 0.5f)};
+        const Vector3* p[4] = {&a, &b, &c, &d};
+        const Vector2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+        for (int k = 0; k < 4; ++k) {
+            SpriteVertex v;
+            v.position = *p[k];
+            v.uv = uv[k];
+            std::memcpy(v.color, rgba, 4);
+            spriteVertices.push_back(v);
+        }
+    }
+
+    void AddParticles(const ParticleSystem& ps, const Vector3& right, const Vector3& up) {
+        if (ps.ParticleCount() == 0) return;
+        const Material* m = ps.SharedMaterial();
+        Color tint = m ? m->color : Color();
+        BeginBatch(discTexture);
+        const Particle* particles = ps.Particles();
+        for (int i = 0; i < ps.ParticleCount(); ++i) {
+            const Particle& p = particles[i];
+            float life = math::Clamp01(p.age / p.lifetime);
+            float size = p.size * math::LerpUnclamped(1.f, ps.main.endSizeScale, life) * 0.5f;
+            Color c = Mul(p.color, tint);
+            if (ps.main.fadeOut && life > 0.66f) c.a *= (1.f - life) / 0.34f;
+            Vector3 r = right * size, u = up * size;
+            Quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, {0, 0}, {1, 1}, c);
+        }
+        EndBatch();
+    }
+
+    void AddLine(const LineRenderer& line, const Vector3& cameraPos) {
+        const size_t n = line.positions.size();
+        if (n < 2 || line.width <= 0.f) return;
+        const Transform& t = line.GetTransform();
+        auto point = [&](size_t i) { return line.useWorldSpace ? line.positions[i] : t.TransformPoint(line.positions[i]); };
+        auto side = [&](size_t i) {
+            Vector3 tangent = point(std::min(i + 1, n - 1)) - point(i == 0 ? 0 : i - 1);
+            Vector3 s = math::Normalized(glm::cross(tangent, cameraPos - point(i)));
+            return s * (line.width * 0.5f);
+        };
+        BeginBatch(whiteTexture);
+        Vector3 previous = point(0), previousSide = side(0);
+        for (size_t i = 1; i < n; ++i) {
+            Vector3 p = point(i), s = side(i);
+            Quad(previous - previousSide, p - s, p + s, previous + previousSide, {0, 0}, {1, 1}, line.color);
+            previous = p;
+            previousSide = s;
+        }
+        EndBatch();
+    }
+
+    void AddText(TextMesh& text) {
+        if (text.text.empty() || text.characterSize <= 0.f) return;
+        Font& font = text.GetFont();
+        if (!font.IsLoaded()) return;
+        if (!font.texture || font.textureGeneration != GraphicsDevice::Generation()) {
+            font.texture = MakeTexture(font.AtlasWidth(), font.AtlasHeight(), font.Atlas().data(), true);
+            font.textureGeneration = GraphicsDevice::Generation();
+        }
+        const Matrix4& m = text.GetTransform().LocalToWorld();
+        const float scale = text.characterSize / font.PixelHeight();
+        std::string_view all = text.text;
+        int lineCount = 1 + static_cast<int>(std::count(all.begin(), all.end(), '\n'));
+        float baseline = static_cast<float>(lineCount) * text.characterSize * 0.5f - font.Ascent() * scale;
+        BeginBatch(font.texture);
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t end = all.find('\n', start);
+            if (end == std::string_view::npos) end = all.size();
+            std::string_view line = all.substr(start, end - start);
+            float width = font.LineWidth(line) * scale;
+            float pen = text.alignment == TextAlignment::LEFT ? 0.f : text.alignment == TextAlignment::CENTER ? -width * 0.5f : -width;
+            for (size_t i = 0; i < line.size();) {
+                const GlyphQuad& g = font.Glyph(Font::NextCodePoint(line, i));
+                if (g.max.x > g.min.x) {
+                    float x0 = pen + g.min.x * scale, x1 = pen + g.max.x * scale;
+                    float y0 = baseline - g.max.y * scale, y1 = baseline - g.min.y * scale;
+                    auto w = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0.f, 1.f)); };
+                    // Atlas rows run downwards: the glyph's top uses uvMin.y.
+                    Quad(w(x0, y0), w(x1, y0), w(x1, y1), w(x0, y1), {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, text.color);
+                }
+                pen += g.advance * scale;
+            }
+            baseline -= text.characterSize;
+            start = end + 1;
+        }
+        EndBatch();
+    }
+
+    void UploadSprites() {
+        const size_t quads = spriteVertices.size() / 4;
+        if (quads == 0) return;
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        if (spriteVertices.size() > spriteVboCapacity) {
+            spriteVboCapacity = spriteVertices.size() * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVboCapacity * sizeof(SpriteVertex)), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(spriteVertices.size() * sizeof(SpriteVertex)), spriteVertices.data());
+        if (quads > spriteIboQuads) {
+            spriteIboQuads = quads * 2;
+            quadIndices.resize(spriteIboQuads * 6);
+            for (size_t q = 0; q < spriteIboQuads; ++q) {
+                std::uint32_t b = static_cast<std::uint32_t>(q * 4);
+                const std::uint32_t pattern[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+                std::copy(pattern, pattern + 6, quadIndices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteIbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint32_t)), quadIndices.data(), GL_STATIC_DRAW);
+        }
+        glBindVertexArray(0);
+    }
+};
+
+Renderer::Renderer(Scene& s, GraphicsDevice& d) : scene(s), device(d), impl(std::make_unique<Impl>()) {
+    scene.AddSystem(this);
+}
+
+Renderer::~Renderer() { scene.RemoveSystem(this); }
+
+bool Renderer::Ready() const { return device.HasGl() && impl->built && !impl->failed; }
+
+void Renderer::OnRender() {
+    if (!device.HasGl()) {
+        ++stats.frames;
+        if (!screenshotPath.empty()) {
+            Log::Error("Screenshot \"{}\" not taken: the null back end draws nothing", screenshotPath);
+            screenshotPath.clear();
+        }
+        return;
+    }
+    Render(nullptr);
+    for (RenderOverlay* overlay : overlays) overlay->DrawOverlay(device);
+    if (!screenshotPath.empty()) {
+        WritePng(screenshotPath);
+        screenshotPath.clear();
+    }
+    device.Present();
+}
+
+void Renderer::RequestScreenshot(std::string path) { screenshotPath = std::move(path); }
+
+bool Renderer::Render(Camera* camera) {
+    ++stats.frames;
+    if (!device.HasGl()) return false;
+    Impl& r = *impl;
+    if (r.built && r.generation != GraphicsDevice::Generation()) {
+        Log::Error("The renderer outlived its graphics device; nothing is drawn");
+        return false;
+    }
+    if (!r.built) r.Build(device.IsEs());
+    if (r.failed) return false;
+
+    RenderStats s;
+    device.BeginFrame();
+    const int width = device.Width(), height = device.Height();
+
+    // 1. Camera and light.
+    if (!camera) camera = Camera::MainIn(&scene);
+    Matrix4 view(1.f), proj(1.f);
+    Vector3 cameraPos(0.f), cameraRight(1, 0, 0), cameraUp(0, 1, 0), cameraForward(0, 0, 1);
+    Color skyTop(0.33f, 0.62f, 0.95f, 1.f), skyHorizon(0.8f, 0.92f, 1.f, 1.f), background = skyHorizon;
+    bool drawSky = true;
+    float fogStart = 0.f, fogEnd = 0.f;
+    if (camera) {
+        camera->SetPixelSize(width, height);
+        view = camera->ViewMatrix();
+        proj = camera->ProjectionMatrix();
+        const Transform& ct = camera->GetTransform();
+        cameraPos = ct.Position();
+        cameraRight = ct.Right();
+        cameraUp = ct.Up();
+        cameraForward = ct.Forward();
+        skyTop = camera->skyTopColor;
+        skyHorizon = camera->skyHorizonColor;
+        background = camera->backgroundColor;
+        drawSky = camera->clearMode == ClearMode::SKY;
+        fogStart = camera->fogStart;
+        fogEnd = camera->fogEnd;
+    }
+    const Light* light = Light::FirstIn(&scene);
+    Vector3 toLight = light ? -light->Direction() : math::Normalized(Vector3(0.4f, 1.f, -0.3f));
+    bool shadows = camera && light && light->shadows && shadowsEnabled;
+
+    FrameUniforms& f = r.frame;
+    f.viewProj = proj * view;
+    f.invViewProj = glm::inverse(f.viewProj);
+    f.lightDir = glm::vec4(toLight, shadows ? 1.f : 0.f);
+    Color lightColor = light ? light->color : Color(1.f, 0.97f, 0.9f, 1.f);
+    float intensity = light ? light->intensity : 0.55f;
+    f.lightColor = glm::vec4(lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity, 1.f);
+    f.ambientSky = ToVec4(light ? light->ambientSkyColor : Color(0.52f, 0.55f, 0.62f, 1.f));
+    f.ambientGround = ToVec4(light ? light->ambientGroundColor : Color(0.36f, 0.34f, 0.34f, 1.f));
+    f.cameraPos = glm::vec4(cameraPos, 1.f);
+    f.fogColor = ToVec4(drawSky ? skyHorizon : background);
+    f.fogParams = glm::vec4(fogStart, fogEnd > fogStart ? 1.f / (fogEnd - fogStart) : 0.f, 0.f, 0.f);
+    f.skyTop = ToVec4(skyTop);
+    f.skyHorizon = ToVec4(skyHorizon);
+
+    // 2. Collect what to draw.
+    r.drawables.clear();
+    r.opaque.clear();
+    r.blended.clear();
+    r.spriteVertices.clear();
+    r.batches.clear();
+    if (camera)
+        for (size_t i = 0; i < scene.RootCount(); ++i) r.Collect(scene.RootAt(i));
+    for (Drawable* d : r.drawables) {
+        switch (d->Kind()) {
+            case DrawableKind::MESH:
+            case DrawableKind::TUBE: {
+                auto* mr = static_cast<MeshRenderer*>(d);
+                const Mesh* mesh = mr->DrawnMesh();
+                if (!mesh || mesh->Indices().empty()) break;
+                const Material* m = mr->SharedMaterial();
+                if (!m) m = &Material::Default();
+                r.Upload(*mesh);
+                MeshItem item;
+                item.material = m;
+                item.mesh = mesh;
+                item.model = d->Kind() == DrawableKind::TUBE ? Matrix4(1.f) : d->GetTransform().LocalToWorld();
+                item.color = Mul(m->color, mr->tint);
+                item.castShadows = mr->castShadows;
+                item.receiveShadows = mr->receiveShadows;
+                item.rope = m->shader == ShaderKind::VERLET_ROPE && r.rope.id;
+                if (item.color.a < 0.999f) {
+                    Vector3 centre(item.model[3]);
+                    item.depth = math::SqrMagnitude(centre - cameraPos);
+                    r.blended.push_back(item);
+                } else {
+                    r.opaque.push_back(item);
+                }
+                break;
+            }
+            case DrawableKind::PARTICLES: r.AddParticles(*static_cast<ParticleSystem*>(d), cameraRight, cameraUp); break;
+            case DrawableKind::LINE: r.AddLine(*static_cast<LineRenderer*>(d), cameraPos); break;
+            case DrawableKind::TEXT: r.AddText(*static_cast<TextMesh*>(d)); break;
+        }
+    }
+    std::sort(r.opaque.begin(), r.opaque.end(), [](const MeshItem& a, const MeshItem& b) {
+        if (a.rope != b.rope) return b.rope;
+        if (a.material != b.material) return a.material < b.material;
+        return a.mesh < b.mesh;
+    });
+    std::sort(r.blended.begin(), r.blended.end(), [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
+
+    // 3. Shadow map: an orthographic view along the light over a square around what the camera
+    //    looks at, snapped to whole texels so edges do not crawl as the camera moves.
+    glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BINDING, r.frameUbo);
+    glBindBufferBase(GL_UNIFORM_BUFFER, ROPE_BINDING, r.ropeUbo);
+    r.EnsureShadowMap(light ? light->shadowResolution : 1024);
+    if (shadows) {
+        float d = std::max(1.f, light->shadowDistance);
+        Vector3 focus = cameraPos + cameraForward * d;
+        if (cameraForward.y < -0.05f) {
+            float t = std::min(-cameraPos.y / cameraForward.y, d * 2.f);
+            if (t > 0.f) focus = cameraPos + cameraForward * t;
+        }
+        Vector3 dir = light->Direction();
+        Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        Matrix4 lightView = glm::lookAt(Vector3(0.f), dir, up);
+        Vector3 c(lightView * Vector4(focus, 1.f));
+        float texel = 2.f * d / static_cast<float>(r.shadowSize);
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        float range = d * 2.f + 30.f;
+        Matrix4 lightProj = glm::ortho(c.x - d, c.x + d, c.y - d, c.y + d, -c.z - range, -c.z + range);
+        f.lightViewProj = lightProj * lightView;
+        f.shadowParams = glm::vec4(math::Clamp01(light->shadowStrength), 1.f / static_cast<float>(r.shadowSize),
+                                   std::max(0.f, light->shadowSoftness), light->shadowBias);
+    } else {
+        f.lightViewProj = Matrix4(1.f);
+        f.shadowParams = glm::vec4(0.f);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, r.frameUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
+        glViewport(0, 0, r.shadowSize, r.shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glUseProgram(r.depth.id);
+        for (const MeshItem& item : r.opaque) {
+            if (!item.castShadows || item.rope) continue;
+            glUniformMatrix4fv(r.depth.model, 1, GL_FALSE, &item.model[0][0]);
+            glBindVertexArray(item.mesh->Gpu().vao);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->Indices().size()), GL_UNSIGNED_INT, nullptr);
+            ++s.shadowDraws;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    device.BeginFrame();  // the shadow pass (or making its texture) bound another framebuffer
+
+    // 4. Background.
+    glViewport(0, 0, width, height);
+    glClearColor(background.r, background.g, background.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky is drawn after the opaque meshes, at the far plane, so the depth test skips
+    // every pixel they cover (a full-screen pass costs a lot on a software rasteriser).
+    auto drawSkyNow = [&] {
+        if (!drawSky) return;
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(r.sky.id);
+        glBindVertexArray(r.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++s.drawCalls;
+        glDepthMask(GL_TRUE);
+    };
+    if (!camera) {
+        drawSkyNow();
+        s.frames = stats.frames;
+        stats = s;
+        return true;
+    }
+
+    // 5. Meshes. The view mirrors z (the camera looks along +z with +x to the right), which
+    //    turns counter-clockwise triangles clockwise on screen: front faces are clockwise.
+    glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    auto drawItems = [&](const std::vector<MeshItem>& items) {
+        const Program* bound = nullptr;
+        const Material* boundMaterial = nullptr;
+        int cull = -1;
+        for (const MeshItem& item : items) {
+            const Program* p = item.rope ? &r.rope : &r.standard;
+            if (p != bound) {
+                glUseProgram(p->id);
+                bound = p;
+                boundMaterial = nullptr;
+            }
+            const Material& m = *item.material;
+            if (&m != boundMaterial) {
+                glUniform1i(p->shading, static_cast<int>(m.shading));
+                glUniform1f(p->emission, m.emission);
+                boundMaterial = &m;
+            }
+            int wantCull = m.doubleSided || item.rope ? 0 : 1;
+            if (wantCull != cull) {
+                if (wantCull) glEnable(GL_CULL_FACE);
+                else glDisable(GL_CULL_FACE);
+                cull = wantCull;
+            }
+            if (item.rope) {
+                std::span<const Vector4> points = m.GetVectorArray("_Points");
+                size_t n = std::min<size_t>(points.size(), VerletRopeRenderer::MAX_POINTS);
+                if (n == 0) continue;
+                glBindBuffer(GL_UNIFORM_BUFFER, r.ropeUbo);
+                glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Vector4)), points.data());
+                glUniform1i(p->pointCount, static_cast<GLint>(n));
+                glUniform1f(p->width, m.GetFloat("_Width", 0.025f));
+            } else {
+                glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+                glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+            }
+            glUniformMatrix4fv(p->model, 1, GL_FALSE, &item.model[0][0]);
+            glUniform4f(p->color, item.color.r, item.color.g, item.color.b, item.color.a);
+            glUniform1f(p->receiveShadows, item.receiveShadows ? 1.f : 0.f);
+            glBindVertexArray(item.mesh->Gpu().vao);
+            GLsizei count = static_cast<GLsizei>(item.mesh->Indices().size());
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            ++s.drawCalls;
+            ++s.meshes;
+            s.triangles += count / 3;
+        }
+    };
+    drawItems(r.opaque);
+    drawSkyNow();
+    if (!r.blended.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawItems(r.blended);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    // 6. Camera-facing quads.
+    if (!r.batches.empty()) {
+        r.UploadSprites();
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(r.sprite.id);
+        glBindVertexArray(r.spriteVao);
+        glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
+        for (const SpriteBatch& b : r.batches) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
+            ++s.drawCalls;
+            s.sprites += static_cast<int>(b.quadCount);
+            s.triangles += static_cast<int>(b.quadCount) * 2;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    s.drawCalls += s.shadowDraws;
+    s.frames = stats.frames;
+    stats = s;
+    return true;
+}
+
+bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (!device.HasGl() || !Ready()) {
+        Log::Error("No picture to read: {}", device.HasGl() ? "the renderer's shaders did not build"
+                                                            : "the null back end draws nothing (use off-screen rendering)");
+        width = height = 0;
+        rgba.clear();
+        return false;
+    }
+    width = device.Width();
+    height = device.Height();
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.resize(row * static_cast<size_t>(height));
+    device.BindForRead();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    device.BeginFrame();
+    // GL's rows start at the bottom; pictures start at the top.
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+        std::uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::swap_ranges(a, a + row, b);
+    }
+    return true;
+}
+
+bool Renderer::WritePng(const std::string& path) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) {
+        Log::Error("Screenshot \"{}\" not written", path);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        Log::Error("Screenshot \"{}\" cannot be written (folder missing or not writable?)", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// The renderer: a scene system that draws the scene's main camera view each frame (in the
+// frame's render step) into a graphics device, and reads the picture back for screenshots.
+//
+// Each frame: collect the drawables of active objects -> shadow map from the first light ->
+// sky gradient -> opaque meshes sorted by program, material and mesh -> blended meshes far to
+// near -> particles, lines and text as camera-facing quads from one streamed buffer. Buffers are
+// sized during the first frames and reused; a steady frame allocates nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/render/GraphicsDevice.h"
+
+namespace engine {
+
+class Camera;
+
+/// Something drawn over the 3D picture in the frame's render step (the user interface): after
+/// the scene, before a requested screenshot is taken and the frame is presented.
+class RenderOverlay {
+public:
+    virtual ~RenderOverlay() = default;
+    /// Draws into the framebuffer the device has bound for the frame.
+    virtual void DrawOverlay(GraphicsDevice& device) = 0;
+};
+
+struct RenderStats {
+    int drawCalls = 0;     // all GL draws of the last frame, shadow pass and sky included
+    int shadowDraws = 0;   // of which in the shadow pass
+    int meshes = 0;        // mesh renderers drawn
+    int sprites = 0;       // particles, line segments and glyphs drawn
+    int triangles = 0;
+    long frames = 0;       // frames rendered (or skipped on the null device)
+};
+
+class Renderer : public SceneSystem {
+public:
+    /// Draws `scene` into `device`; both must outlive the renderer. The renderer adds itself to
+    /// the scene's systems and removes itself when destroyed.
+    Renderer(Scene& scene, GraphicsDevice& device);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// The frame's render step: draws the main camera's view, takes a requested screenshot,
+    /// presents.
+    void OnRender() override;
+
+    /// Draws one picture from `camera` (null: the scene's main camera; with none, only the
+    /// default sky). False on the null device or when the shaders could not be built.
+    bool Render(Camera* camera = nullptr);
+
+    /// The last drawn picture as RGBA bytes, rows from the top. False (with an error logged) on
+    /// the null device.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    /// ReadPixels written as a PNG file. False with an error logged when it cannot be written.
+    bool WritePng(const std::string& path);
+    /// Writes a PNG of the next frame the render step draws (before it is presented).
+    void RequestScreenshot(std::string path);
+    /// The path of a requested screenshot not yet taken, or empty.
+    const std::string& PendingScreenshot() const { return screenshotPath; }
+
+    const RenderStats& Stats() const { return stats; }
+    GraphicsDevice& Device() const { return device; }
+    /// False when the device has GL but the renderer's programs did not build.
+    bool Ready() const;
+
+    /// Shadows can be switched off as a whole (low-end devices, benchmarks).
+    void SetShadowsEnabled(bool on) { shadowsEnabled = on; }
+
+    /// Overlays draw in the order added, each render step (not owned; remove before destroying).
+    void AddOverlay(RenderOverlay* overlay) { overlays.push_back(overlay); }
+    void RemoveOverlay(RenderOverlay* overlay) { std::erase(overlays, overlay); }
+
+private:
+    std::vector<RenderOverlay*> overlays;
+    struct Impl;
+    Scene& scene;
+    GraphicsDevice& device;
+    std::unique_ptr<Impl> impl;
+    RenderStats stats;
+    std::string screenshotPath;
+    bool shadowsEnabled = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+// Back ends: what each gives when it cannot draw, and shaders that must build everywhere.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "RenderFixture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Shader.h"
+
+using namespace engine;
+
+TEST(NullDevice, FramesRunAndPicturesAreRefusedWithAMessage) {
+    render_test::RegisterOnce();
+    DeviceDesc desc;
+    desc.kind = BackendKind::NONE;
+    std::string error;
+    auto device = GraphicsDevice::Create(desc, error);
+    ASSERT_NE(device, nullptr) << error;
+    EXPECT_FALSE(device->HasGl());
+    Scene scene;
+    Renderer renderer(scene, *device);
+    scene.CreateObject("Camera")->AddComponent<Camera>();
+    LogCapture log;
+    renderer.RequestScreenshot("/tmp/never.png");
+    scene.Frame(1.f / 60.f);
+    scene.Frame(1.f / 60.f);
+    EXPECT_EQ(renderer.Stats().frames, 2);
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "/tmp/never.png"));
+    std::vector<std::uint8_t> rgba(16, 7);
+    int w = -1, h = -1;
+    EXPECT_FALSE(renderer.ReadPixels(rgba, w, h));
+    EXPECT_TRUE(rgba.empty());
+    EXPECT_EQ(w, 0);
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "null back end"));
+}
+
+TEST(DeviceCreation, BadRequestsGiveAnErrorNotADevice) {
+    struct Case {
+        BackendKind kind;
+        int w, h;
+        bool gles;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {BackendKind::OFFSCREEN, 0, 100, false, "size"},
+        {BackendKind::NONE, 100, -1, false, "size"},
+        {BackendKind::WINDOW, 100, 100, true, "off-screen"},
+    };
+    for (const Case& c : cases) {
+        DeviceDesc desc;
+        desc.kind = c.kind;
+        desc.width = c.w;
+        desc.height = c.h;
+        desc.gles = c.gles;
+        std::string error;
+        EXPECT_EQ(GraphicsDevice::Create(desc, error), nullptr);
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+}
+
+TEST(DeviceCreation, WindowWithoutADisplaySuggestsHeadless) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display && *display) || (wayland && *wayland)) GTEST_SKIP() << "a display is available here";
+    DeviceDesc desc;
+    desc.kind = BackendKind::WINDOW;
+    std::string error;
+    auto device = GraphicsDevice::Create(desc, error);
+    if (device) GTEST_SKIP() << "a window opened without DISPLAY (offscreen video driver?)";
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+TEST(DeviceCreation, OnlyOneGlDeviceAtATime) {
+    DeviceDesc desc;
+    desc.kind = BackendKind::OFFSCREEN;
+    desc.width = desc.height = 16;
+    std::string error;
+    auto first = GraphicsDevice::Create(desc, error);
+    if (!first) GTEST_SKIP() << "EGL off-screen rendering is not available here: " << error;
+    EXPECT_EQ(GraphicsDevice::CurrentGl(), first.get());
+    EXPECT_EQ(GraphicsDevice::Create(desc, error), nullptr);
+    EXPECT_NE(error.find("already"), std::string::npos);
+    first.reset();
+    EXPECT_EQ(GraphicsDevice::CurrentGl(), nullptr);
+    auto second = GraphicsDevice::Create(desc, error);
+    EXPECT_NE(second, nullptr) << error;
+}
+
+TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
+    // The phone target: an OpenGL ES 3.0 context compiles the very same sources.
+    DeviceDesc desc;
+    desc.kind = BackendKind::OFFSCREEN;
+    desc.width = desc.height = 32;
+    desc.gles = true;
+    std::string error;
+    auto device = GraphicsDevice::Create(desc, error);
+    if (!device) GTEST_SKIP() << "no EGL GLES 3.0 context here: " << error;
+    EXPECT_TRUE(device->IsEs());
+    struct Pair {
+        const char* label;
+        const char* vs;
+        const char* fs;
+    };
+    const Pair programs[] = {
+        {"standard", shaders::STANDARD_VS, shaders::STANDARD_FS}, {"rope", shaders::ROPE_VS, shaders::STANDARD_FS},
+        {"depth", shaders::DEPTH_VS, shaders::DEPTH_FS},          {"sprite", shaders::SPRITE_VS, shaders::SPRITE_FS},
+        {"sky", shaders::SKY_VS, shaders::SKY_FS},
+    };
+    for (const Pair& p : programs) {
+        std::string log;
+        unsigned id = CompileProgram(p.label, true, std::string(shaders::FRAME_BLOCK) + p.vs,
+                                     std::string(shaders::FRAME_BLOCK) + p.fs, &log);
+        EXPECT_NE(id, 0u) << p.label << ": " << log;
+    }
+    // And the renderer draws with them.
+    render_test::RegisterOnce();
+    Scene scene;
+    Renderer renderer(scene, *device);
+    SceneObject* cam = scene.CreateObject("Camera");
+    cam->GetTransform().SetPosition({0, 0, -4});
+    cam->AddComponent<Camera>();
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
+    Material red;
+    red.color = Color(1, 0, 0);
+    red.shading = Shading::UNLIT;
+    auto* r = scene.CreateObject("Box")->AddComponent<MeshRenderer>();
+    r->mesh = &box;
+    r->SetSharedMaterial(&red);
+    ASSERT_TRUE(renderer.Render());
+    render_test::Picture p;
+    ASSERT_TRUE(renderer.ReadPixels(p.rgba, p.width, p.height));
+    EXPECT_TRUE(render_test::IsReddish(p.Centre()));
+}
+
+TEST(Shaders, ACompileErrorIsLoggedWithTheInfoLog) {
+    DeviceDesc desc;
+    desc.kind = BackendKind::OFFSCREEN;
+    desc.width = desc.height = 16;
+    std::string error;
+    auto device = GraphicsDevice::Create(desc, error);
+    if (!device) GTEST_SKIP() << "EGL off-screen rendering is not available here: " << error;
+    LogCapture log;
+    std::string info;
+    unsigned id = CompileProgram("broken", false, "void main() { gl_Position = vec4(undefinedThing); }",
+                                 "out vec4 c; void main() { c = vec4(1.0); }", &info);
+    EXPECT_EQ(id, 0u);
+    EXPECT_FALSE(info.empty());
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "broken"));
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "undefinedThing"));
+}

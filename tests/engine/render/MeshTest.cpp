@@ -1,0 +1,191 @@
+// Procedural meshes: sizes, outward winding, composite descriptions and tubes.
+#include <gtest/gtest.h>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+
+using namespace engine;
+
+namespace {
+Mesh Single(PrimitiveShape shape, Vector3 position = Vector3(0.f), Vector3 rotation = Vector3(0.f),
+            Vector3 scale = Vector3(1.f)) {
+    Mesh m;
+    MeshPrimitive p;
+    p.shape = shape;
+    p.position = position;
+    p.rotation = rotation;
+    p.scale = scale;
+    m.primitives.push_back(p);
+    std::string error;
+    EXPECT_TRUE(m.Build(error)) << error;
+    return m;
+}
+
+// Every triangle of a closed convex shape, wound counter-clockwise, faces away from the centre;
+// its vertex normals agree with its face.
+void ExpectOutwardWinding(const Mesh& m, const Vector3& centre, const char* label) {
+    const auto& v = m.Vertices();
+    const auto& idx = m.Indices();
+    ASSERT_EQ(idx.size() % 3, 0u) << label;
+    int checked = 0;
+    for (size_t i = 0; i < idx.size(); i += 3) {
+        Vector3 a = v[idx[i]].position, b = v[idx[i + 1]].position, c = v[idx[i + 2]].position;
+        Vector3 face = glm::cross(b - a, c - a);
+        if (glm::length(face) < 1e-7f) continue;  // pole triangles collapse
+        Vector3 mid = (a + b + c) / 3.f;
+        EXPECT_GT(glm::dot(face, mid - centre), 0.f) << label << " triangle " << i / 3 << " faces inwards";
+        EXPECT_GT(glm::dot(face, v[idx[i]].normal), 0.f) << label << " triangle " << i / 3 << " disagrees with its normal";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << label;
+}
+}  // namespace
+
+TEST(ProceduralMesh, UnitShapesHaveTheirDocumentedBounds) {
+    struct Case {
+        PrimitiveShape shape;
+        Vector3 min, max;
+        const char* label;
+    };
+    const Case cases[] = {
+        {PrimitiveShape::BOX, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, "box"},
+        {PrimitiveShape::CYLINDER, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, "cylinder"},
+        {PrimitiveShape::SPHERE, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, "sphere"},
+        {PrimitiveShape::CAPSULE, {-0.5f, -1.f, -0.5f}, {0.5f, 1.f, 0.5f}, "capsule"},
+        {PrimitiveShape::PLANE, {-0.5f, 0.f, -0.5f}, {0.5f, 0.f, 0.5f}, "plane"},
+        {PrimitiveShape::CONE, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, "cone"},
+    };
+    for (const Case& c : cases) {
+        Mesh m = Single(c.shape);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(m.BoundsMin()[k], c.min[k], 0.02f) << c.label << " axis " << k;
+            EXPECT_NEAR(m.BoundsMax()[k], c.max[k], 0.02f) << c.label << " axis " << k;
+        }
+        for (const MeshVertex& v : m.Vertices()) EXPECT_NEAR(glm::length(v.normal), 1.f, 1e-4f) << c.label;
+    }
+}
+
+TEST(ProceduralMesh, ClosedShapesAreWoundOutwardsEvenWhenPlacedAndMirroredByScale) {
+    const PrimitiveShape closed[] = {PrimitiveShape::BOX, PrimitiveShape::CYLINDER, PrimitiveShape::SPHERE,
+                                     PrimitiveShape::CAPSULE, PrimitiveShape::CONE};
+    const char* names[] = {"box", "cylinder", "sphere", "capsule", "cone"};
+    for (int i = 0; i < 5; ++i) {
+        ExpectOutwardWinding(Single(closed[i]), Vector3(0.f), names[i]);
+        Vector3 at(2.f, 1.f, -3.f);
+        ExpectOutwardWinding(Single(closed[i], at, {30.f, 45.f, 10.f}, {2.f, 0.5f, 1.f}), at, names[i]);
+        // A negative scale mirrors the shape; the triangles must still face out.
+        ExpectOutwardWinding(Single(closed[i], at, Vector3(0.f), {-1.f, 1.f, 1.f}), at, names[i]);
+    }
+}
+
+TEST(ProceduralMesh, PlaneFacesUp) {
+    Mesh m = Single(PrimitiveShape::PLANE);
+    const auto& v = m.Vertices();
+    const auto& idx = m.Indices();
+    ASSERT_EQ(idx.size(), 6u);
+    for (size_t i = 0; i < idx.size(); i += 3) {
+        Vector3 face = glm::cross(v[idx[i + 1]].position - v[idx[i]].position, v[idx[i + 2]].position - v[idx[i]].position);
+        EXPECT_GT(face.y, 0.f);
+    }
+}
+
+TEST(CompositeMesh, FromJsonPlacesAndColoursEachPart) {
+    Mesh m;
+    std::string error;
+    ASSERT_TRUE(Mesh::FromJson(Json::parse(R"({"primitives": [
+        {"shape": "box", "color": "#FF0000"},
+        {"shape": 2, "position": [0, 2, 0], "scale": [0.5, 0.5, 0.5], "color": [0, 0, 1]}]})"), m, error)) << error;
+    ASSERT_EQ(m.primitives.size(), 2u);
+    EXPECT_NEAR(m.BoundsMax().y, 2.25f, 1e-3f);
+    EXPECT_NEAR(m.BoundsMin().y, -0.5f, 1e-3f);
+    bool red = false, blue = false;
+    for (const MeshVertex& v : m.Vertices()) {
+        if (v.position.y > 1.f) {
+            blue = true;
+            EXPECT_EQ(v.color, Color(0, 0, 1, 1));
+        } else {
+            red = true;
+            EXPECT_EQ(v.color, Color(1, 0, 0, 1));
+        }
+    }
+    EXPECT_TRUE(red && blue);
+}
+
+TEST(CompositeMesh, BadDescriptionsNameTheFieldAndLeaveTheMeshEmpty) {
+    struct Case {
+        const char* json;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({})", "/primitives"},
+        {R"({"primitives": {}})", "/primitives"},
+        {R"({"primitives": [{"position": [0, 0, 0]}]})", "/primitives/0/shape"},
+        {R"({"primitives": [{"shape": "box"}, {"shape": "teapot"}]})", "/primitives/1/shape"},
+        {R"({"primitives": [{"shape": 9}]})", "/primitives/0/shape"},
+        {R"({"primitives": [{"shape": "box", "scale": [1, 1]}]})", "/primitives/0/scale"},
+        {R"({"primitives": [{"shape": "sphere", "segments": 2}]})", "/primitives/0/segments"},
+        {R"({"primitives": [7]})", "/primitives/0"},
+    };
+    for (const Case& c : cases) {
+        Mesh m = Single(PrimitiveShape::BOX);
+        std::string error;
+        EXPECT_FALSE(Mesh::FromJson(Json::parse(c.json), m, error)) << c.json;
+        EXPECT_NE(error.find(c.field), std::string::npos) << c.json << " -> " << error;
+        EXPECT_TRUE(m.Vertices().empty()) << c.json;
+        EXPECT_TRUE(m.Indices().empty()) << c.json;
+    }
+}
+
+TEST(TubeMesh, FollowsThePathAtItsRadius) {
+    Mesh m;
+    std::vector<Vector3> path;
+    for (int i = 0; i <= 10; ++i) {
+        float a = static_cast<float>(i) * 0.15f;
+        path.push_back({std::sin(a) * 3.f, 0.5f, std::cos(a) * 3.f});
+    }
+    mesh_builder::AppendTube(m, path, 0.1f, 8, Color());
+    m.MarkChanged();
+    ASSERT_FALSE(m.Indices().empty());
+    // Every vertex lies within the radius of the path (the round ends included).
+    for (const MeshVertex& v : m.Vertices()) {
+        float best = 1e9f;
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
+            Vector3 ab = path[i + 1] - path[i];
+            float t = math::Clamp01(glm::dot(v.position - path[i], ab) / glm::dot(ab, ab));
+            best = std::min(best, glm::length(v.position - (path[i] + ab * t)));
+        }
+        EXPECT_LE(best, 0.1f + 1e-4f);
+    }
+    for (std::uint32_t i : m.Indices()) EXPECT_LT(i, m.Vertices().size());
+    // A tube with fewer than two points adds nothing.
+    Mesh empty;
+    mesh_builder::AppendTube(empty, std::span<const Vector3>(path).first(1), 0.1f, 8, Color());
+    EXPECT_TRUE(empty.Vertices().empty());
+}
+
+TEST(TubeRenderer, SetMeshRejectsInconsistentBuffers) {
+    TubeRenderer tube;
+    const Vector3 positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Vector3 normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const std::uint32_t good[3] = {0, 1, 2};
+    const std::uint32_t outOfRange[3] = {0, 1, 3};
+    const std::uint32_t partial[2] = {0, 1};
+    ASSERT_TRUE(tube.SetMesh(positions, normals, good));
+    EXPECT_EQ(tube.TubeMesh().Indices().size(), 3u);
+    std::uint64_t version = tube.TubeMesh().Version();
+    EXPECT_FALSE(tube.SetMesh(positions, normals, outOfRange));
+    EXPECT_TRUE(tube.TubeMesh().Indices().empty());
+    EXPECT_FALSE(tube.SetMesh(positions, normals, partial));
+    EXPECT_FALSE(tube.SetMesh(positions, std::span<const Vector3>(normals).first(2), good));
+    EXPECT_GT(tube.TubeMesh().Version(), version) << "a rejected frame clears the tube, so the old one is not shown";
+}
+
+TEST(VerletRopeMesh, EightVerticesAndFourTrianglesPerNode) {
+    Mesh m;
+    VerletRopeRenderer::BuildRopeMesh(m, 3);
+    EXPECT_EQ(m.Vertices().size(), 24u);
+    ASSERT_EQ(m.Indices().size(), 36u);
+    const std::uint32_t second[12] = {8, 9, 10, 8, 11, 9, 12, 15, 14, 12, 13, 15};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(m.Indices()[12 + static_cast<size_t>(k)], second[k]);
+    for (const MeshVertex& v : m.Vertices()) EXPECT_EQ(v.position, Vector3(0.f));
+}
