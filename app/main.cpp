@@ -1,1 +1,75 @@
-int main() { return 0; }
+// tether-race: the game's program. Plays in a window, or runs headless for tests, simulation,
+// screenshots and the designers' tools (see --help).
+#include <cstdio>
+#include <filesystem>
+
+#include "Toolkit/PauseController.h"
+#include "Toolkit/RandomGenerator.h"
+#include "Toolkit/VersionData.h"
+#include "app/Options.h"
+#include "app/Runtime.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Language.h"
+#include "engine/platform/Storage.h"
+
+namespace {
+
+int Validate(engine::AssetDatabase& db) {
+    std::vector<engine::AssetProblem> problems = db.ValidateAll();
+    int errors = 0;
+    for (const engine::AssetProblem& p : problems) {
+        std::printf("%s: %s\n", p.IsError() ? "error" : "warning", p.ToString().c_str());
+        if (p.IsError()) ++errors;
+    }
+    std::printf("%d error(s), %zu warning(s) in %s\n", errors, problems.size() - static_cast<size_t>(errors),
+                db.Root().string().c_str());
+    return errors > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options options;
+    if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
+
+    engine::Log::SetLevel(options.logLevel);
+    if (!options.dataDir.empty()) engine::Storage::SetDataFolder(options.dataDir);
+    if (!options.lang.empty()) {
+        engine::Language lang = engine::ParseLanguage(options.lang);
+        if (lang == engine::Language::UNKNOWN) {
+            std::fprintf(stderr, "tether-race: unknown language \"%s\" (try en, fr, de...)\n", options.lang.c_str());
+            return 2;
+        }
+        engine::SetSystemLanguageOverride(lang);
+    }
+
+    if (options.seed) ORV::UvelToolkit::RandomGenerator::SeedClockSource(*options.seed);
+    ORV::UvelToolkit::PauseController::RunningInEditor() = options.dev;
+    app::RegisterAllTypes();
+    engine::AssetDatabase database(options.assetsDir.empty() ? engine::AssetDatabase::DefaultRoot()
+                                                             : std::filesystem::path(options.assetsDir));
+    engine::AssetDatabase::SetMain(&database);
+    struct ResetMain {
+        ~ResetMain() { engine::AssetDatabase::SetMain(nullptr); }
+    } resetMain;
+
+    if (options.version) {
+        const auto* version = ORV::UvelToolkit::VersionUtils::GetVersionData();
+        if (!version) {
+            std::fprintf(stderr, "tether-race: no version record in %s\n", database.Root().string().c_str());
+            return 1;
+        }
+        std::printf("%s\n", version->GetVersionLongName().c_str());
+        return 0;
+    }
+    if (options.validate) return Validate(database);
+
+    std::string reason;
+    if (engine::Storage::EnsureDataFolder(&reason)) engine::Log::AddFile(engine::Storage::FullPath("log.txt"));
+    else engine::Log::Warning("No data folder ({}); progress will not be kept", reason);
+
+    app::Runtime runtime(options);
+    if (!runtime.Start("scenes/main.json")) return 1;
+    return runtime.Run();
+}

@@ -1,0 +1,157 @@
+#include "app/Runtime.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Registration.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AndroidDevice.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/SdlInputSource.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/rope/LumoTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/nav/NavBuildSettings.h"
+#include "Rope/RopeTypes.h"
+#include "Toolkit/Registration.h"
+#include "game/Registration.h"
+
+namespace app {
+
+void RegisterAllTypes() {
+    engine::RegisterCoreTypes();
+    engine::RegisterAssetTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
+    engine::RegisterRenderTypes();
+    engine::ui::RegisterUiTypes();
+    engine::RegisterAudioTypes();
+    lumo::RegisterLumoTypes();
+    Rope::RegisterRopeTypes();
+    ORV::UvelToolkit::RegisterToolkitTypes();
+    RegisterGameTypes();
+}
+
+Runtime::Runtime(const Options& o) : options(o) {}
+
+Runtime::~Runtime() {
+    if (scene) scene->Clear();
+    inputSystem.reset();
+    renderer.reset();
+    physics.reset();
+    scene.reset();
+    device.reset();
+    sdlInput.reset();
+    engine::AudioSystem::Shutdown();
+}
+
+bool Runtime::Start(const std::string& mainScene) {
+    engine::android::RegisterDesktopClasses();
+    // Headless runs never open the sound card: they play on the silent back end.
+    if (options.headless) engine::AudioSystem::SetDeviceOpener([] { return std::unique_ptr<engine::AudioBackend>(); });
+    scene = std::make_unique<engine::Scene>();
+
+    // Picture: a window to play in; off-screen when a screenshot is asked for headless; else none.
+    engine::DeviceDesc desc;
+    desc.width = options.width;
+    desc.height = options.height;
+    if (options.headless) desc.kind = options.screenshot.empty() ? engine::BackendKind::NONE : engine::BackendKind::OFFSCREEN;
+    else desc.kind = engine::BackendKind::WINDOW;
+    std::string error;
+    device = engine::GraphicsDevice::Create(desc, error);
+    if (!device) {
+        std::fprintf(stderr, "tether-race: %s\n", error.c_str());
+        if (desc.kind == engine::BackendKind::WINDOW)
+            std::fprintf(stderr, "tether-race: no window can be opened here; try --headless (add --screenshot to render off-screen)\n");
+        return false;
+    }
+    windowed = desc.kind == engine::BackendKind::WINDOW;
+    renderer = std::make_unique<engine::Renderer>(*scene, *device);
+    scene->AddSystem(renderer.get());
+
+    if (windowed) {
+        sdlInput = std::make_unique<engine::SdlInputSource>();
+        sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
+        inputSystem = std::make_unique<engine::InputSystem>(*sdlInput);
+    } else {
+        injectedInput = std::make_unique<engine::InjectedInputSource>();
+        inputSystem = std::make_unique<engine::InputSystem>(*injectedInput);
+    }
+    scene->AddSystem(inputSystem.get());
+
+    const auto root = engine::AssetDatabase::Main().Root();
+    engine::Layers::Load((root / "layers.json").string());
+    engine::NavSettings::LoadProject((root / "nav.json").string());
+    physics = std::make_unique<engine::PhysicsWorld>(*scene);
+
+    if (!engine::AssetDatabase::Main().LoadScene(mainScene, *scene)) {
+        std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Runtime::PumpWindowEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) return false;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) scene->NotifyFocusChanged(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) scene->NotifyFocusChanged(false);
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) scene->NotifyPauseChanged(true);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED) scene->NotifyPauseChanged(false);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && sdlInput)
+                sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
+        }
+        if (sdlInput) sdlInput->HandleEvent(e);
+    }
+    return true;
+}
+
+bool Runtime::TakeScreenshot() {
+    if (!renderer->WritePng(options.screenshot)) {
+        std::fprintf(stderr, "tether-race: cannot write the screenshot %s\n", options.screenshot.c_str());
+        return false;
+    }
+    engine::Log::Info("Screenshot written to {}", options.screenshot);
+    return true;
+}
+
+int Runtime::Run() {
+    using clock = std::chrono::steady_clock;
+    constexpr float HEADLESS_FRAME = 1.f / 60.f;
+    auto last = clock::now();
+    const bool wantShot = !options.screenshot.empty();
+    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (windowed && !PumpWindowEvents()) break;
+        float dt = HEADLESS_FRAME;
+        if (windowed) {
+            auto now = clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        scene->Frame(dt);
+        if (wantShot && engine::Time::GameTime() + 1e-6 >= options.screenshotAt) {
+            scene->NotifyQuit();
+            return TakeScreenshot() ? 0 : 1;
+        }
+    }
+    scene->NotifyQuit();
+    return 0;
+}
+
+}  // namespace app

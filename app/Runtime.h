@@ -1,0 +1,55 @@
+#pragma once
+// The running program: the scene, its systems (input, physics, rendering) and the frame loop,
+// in a window or headless.
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class AssetDatabase;
+class GraphicsDevice;
+class InjectedInputSource;
+class InputSystem;
+class PhysicsWorld;
+class Renderer;
+class Scene;
+class SdlInputSource;
+}  // namespace engine
+
+namespace app {
+
+/// Registers every type of every library linked into the program (explicit, in one place).
+void RegisterAllTypes();
+
+class Runtime {
+public:
+    explicit Runtime(const Options& options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    /// Creates the device and systems and loads the main scene. False with a message on stderr.
+    bool Start(const std::string& mainScene);
+    /// Runs frames until the window closes, --frames is reached or a screenshot was written.
+    /// Returns the process exit code.
+    int Run();
+
+    engine::Scene& GetScene() { return *scene; }
+
+private:
+    bool PumpWindowEvents();  // false once the window asks to close
+    bool TakeScreenshot();
+
+    Options options;
+    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<engine::GraphicsDevice> device;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    std::unique_ptr<engine::SdlInputSource> sdlInput;
+    std::unique_ptr<engine::InjectedInputSource> injectedInput;
+    std::unique_ptr<engine::InputSystem> inputSystem;
+    bool windowed = false;
+};
+
+}  // namespace app
