@@ -1,0 +1,65 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/SceneObject.h"
+
+namespace engine::ui {
+
+void UiMeshBuilder::Clear() {
+    vertices.clear();
+    batches.clear();
+}
+
+void UiMeshBuilder::AddQuad(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4],
+                            const Color& color, const UiShape& shape, const Vector2 locals[4]) {
+    const std::uint32_t quad = static_cast<std::uint32_t>(vertices.size() / 4);
+    if (batches.empty() || !(batches.back().texture == texture)) batches.push_back({texture, quad, 0});
+    ++batches.back().quadCount;
+    const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(math::Clamp01(color.r) * 255.f + 0.5f),
+                                  static_cast<std::uint8_t>(math::Clamp01(color.g) * 255.f + 0.5f),
+                                  static_cast<std::uint8_t>(math::Clamp01(color.b) * 255.f + 0.5f),
+                                  static_cast<std::uint8_t>(math::Clamp01(color.a) * 255.f + 0.5f)};
+    const float alphaTexture = texture.kind == UiTextureKey::Kind::FONT ? 1.f : 0.f;
+    const Vector4 shapeParams(shape.halfSize, shape.cornerRadius, alphaTexture);
+    const Vector4 fillParams(shape.radialFill, shape.radialStart, shape.clockwise ? 1.f : 0.f, 0.f);
+    const size_t base = vertices.size();
+    vertices.resize(base + 4);  // grows only while warming up
+    UiVertex* v = vertices.data() + base;
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = corners[i];
+        v[i].uv = uvs[i];
+        v[i].local = locals[i];
+        for (int k = 0; k < 4; ++k) v[i].color[k] = rgba[k];
+        v[i].shape = shapeParams;
+        v[i].fill = fillParams;
+    }
+}
+
+Color Graphic::DrawColor(float groupAlpha) const {
+    return Color(color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b,
+                 color.a * stateTint.a * ownerAlpha * groupAlpha);
+}
+
+void Graphic::AddRectQuad(UiMeshBuilder& mesh, const UiDrawContext& context, const UiRect& r, const UiRect& shapeRect,
+                          const UiTextureKey& texture, const Vector2 uvs[4], const Color& c, UiShape shape) {
+    const Vector2 local[4] = {r.min, {r.min.x, r.max.y}, r.max, {r.max.x, r.min.y}};
+    Vector2 corners[4], locals[4];
+    const Vector2 centre = shapeRect.Centre();
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = context.ToScreen(local[i]);
+        locals[i] = (local[i] - centre) * context.pixelsPerUnit;
+    }
+    shape.halfSize = shapeRect.Size() * 0.5f * context.pixelsPerUnit;
+    mesh.AddQuad(texture, corners, uvs, c, shape, locals);
+}
+
+void Graphic::BuildMesh(UiMeshBuilder& mesh, const UiDrawContext& context) {
+    const RectTransform* rt = Rect();
+    if (!rt) return;
+    const Color c = DrawColor(context.groupAlpha);
+    if (c.a <= 0.f) return;
+    const UiRect r = rt->LocalRect();
+    static const Vector2 UVS[4] = {{0.f, 1.f}, {0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}};
+    AddRectQuad(mesh, context, r, r, UiTextureKey{}, UVS, c, UiShape{});
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,257 @@
+#include "engine/ui/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Font.h"
+#include "engine/render/Shader.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiWalk.h"
+
+namespace engine::ui {
+
+namespace {
+
+const char* const UI_VS = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in vec4 aFill;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+flat out vec4 vShape;
+flat out vec4 vFill;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = aColor;
+    vShape = aShape;
+    vFill = aFill;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are cut per pixel: a rounded rectangle (a circle is one with the full radius) from its
+// signed distance, anti-aliased over one pixel; a radial fill by the angle around the centre.
+const char* const UI_FS = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec4 vShape;
+flat in vec4 vFill;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    vec4 t = texture(uTexture, vUv);
+    if (vShape.w > 0.5) c.a *= t.r; else c *= t;
+    float r = vShape.z;
+    if (r > 0.0) {
+        vec2 q = abs(vLocal) - (vShape.xy - vec2(r));
+        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (vFill.x < 1.0) {
+        float turn = 6.28318530718;
+        float a = atan(vLocal.y, vLocal.x);
+        float rel = vFill.z > 0.5 ? vFill.y - a : a - vFill.y;
+        rel = mod(rel + 2.0 * turn, turn);
+        if (rel > vFill.x * turn) discard;
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
+
+}  // namespace
+
+struct UiRenderer::Gl {
+    std::uint32_t generation = 0;
+    bool built = false, failed = false;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
+    GLint screenLoc = -1, textureLoc = -1;
+    size_t vertexCapacity = 0;  // vertices
+    size_t quadCapacity = 0;    // quads with indices
+    std::vector<std::uint32_t> indices;
+
+    bool Ensure(bool es) {
+        if (built && generation == GraphicsDevice::Generation()) return !failed;
+        // A new device: the old objects died with the old context.
+        *this = Gl{};
+        generation = GraphicsDevice::Generation();
+        built = true;
+        program = CompileProgram("ui", es, UI_VS, UI_FS);
+        if (!program) {
+            failed = true;
+            Log::Error("The UI program did not build; the user interface is not drawn");
+            return false;
+        }
+        screenLoc = glGetUniformLocation(program, "uScreen");
+        textureLoc = glGetUniformLocation(program, "uTexture");
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        const GLsizei stride = sizeof(UiVertex);
+        auto attr = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, n, type, norm, stride, reinterpret_cast<const void*>(offset));
+        };
+        attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position));
+        attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv));
+        attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local));
+        attr(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color));
+        attr(4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape));
+        attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill));
+        glBindVertexArray(0);
+
+        const std::uint8_t px[4] = {255, 255, 255, 255};
+        white = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, px, false);
+        return true;
+    }
+
+    static GLuint MakeTexture(int w, int h, GLint internal, GLenum format, const std::uint8_t* data, bool mipmaps) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, data);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        return t;
+    }
+
+    GLuint Resolve(const UiTextureKey& key) {
+        switch (key.kind) {
+            case UiTextureKey::Kind::WHITE: return white;
+            case UiTextureKey::Kind::FONT: {
+                // The font's GPU copy is shared with the 3D renderer's text (same format).
+                Font& font = *const_cast<Font*>(static_cast<const Font*>(key.source));
+                if (!font.texture || font.textureGeneration != GraphicsDevice::Generation()) {
+                    font.texture = MakeTexture(font.AtlasWidth(), font.AtlasHeight(), GL_R8, GL_RED, font.Atlas().data(), true);
+                    font.textureGeneration = GraphicsDevice::Generation();
+                }
+                return font.texture;
+            }
+            case UiTextureKey::Kind::SPRITE: {
+                UiSprite& s = *const_cast<UiSprite*>(static_cast<const UiSprite*>(key.source));
+                if (!s.texture || s.textureGeneration != GraphicsDevice::Generation()) {
+                    s.texture = MakeTexture(s.width, s.height, GL_RGBA8, GL_RGBA, s.rgba.data(), false);
+                    s.textureGeneration = GraphicsDevice::Generation();
+                }
+                return s.texture;
+            }
+        }
+        return white;
+    }
+
+    void Upload(const UiMeshBuilder& mesh) {
+        const auto& v = mesh.Vertices();
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (v.size() > vertexCapacity) {
+            vertexCapacity = std::max(v.size(), vertexCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data());
+        const size_t quads = mesh.QuadCount();
+        if (quads > quadCapacity) {
+            quadCapacity = std::max(quads, quadCapacity * 2);
+            indices.resize(quadCapacity * 6);
+            for (size_t q = 0; q < quadCapacity; ++q) {
+                const std::uint32_t b = static_cast<std::uint32_t>(q * 4);
+                const std::uint32_t pattern[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+                for (int k = 0; k < 6; ++k) indices[q * 6 + static_cast<size_t>(k)] = pattern[k];
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                         indices.data(), GL_STATIC_DRAW);
+        }
+    }
+};
+
+UiRenderer::UiRenderer(Scene& s, Renderer* r) : scene(s), renderer(r), gl(std::make_unique<Gl>()) {
+    if (renderer) renderer->AddOverlay(this);
+    else scene.AddSystem(this);
+}
+
+UiRenderer::~UiRenderer() {
+    if (renderer) renderer->RemoveOverlay(this);
+    else scene.RemoveSystem(this);
+    // GL objects are left to the context when it is gone already; delete them while it lives.
+    if (gl->built && !gl->failed && gl->generation == GraphicsDevice::Generation() && GraphicsDevice::CurrentGl()) {
+        glDeleteProgram(gl->program);
+        glDeleteBuffers(1, &gl->vbo);
+        glDeleteBuffers(1, &gl->ibo);
+        glDeleteVertexArrays(1, &gl->vao);
+        glDeleteTextures(1, &gl->white);
+    }
+}
+
+void UiRenderer::OnRender() {
+    if (GraphicsDevice* d = GraphicsDevice::CurrentGl()) Draw(*d);
+}
+
+void UiRenderer::BuildMesh(Vector2 screenPixels) {
+    Canvas::SetScreenSize(screenPixels);
+    mesh.Clear();
+    detail::SortedRootCanvases(&scene, canvases);
+    UiDrawContext context;
+    context.realTime = Time::RealTime();
+    for (Canvas* canvas : canvases) {
+        detail::WalkCanvas(*canvas, [&](Graphic& g, const GroupState& state) {
+            if (state.alpha <= 0.f) return;
+            const Transform& t = g.GetTransform();
+            context.toScreen = t.LocalToWorld();
+            context.pixelsPerUnit = std::fabs(t.LossyScale().x);
+            context.groupAlpha = state.alpha;
+            g.BuildMesh(mesh, context);
+        });
+    }
+}
+
+bool UiRenderer::Draw(GraphicsDevice& device) {
+    drawCalls = 0;
+    BuildMesh(Vector2(static_cast<float>(device.Width()), static_cast<float>(device.Height())));
+    if (!device.HasGl() || !gl->Ensure(device.IsEs())) return false;
+    if (mesh.QuadCount() == 0) return true;
+    gl->Upload(mesh);
+
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, device.Width(), device.Height());
+    glUseProgram(gl->program);
+    glUniform2f(gl->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
+    glUniform1i(gl->textureLoc, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(gl->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl->ibo);
+    for (const UiBatch& b : mesh.Batches()) {
+        glBindTexture(GL_TEXTURE_2D, gl->Resolve(b.texture));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
+        ++drawCalls;
+    }
+    glBindVertexArray(0);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+    if (!blend) glDisable(GL_BLEND);
+    return true;
+}
+
+}  // namespace engine::ui
