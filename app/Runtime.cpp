@@ -22,6 +22,8 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/rope/LumoTypes.h"
+#include "engine/ui/SdlTextInput.h"
+#include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
@@ -51,6 +53,7 @@ Runtime::Runtime(const Options& o) : options(o) {}
 Runtime::~Runtime() {
     if (scene) scene->Clear();
     inputSystem.reset();
+    uiRenderer.reset();
     renderer.reset();
     physics.reset();
     scene.reset();
@@ -82,6 +85,7 @@ bool Runtime::Start(const std::string& mainScene) {
     windowed = desc.kind == engine::BackendKind::WINDOW;
     renderer = std::make_unique<engine::Renderer>(*scene, *device);
     scene->AddSystem(renderer.get());
+    uiRenderer = std::make_unique<engine::ui::UiRenderer>(*scene, renderer.get());
 
     if (windowed) {
         sdlInput = std::make_unique<engine::SdlInputSource>();
@@ -118,6 +122,7 @@ bool Runtime::PumpWindowEvents() {
                 sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
         }
         if (sdlInput) sdlInput->HandleEvent(e);
+        engine::ui::HandleSdlTextEvent(e);
     }
     return true;
 }

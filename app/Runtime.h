@@ -15,6 +15,9 @@ class PhysicsWorld;
 class Renderer;
 class Scene;
 class SdlInputSource;
+namespace ui {
+class UiRenderer;
+}
 }  // namespace engine
 
 namespace app {
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<engine::GraphicsDevice> device;
     std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::ui::UiRenderer> uiRenderer;
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::SdlInputSource> sdlInput;
     std::unique_ptr<engine::InjectedInputSource> injectedInput;
