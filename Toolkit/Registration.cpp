@@ -13,6 +13,7 @@
 #include "Toolkit/PauseController.h"
 #include "Toolkit/PlaceBetween.h"
 #include "Toolkit/RatingManager.h"
+#include "Toolkit/SortingLayer.h"
 #include "Toolkit/VersionData.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -42,6 +43,7 @@ void RegisterToolkitTypes() {
     registry.RegisterAsset<RatingConf>("RatingConf");
     registry.Register<RatingManager>("RatingManager");
     registry.Register<ScreenAutorotation>("ScreenAutorotation");
+    registry.Register<SortingLayer>("SortingLayer");
 }
 
 }  // namespace ORV::UvelToolkit

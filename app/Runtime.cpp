@@ -28,6 +28,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/nav/NavBuildSettings.h"
+#include "Rope/PhysicsOverlap.h"
 #include "Rope/RopeTypes.h"
 #include "Toolkit/Registration.h"
 #include "game/Registration.h"
@@ -44,6 +45,7 @@ void RegisterAllTypes() {
     engine::RegisterAudioTypes();
     lumo::RegisterLumoTypes();
     Rope::RegisterRopeTypes();
+    Rope::UsePhysicsOverlap();  // Verlet ropes find their boxes through the physics world
     ORV::UvelToolkit::RegisterToolkitTypes();
     RegisterGameTypes();
 }

@@ -297,7 +297,10 @@ void Scene::Clear() {
 }
 
 void Scene::AddSystem(SceneSystem* system) {
-    if (std::find(systems.begin(), systems.end(), system) == systems.end()) systems.push_back(system);
+    if (!system || std::find(systems.begin(), systems.end(), system) != systems.end()) return;
+    const int order = system->SystemOrder();
+    auto after = std::find_if(systems.begin(), systems.end(), [order](SceneSystem* s) { return s->SystemOrder() > order; });
+    systems.insert(after, system);
 }
 void Scene::RemoveSystem(SceneSystem* system) { std::erase(systems, system); }
 

@@ -31,6 +31,11 @@ public:
     virtual void OnRender() {}
     /// Before objects pending destruction are deleted (systems drop what they hold of them).
     virtual void OnBeforeDestroy() {}
+    /// Place among the scene's systems at every fixed point: lower first, equal ones in the
+    /// order they were added (a constant per system: it is read when systems are added). A
+    /// system that works on what another one produced in the same physics step (ropes on moved
+    /// bodies) asks for a higher number.
+    virtual int SystemOrder() const { return 0; }
 };
 
 class Scene {

@@ -6,7 +6,8 @@ namespace engine {
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Drawable(other), ColorAnimatable(other), mesh(other.mesh), castShadows(other.castShadows),
-      receiveShadows(other.receiveShadows), tint(other.tint), material(other.material) {
+      receiveShadows(other.receiveShadows), tint(other.tint), sortingLayerName(other.sortingLayerName),
+      sortingOrder(other.sortingOrder), material(other.material) {
     // A private material stays private: the copy gets its own copy of it.
     if (other.instance) {
         instance = std::make_unique<Material>(*other.instance);

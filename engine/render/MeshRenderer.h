@@ -12,6 +12,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include <string>
+
 #include "engine/render/Drawable.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -24,6 +26,8 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
     Color tint{1.f, 1.f, 1.f, 1.f};  // multiplies the material colour (animated colour / alpha)
+    std::string sortingLayerName = "Default";  // blended draws: layer first, then order
+    int sortingOrder = 0;
 
     MeshRenderer() : Drawable(DrawableKind::MESH) {}
     MeshRenderer(const MeshRenderer& other);
@@ -35,6 +39,8 @@ public:
         v("castShadows", castShadows);
         v("receiveShadows", receiveShadows);
         v("tint", tint);
+        v("sortingLayerName", sortingLayerName);
+        v("sortingOrder", sortingOrder);
     }
 
     /// The material drawn with (may be shared with other renderers); null draws the default.

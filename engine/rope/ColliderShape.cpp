@@ -25,6 +25,7 @@ bool SpherePenetration(const Vector3& c, float solidRadius, const Vector3& p, fl
 void BoxShape::UpdateWorld(const engine::Transform& owner) {
     Vector3 scale = owner.LossyScale();
     worldRotation = owner.Rotation();
+    inverseRotation = glm::inverse(worldRotation);
     worldCenter = owner.TransformPoint(center);
     halfExtents = glm::abs(size * scale) * 0.5f;
 }
@@ -32,6 +33,7 @@ void BoxShape::UpdateWorld(const engine::Transform& owner) {
 void BoxShape::SetWorld(const Vector3& c, const Quaternion& rotation, const Vector3& half) {
     worldCenter = c;
     worldRotation = rotation;
+    inverseRotation = glm::inverse(rotation);
     halfExtents = glm::abs(half);
 }
 
@@ -42,7 +44,7 @@ Aabb BoxShape::WorldBounds() const {
 }
 
 bool BoxShape::Penetration(const Vector3& point, float radius, Vector3& normal, float& depth) const {
-    Vector3 local = glm::inverse(worldRotation) * (point - worldCenter);
+    Vector3 local = inverseRotation * (point - worldCenter);
     Vector3 q = glm::clamp(local, -halfExtents, halfExtents);
     Vector3 d = local - q;
     float dist2 = glm::dot(d, d);

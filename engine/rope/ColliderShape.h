@@ -4,8 +4,8 @@
 // the solver then asks it for bounds and for the push-out of a particle sphere.
 //
 // The built-in shapes (box, sphere, capsule) cover what the game's colliders are made of. The
-// physics layer can supply its own ColliderShape (reading an engine collider) and hand it to a
-// ColliderWrapper; nothing here depends on the physics layer.
+// physics layer's colliders reach the rope through PhysicsColliderShape (physics/), which reads
+// a collider's world shape into one of these; nothing in this file depends on the physics layer.
 #include <cstdint>
 #include <memory>
 
@@ -74,6 +74,7 @@ public:
 private:
     Vector3 worldCenter{0.f};
     Quaternion worldRotation{1.f, 0.f, 0.f, 0.f};
+    Quaternion inverseRotation{1.f, 0.f, 0.f, 0.f};  // kept: the solver asks once per particle
     Vector3 halfExtents{0.5f};
 };
 

@@ -4,7 +4,10 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/rope/RigidBodyWrapper.h"
+#include "engine/rope/physics/PhysicsColliderShape.h"
 
 namespace lumo {
 
@@ -19,7 +22,7 @@ std::vector<ColliderWrapper*>& Registry() {
 ColliderWrapper::ColliderWrapper(const ColliderWrapper& other)
     : engine::Component(other), shape(other.shape), center(other.center), size(other.size),
       radius(other.radius), height(other.height), axis(other.axis), filter(other.filter),
-      custom(other.custom ? other.custom->Clone() : nullptr) {}
+      usePhysicsCollider(other.usePhysicsCollider), custom(other.custom ? other.custom->Clone() : nullptr) {}
 
 ColliderWrapper::~ColliderWrapper() {
     if (registered) std::erase(Registry(), this);
@@ -47,7 +50,20 @@ ColliderShape* ColliderWrapper::Shape() {
         case ShapeKind::NONE:
             break;
     }
-    return nullptr;
+    return usePhysicsCollider ? physicsShape.get() : nullptr;
+}
+
+engine::Collider* ColliderWrapper::BoundCollider() const {
+    return physicsShape ? static_cast<const PhysicsColliderShape&>(*physicsShape).Collider() : nullptr;
+}
+
+void ColliderWrapper::BindPhysicsCollider() {
+    engine::Collider* c = GetSceneObjectPtr() ? GetSceneObject().GetComponent<engine::Collider>() : nullptr;
+    if (!c) {
+        physicsShape.reset();
+    } else if (c != BoundCollider()) {
+        physicsShape = std::make_unique<PhysicsColliderShape>(c);
+    }
 }
 
 void ColliderWrapper::UpdateWorldShape() {
@@ -56,6 +72,7 @@ void ColliderWrapper::UpdateWorldShape() {
 
 void ColliderWrapper::RefreshBody() {
     body = GetSceneObjectPtr() ? GetSceneObject().GetComponentInParent<RigidBodyWrapper>(true) : nullptr;
+    BindPhysicsCollider();
 }
 
 void ColliderWrapper::CollectSolids(const engine::Scene* scene, std::vector<ColliderWrapper*>& out) {

@@ -3,8 +3,10 @@
 // plus an optional solid. Pins follow the transform of the wrapper's object (and, when a
 // RigidBodyWrapper sits on the object or above it, are coupled with that body both ways).
 //
-// The shape is either one of the built-in kinds described by the fields below, or a shape
-// handed over with SetShape (the physics layer's adapter to its own colliders).
+// The solid is, first found: a shape handed over with SetShape; one of the built-in kinds
+// described by the fields below; or, with `shape` NONE and `usePhysicsCollider` on, the physics
+// collider (box, sphere or capsule) on the same object, bound when the wrapper is enabled and on
+// RefreshBody. A trigger collider is a pin target only: particles pass through it.
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/rope/RigidBodyWrapper.h"
 
 namespace engine {
+class Collider;
 class Scene;
 }
 
@@ -32,6 +35,7 @@ public:
     float height = 2.f;                 // capsule length tip to tip, local units
     int axis = 1;                       // capsule axis: 0 x, 1 y, 2 z
     Filter filter = DEFAULT_FILTER;     // which particles touch the solid
+    bool usePhysicsCollider = true;     // with shape NONE: collide with this object's collider
 
     ColliderWrapper() = default;
     ColliderWrapper(const ColliderWrapper& other);
@@ -48,7 +52,10 @@ public:
     /// The rigid-body wrapper on this object or its nearest ancestor (looked up when the
     /// wrapper is enabled and on RefreshBody), or null.
     RigidBodyWrapper* Body() const { return body.Get(); }
+    /// Looks up the body again, and the physics collider (see the banner).
     void RefreshBody();
+    /// The physics collider whose shape the wrapper uses, or null.
+    engine::Collider* BoundCollider() const;
 
     /// Enabled wrappers of `scene` with a solid, in enabling order (appended to `out`).
     static void CollectSolids(const engine::Scene* scene, std::vector<ColliderWrapper*>& out);
@@ -61,6 +68,7 @@ public:
         v("height", height);
         v("axis", axis);
         v("filter", filter);
+        v("usePhysicsCollider", usePhysicsCollider);
     }
 
 protected:
@@ -68,7 +76,11 @@ protected:
     void OnDisabled() override;
 
 private:
+    void BindPhysicsCollider();
+
     std::unique_ptr<ColliderShape> custom;
+    // Bound to this object's collider; never copied (a copy binds to its own object's).
+    std::unique_ptr<ColliderShape> physicsShape;
     BoxShape box;
     SphereShape sphere;
     CapsuleShape capsule;

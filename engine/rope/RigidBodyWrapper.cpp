@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/rope/physics/PhysicsBodyAdapter.h"
 
 namespace lumo {
 
@@ -17,7 +20,17 @@ RigidBodyWrapper::~RigidBodyWrapper() {
     if (registered) std::erase(Registry(), this);
 }
 
+bool RigidBodyWrapper::BindPhysicsBody() {
+    if (adapter) return true;
+    engine::RigidBody* rb = GetSceneObjectPtr() ? GetSceneObject().GetComponent<engine::RigidBody>() : nullptr;
+    if (!rb) return false;
+    adapter = std::make_unique<PhysicsBodyAdapter>(rb);
+    boundAdapter = true;
+    return true;
+}
+
 void RigidBodyWrapper::OnEnabled() {
+    BindPhysicsBody();
     if (!registered) {
         Registry().push_back(this);
         registered = true;
@@ -39,7 +52,7 @@ void RigidBodyWrapper::CollectSolverDriven(const engine::Scene* scene, std::vect
 RigidBodyWrapper::RigidBodyWrapper(const RigidBodyWrapper& other)
     : engine::Component(other), kinematicForParticles(other.kinematicForParticles), planar(other.planar),
       mass(other.mass), velocity(other.velocity), angularVelocity(other.angularVelocity),
-      adapter(other.adapter ? other.adapter->Clone() : nullptr) {}
+      adapter(other.adapter && !other.boundAdapter ? other.adapter->Clone() : nullptr) {}
 
 Vector3 RigidBodyWrapper::Position() const {
     if (adapter) return adapter->Position();

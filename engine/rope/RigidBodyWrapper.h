@@ -5,7 +5,12 @@
 // A body is either backed by a BodyAdapter (the physics layer's body: it has already been moved
 // through the current physics step when the rope solver runs) or, with no adapter, is a point
 // body of the wrapper's own that the rope solver moves itself (position = the object's transform,
-// velocity and mass below). The solver must run after the physics world in a physics step.
+// velocity and mass below). The solver runs after the physics world in a physics step (its
+// system order is higher).
+//
+// When the wrapper is enabled without an adapter and its object has a physics RigidBody, it
+// binds itself to that body (PhysicsBodyAdapter). A bound adapter is not copied with the wrapper:
+// the copy binds to its own object's body.
 #include <memory>
 #include <vector>
 
@@ -51,7 +56,13 @@ public:
     RigidBodyWrapper(const RigidBodyWrapper& other);
     ~RigidBodyWrapper() override;
 
-    void SetAdapter(std::unique_ptr<BodyAdapter> a) { adapter = std::move(a); }
+    void SetAdapter(std::unique_ptr<BodyAdapter> a) {
+        adapter = std::move(a);
+        boundAdapter = false;
+    }
+    /// Binds to the physics RigidBody on this object when there is one and no adapter was set
+    /// (done when the wrapper is enabled). True when the wrapper has an adapter afterwards.
+    bool BindPhysicsBody();
     BodyAdapter* Adapter() const { return adapter.get(); }
     /// True when the solver itself moves the body (no adapter).
     bool IsSolverDriven() const { return adapter == nullptr; }
@@ -85,6 +96,7 @@ protected:
 
 private:
     std::unique_ptr<BodyAdapter> adapter;
+    bool boundAdapter = false;  // made by BindPhysicsBody
     bool registered = false;
 };
 

@@ -89,10 +89,11 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     maxStretch = std::max(0.f, bp->maxStretch);
     friction = engine::math::Clamp01(bp->friction);
 
-    for (auto* a : {&work.x, &work.prev, &work.v}) a->reserve(cap);
-    for (auto* a : {&work.w, &work.r, &work.cum, &work.lambda, &work.invWsum}) a->reserve(cap);
+    for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
+                    &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda})
+        a->reserve(cap);
     work.f.reserve(cap);
-    work.pinned.reserve(cap);
+    work.n = 0;
     work.candidates.reserve(32);
     work.pins.reserve(8);
     work.oldPins.reserve(8);

@@ -105,6 +105,7 @@ private:
     // Working state of the solver, sized at assignment (element order).
     struct PinState {
         int element = -1;
+        int slot = -1;           // the element's place in the working arrays
         int solverIndex = -1;
         int batch = 0;
         int index = 0;
@@ -122,15 +123,25 @@ private:
         bool live = false;
         bool broken = false;
     };
+    // The solver's working copy of the active particles during a step, structure of arrays in
+    // split order: the even elements first, then the odd ones (see Solver::Slot). Each colour of
+    // distance constraints then reads two unit-stride runs, which the compiler vectorises.
     struct Work {
-        std::vector<Vector3> x, prev, v;
-        std::vector<float> w, r, cum, lambda, invWsum;
+        size_t n = 0;       // active particles this step; 0: the rope sits the step out
+        size_t evens = 0;   // (n + 1) / 2: slot of the first odd element
+        std::vector<float> px, py, pz;  // positions
+        std::vector<float> qx, qy, qz;  // positions before the current substep
+        std::vector<float> w;           // inverse masses; 0 for particles held rigidly
+        std::vector<float> moves;       // 1 for particles that integrate, 0 for fixed ones
+        std::vector<float> loose;       // 1 for particles neither fixed nor pinned
+        std::vector<float> r, cum;      // radius, rest length from element 0
         std::vector<Filter> f;
-        std::vector<unsigned char> pinned;
+        // Per segment, colour 0 (segments 2j..2j+1) first, then colour 1 (2j+1..2j+2).
+        std::vector<float> rest, invWsum, lambda;
         std::vector<int> candidates;
         std::vector<PinState> pins;
         std::vector<PinState> oldPins;
-        int anchors[2] = {-1, -1};
+        int anchors[2] = {-1, -1};  // slots of the rigidly held particles tethers start from
         int anchorCount = 0;
         std::uint32_t pinsTopology = 0;
         bool warnedNoSpare = false;

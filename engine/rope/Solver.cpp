@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Rope.h"
@@ -152,34 +153,42 @@ void Solver::Step(float dt) {
     CollectSolids();
     for (Solid& s : solids) s.body = BodySlot(s.wrapper->Body(), dt);
 
-    // 1. Gather every active rope's particles into its working arrays, in rope order.
+    // 1. Gather every active rope's particles into its working arrays, in split order.
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
-        w.x.clear();
+        w.n = 0;
         if (!rope->IsActiveAndEnabled() || !rope->IsLoaded()) continue;
         const size_t n = rope->elements.size();
-        w.x.resize(n);
-        w.prev.resize(n);
-        w.v.resize(n);
-        w.w.resize(n);
-        w.r.resize(n);
+        const size_t evens = (n + 1) / 2;
+        for (auto* a : {&w.px, &w.py, &w.pz, &w.qx, &w.qy, &w.qz, &w.w, &w.moves, &w.loose, &w.r, &w.cum}) a->resize(n);
         w.f.resize(n);
-        w.cum.resize(n);
-        w.lambda.resize(n);
-        w.pinned.assign(n, 0);
+        w.rest.resize(n - 1);
+        w.invWsum.resize(n - 1);
+        w.lambda.resize(n - 1);
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
         float maxReach = 0.f;
+        float along = 0.f;
         for (size_t k = 0; k < n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
-            w.x[k] = positions[i];
-            w.v[k] = velocities[i];
-            w.w[k] = invMasses[i];
-            w.r[k] = radii[i];
-            w.f[k] = filters[i];
-            w.cum[k] = k == 0 ? 0.f : w.cum[k - 1] + rope->restLengths[k - 1];
-            box.min = glm::min(box.min, w.x[k]);
-            box.max = glm::max(box.max, w.x[k]);
-            maxReach = std::max(maxReach, glm::length(w.v[k]) * dt + w.r[k]);
+            const size_t s = Slot(k, evens);
+            const Vector3 x = positions[i];
+            const Vector3 v = velocities[i];
+            // The substeps keep velocity as the last substep's displacement.
+            const Vector3 before = x - v * h;
+            w.px[s] = x.x;
+            w.py[s] = x.y;
+            w.pz[s] = x.z;
+            w.qx[s] = before.x;
+            w.qy[s] = before.y;
+            w.qz[s] = before.z;
+            w.w[s] = invMasses[i];
+            w.r[s] = radii[i];
+            w.f[s] = filters[i];
+            w.cum[s] = along;
+            if (k + 1 < n) along += rope->restLengths[k];
+            box.min = glm::min(box.min, x);
+            box.max = glm::max(box.max, x);
+            maxReach = std::max(maxReach, glm::length(v) * dt + radii[i]);
         }
         box.min -= Vector3(maxReach + 0.1f);
         box.max += Vector3(maxReach + 0.1f);
@@ -222,11 +231,17 @@ void Solver::Step(float dt) {
             }
             w.pinsTopology = rope->topologyVersion;
         }
+        // Masks, fixed for the step: who integrates, who is free for tethers and contacts.
+        for (size_t s = 0; s < n; ++s) {
+            w.moves[s] = w.w[s] > 0.f ? 1.f : 0.f;
+            w.loose[s] = w.moves[s];
+        }
         w.anchorCount = 0;
         for (Rope::PinState& st : w.pins) {
             ColliderWrapper* cw = st.collider.Get();
             st.live = st.element >= 0 && cw && cw->IsActiveAndEnabled() && !st.broken;
             st.body = -1;
+            st.slot = st.element >= 0 ? static_cast<int>(Slot(static_cast<size_t>(st.element), evens)) : -1;
             if (!st.live) continue;
             const engine::Transform& t = cw->GetTransform();
             const Vector3 point = t.TransformPoint(st.offset);
@@ -240,21 +255,26 @@ void Solver::Step(float dt) {
             }
             st.lastPoint = point;
             st.hasLastPoint = true;
-            const size_t e = static_cast<size_t>(st.element);
-            w.pinned[e] = 1;
+            const size_t e = static_cast<size_t>(st.slot);
+            w.loose[e] = 0.f;
             if (st.fixed && st.compliance <= 0.f) {
                 w.w[e] = 0.f;  // held rigidly by something the rope cannot move
-                if (w.anchorCount < 2 && (w.anchorCount == 0 || w.anchors[0] != st.element))
-                    w.anchors[w.anchorCount++] = st.element;
+                w.moves[e] = 0.f;
+                if (w.anchorCount < 2 && (w.anchorCount == 0 || w.anchors[0] != st.slot))
+                    w.anchors[w.anchorCount++] = st.slot;
             }
         }
 
-        // Inverse mass sums of the rigid segments, fixed for the step.
-        w.invWsum.resize(n);
+        // Segments in colour order, with the inverse mass sums of the rigid case.
+        const size_t firstOdd = n / 2;  // colour 0 has n / 2 segments
         for (size_t k = 0; k + 1 < n; ++k) {
-            const float sum = w.w[k] + w.w[k + 1];
-            w.invWsum[k] = sum > 0.f ? 1.f / sum : 0.f;
+            const size_t seg = (k & 1) ? firstOdd + (k >> 1) : (k >> 1);
+            const float sum = w.w[Slot(k, evens)] + w.w[Slot(k + 1, evens)];
+            w.rest[seg] = rope->restLengths[k];
+            w.invWsum[seg] = sum > 0.f ? 1.f / sum : 0.f;
         }
+        w.evens = evens;
+        w.n = n;
 
         // 3. Solids near the rope.
         w.candidates.clear();
@@ -271,18 +291,20 @@ void Solver::Step(float dt) {
             b.x += b.v * h;
         }
         for (Rope* rope : ropes)
-            if (!rope->work.x.empty()) Substep(*rope, h, alpha);
+            if (rope->work.n > 0) Substep(*rope, h, alpha);
         for (BodyState& b : bodies) b.v = (b.x - b.prev) / h;
     }
 
     // 5. Scatter back; broken pins leave their batches.
+    const float invH = 1.f / h;
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
-        if (w.x.empty()) continue;
-        for (size_t k = 0; k < w.x.size(); ++k) {
+        if (w.n == 0) continue;
+        for (size_t k = 0; k < w.n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
-            positions[i] = w.x[k];
-            velocities[i] = w.v[k];
+            const size_t s = Slot(k, w.evens);
+            positions[i] = Vector3(w.px[s], w.py[s], w.pz[s]);
+            velocities[i] = Vector3(w.px[s] - w.qx[s], w.py[s] - w.qy[s], w.pz[s] - w.qz[s]) * invH;
         }
         bool anyBroken = false;
         for (auto it = w.pins.rbegin(); it != w.pins.rend(); ++it) {
@@ -299,71 +321,170 @@ void Solver::Step(float dt) {
     WriteBackBodies();
 }
 
+namespace {
+
+// One colour of rigid distance constraints: segment j joins a[j] and b[j]. Within a colour no
+// two segments share a particle, so the iterations are independent and the loop vectorises;
+// coincident pairs (no direction to act along) get a zero correction instead of a branch.
+void SolveRigidColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
+                      float* __restrict by, float* __restrict bz, const float* __restrict wa,
+                      const float* __restrict wb, const float* __restrict rest, const float* __restrict invSum,
+                      size_t count) {
+    for (size_t j = 0; j < count; ++j) {
+        const float dx = bx[j] - ax[j];
+        const float dy = by[j] - ay[j];
+        const float dz = bz[j] - az[j];
+        const float len2 = dx * dx + dy * dy + dz * dz;
+        const float len = std::sqrt(std::max(len2, EPSILON));
+        const float stretch = (rest[j] / len - 1.f) * invSum[j];  // loaded either way: no branch
+        const float k = len2 > EPSILON ? stretch : 0.f;
+        const float ka = k * wa[j];
+        const float kb = k * wb[j];
+        ax[j] -= dx * ka;
+        ay[j] -= dy * ka;
+        az[j] -= dz * ka;
+        bx[j] += dx * kb;
+        by[j] += dy * kb;
+        bz[j] += dz * kb;
+    }
+}
+
+// The same with compliance (XPBD): `lambda` accumulates each segment's multiplier.
+void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
+                          float* __restrict by, float* __restrict bz, const float* __restrict wa,
+                          const float* __restrict wb, const float* __restrict rest, float* __restrict lambda,
+                          float alphaTilde, size_t count) {
+    for (size_t j = 0; j < count; ++j) {
+        const float dx = bx[j] - ax[j];
+        const float dy = by[j] - ay[j];
+        const float dz = bz[j] - az[j];
+        const float len2 = dx * dx + dy * dy + dz * dz;
+        const float len = std::sqrt(std::max(len2, EPSILON));
+        const float change = (rest[j] - len - alphaTilde * lambda[j]) / (wa[j] + wb[j] + alphaTilde);
+        const float dl = len2 > EPSILON ? change : 0.f;
+        lambda[j] += dl;
+        const float k = dl / len;
+        const float ka = k * wa[j];
+        const float kb = k * wb[j];
+        ax[j] -= dx * ka;
+        ay[j] -= dy * ka;
+        az[j] -= dz * ka;
+        bx[j] += dx * kb;
+        by[j] += dy * kb;
+        bz[j] += dz * kb;
+    }
+}
+
+// Verlet integration: velocity is the last displacement / h, damped by `keep`, plus gravity
+// (`g` = gravity h^2); fixed particles (moves = 0) keep a zero step.
+void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
+               float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float gx,
+               float gy, float gz, size_t n) {
+    for (size_t s = 0; s < n; ++s) {
+        const float dx = ((px[s] - qx[s]) * keep + gx) * moves[s];
+        const float dy = ((py[s] - qy[s]) * keep + gy) * moves[s];
+        const float dz = ((pz[s] - qz[s]) * keep + gz) * moves[s];
+        qx[s] = px[s];
+        qy[s] = py[s];
+        qz[s] = pz[s];
+        px[s] += dx;
+        py[s] += dy;
+        pz[s] += dz;
+    }
+}
+
+// Pulls loose particles back within `slack` x their rest length along the rope from the
+// anchor at (ax, ay, az) (rest length `ca` from element 0); a particle within reach moves by
+// exactly zero.
+void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict cum,
+            const float* __restrict loose, float ax, float ay, float az, float ca, float slack, size_t n) {
+    for (size_t s = 0; s < n; ++s) {
+        const float maxD = std::fabs(cum[s] - ca) * slack;
+        const float dx = px[s] - ax, dy = py[s] - ay, dz = pz[s] - az;
+        const float len2 = dx * dx + dy * dy + dz * dz;
+        const float back = maxD / std::sqrt(std::max(len2, EPSILON)) - 1.f;
+        const float pull = loose[s] > 0.f && len2 > maxD * maxD ? back : 0.f;
+        px[s] += dx * pull;
+        py[s] += dy * pull;
+        pz[s] += dz * pull;
+    }
+}
+
+// Keeps loose particles above the plane y = floorY + radius; friction takes away that part of
+// the substep's horizontal sliding.
+void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
+            const float* __restrict qz, const float* __restrict r, const float* __restrict loose, float floorY,
+            float friction, size_t n) {
+    for (size_t s = 0; s < n; ++s) {
+        const float top = floorY + r[s];
+        const bool under = (loose[s] > 0.f) & (py[s] < top);
+        py[s] = under ? top : py[s];
+        const float fr = under ? friction : 0.f;
+        px[s] -= (px[s] - qx[s]) * fr;
+        pz[s] -= (pz[s] - qz[s]) * fr;
+    }
+}
+
+}  // namespace
+
 void Solver::Substep(Rope& rope, float h, float alpha) {
     Rope::Work& w = rope.work;
-    const size_t n = w.x.size();
+    const size_t n = w.n;
+    const size_t ev = w.evens;
     // Raw views: the stores below cannot alias the vectors' own bookkeeping, so say so.
-    Vector3* __restrict x = w.x.data();
-    Vector3* __restrict prev = w.prev.data();
-    Vector3* __restrict v = w.v.data();
-    float* __restrict iw = w.w.data();
+    float* __restrict px = w.px.data();
+    float* __restrict py = w.py.data();
+    float* __restrict pz = w.pz.data();
+    float* __restrict qx = w.qx.data();
+    float* __restrict qy = w.qy.data();
+    float* __restrict qz = w.qz.data();
+    const float* __restrict iw = w.w.data();
+    const float* __restrict mv = w.moves.data();
+    const float* __restrict loose = w.loose.data();
     const float* __restrict r = w.r.data();
     const float* __restrict cum = w.cum.data();
-    float* __restrict lambda = w.lambda.data();
-    const unsigned char* __restrict pinned = w.pinned.data();
     const Filter* __restrict f = w.f.data();
-    const float keep = std::max(0.f, 1.f - damping * h);
-    const Vector3 gh = gravity * h;
+    // By value: a pointer captured by reference would be reloaded after every store.
+    auto at = [=](size_t s) { return Vector3(px[s], py[s], pz[s]); };
+    auto put = [=](size_t s, const Vector3& p) {
+        px[s] = p.x;
+        py[s] = p.y;
+        pz[s] = p.z;
+    };
 
-    // Integrate. Fixed particles (inverse mass 0) keep a zero step so the branch goes away.
-    for (size_t k = 0; k < n; ++k) {
-        const float moves = iw[k] > 0.f ? 1.f : 0.f;
-        prev[k] = x[k];
-        v[k] = (v[k] * keep + gh) * moves;
-        x[k] += v[k] * h;
+    {
+        const float keep = std::max(0.f, 1.f - damping * h);
+        const Vector3 g = gravity * (h * h);
+        Integrate(px, py, pz, qx, qy, qz, mv, keep, g.x, g.y, g.z, n);
     }
-    if (rope.stretchCompliance > 0.f) std::fill(lambda, lambda + n, 0.f);
 
     // Rigid pins to fixed targets place their particles along the target's path.
     for (const Rope::PinState& st : w.pins) {
         if (!st.live || !st.fixed || st.compliance > 0.f) continue;
-        x[static_cast<size_t>(st.element)] =
-            st.body >= 0 ? bodies[static_cast<size_t>(st.body)].x + st.worldOffset : glm::mix(st.start, st.end, alpha);
+        put(static_cast<size_t>(st.slot), st.body >= 0 ? bodies[static_cast<size_t>(st.body)].x + st.worldOffset
+                                                       : glm::mix(st.start, st.end, alpha));
     }
 
-    // Distance constraints, even segments then odd ones: within one colour no two segments share
-    // a particle, so they do not wait on each other (Gauss-Seidel between the colours).
-    const float alphaTilde = rope.stretchCompliance / (h * h);
-    const int passes = std::max(1, iterations);
-    const float* rest = rope.restLengths.data();
-    for (int it = 0; it < passes; ++it) {
-        for (size_t colour = 0; colour < 2; ++colour) {
+    // Distance constraints, even segments then odd ones (Gauss-Seidel between the colours).
+    // Colour 0 joins even element 2j (slot j) to odd 2j+1 (slot ev+j); colour 1 joins odd 2j+1
+    // to even 2j+2 (slot j+1).
+    {
+        const float alphaTilde = rope.stretchCompliance / (h * h);
+        const int passes = std::max(1, iterations);
+        const size_t n0 = n / 2, n1 = (n - 1) / 2;
+        const float* rest = w.rest.data();
+        if (alphaTilde > 0.f) std::fill(w.lambda.begin(), w.lambda.end(), 0.f);
+        for (int it = 0; it < passes; ++it) {
             if (alphaTilde <= 0.f) {
-                // Rigid segments: one division per segment (the inverse mass sums are per step).
                 const float* invSum = w.invWsum.data();
-                for (size_t k = colour; k + 1 < n; k += 2) {
-                    const Vector3 d = x[k + 1] - x[k];
-                    const float len2 = glm::dot(d, d);
-                    // Coincident particles have no direction to act along; fixed pairs cannot move.
-                    if (len2 <= EPSILON || invSum[k] <= 0.f) continue;
-                    const float len = std::sqrt(len2);
-                    const Vector3 corr = d * ((rest[k] / len - 1.f) * invSum[k]);
-                    x[k] -= corr * iw[k];
-                    x[k + 1] += corr * iw[k + 1];
-                }
-                continue;
-            }
-            for (size_t k = colour; k + 1 < n; k += 2) {
-                const float wsum = iw[k] + iw[k + 1] + alphaTilde;
-                const Vector3 d = x[k + 1] - x[k];
-                const float len2 = glm::dot(d, d);
-                if (len2 <= EPSILON || wsum <= 0.f) continue;
-                const float len = std::sqrt(len2);
-                const float dl = (rest[k] - len - alphaTilde * lambda[k]) / wsum;
-                lambda[k] += dl;
-                const Vector3 corr = d * (dl / len);
-                x[k] -= corr * iw[k];
-                x[k + 1] += corr * iw[k + 1];
+                SolveRigidColour(px, py, pz, px + ev, py + ev, pz + ev, iw, iw + ev, rest, invSum, n0);
+                SolveRigidColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, iw + ev, iw + 1, rest + n0,
+                                 invSum + n0, n1);
+            } else {
+                float* lambda = w.lambda.data();
+                SolveCompliantColour(px, py, pz, px + ev, py + ev, pz + ev, iw, iw + ev, rest, lambda, alphaTilde, n0);
+                SolveCompliantColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, iw + ev, iw + 1, rest + n0,
+                                     lambda + n0, alphaTilde, n1);
             }
         }
     }
@@ -371,29 +492,29 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     // Pins to bodies and compliant pins (XPBD, one pass per substep).
     for (Rope::PinState& st : w.pins) {
         if (!st.live) continue;
-        const size_t e = static_cast<size_t>(st.element);
         if (st.fixed && st.compliance <= 0.f) continue;  // placed above
+        const size_t e = static_cast<size_t>(st.slot);
         BodyState* b = st.body >= 0 ? &bodies[static_cast<size_t>(st.body)] : nullptr;
         const Vector3 target = b ? b->x + st.worldOffset : glm::mix(st.start, st.end, alpha);
-        const Vector3 d = x[e] - target;
+        const Vector3 d = at(e) - target;
         const float len = glm::length(d);
         if (len <= 1e-7f) continue;
         const Vector3 nrm = d / len;
         float wb = 0.f;
         if (b && b->invMass > 0.f) wb = b->planar ? b->invMass * (nrm.x * nrm.x + nrm.z * nrm.z) : b->invMass;
-        const float at = st.compliance / (h * h);
-        const float wsum = iw[e] + wb + at;
+        const float atilde = st.compliance / (h * h);
+        const float wsum = iw[e] + wb + atilde;
         if (wsum <= 0.f) {
-            x[e] = target;
+            put(e, target);
             continue;
         }
         const float dl = -len / wsum;
-        x[e] += nrm * (dl * iw[e]);
+        put(e, at(e) + nrm * (dl * iw[e]));
         if (wb > 0.f) {
             const Vector3 push = nrm * (dl * b->invMass);
             b->x -= b->planar ? Horizontal(push) : push;
         }
-        if (iw[e] <= 0.f && wb <= 0.f) x[e] = target;
+        if (iw[e] <= 0.f && wb <= 0.f) put(e, target);
         if (std::fabs(dl) / (h * h) > st.breakThreshold) st.broken = true;
     }
 
@@ -401,22 +522,16 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     const float slack = 1.f + rope.maxStretch;
     for (int a = 0; a < w.anchorCount; ++a) {
         const size_t ai = static_cast<size_t>(w.anchors[a]);
-        const Vector3 xa = x[ai];
+        const float ax = px[ai], ay = py[ai], az = pz[ai];
         const float ca = cum[ai];
-        for (size_t k = 0; k < n; ++k) {
-            if (iw[k] <= 0.f || pinned[k]) continue;
-            const float maxD = std::fabs(cum[k] - ca) * slack;
-            const Vector3 d = x[k] - xa;
-            const float len2 = glm::dot(d, d);
-            if (len2 <= maxD * maxD) continue;
-            x[k] = xa + d * (maxD / std::sqrt(len2));
-        }
+        Tether(px, py, pz, cum, loose, ax, ay, az, ca, slack, n);
         // The same bound on the bodies pinned to the rope: a taut cable pulls its body.
+        const Vector3 xa(ax, ay, az);
         for (Rope::PinState& st : w.pins) {
             if (!st.live || st.body < 0) continue;
             BodyState& b = bodies[static_cast<size_t>(st.body)];
             if (b.invMass <= 0.f) continue;
-            const size_t e = static_cast<size_t>(st.element);
+            const size_t e = static_cast<size_t>(st.slot);
             const float maxD = std::fabs(cum[e] - ca) * slack;
             const Vector3 point = b.x + st.worldOffset;
             const Vector3 d = point - xa;
@@ -433,48 +548,45 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
                 corr = d * ((maxD - len) / len);
             }
             b.x += corr;
-            x[e] += corr;
+            put(e, at(e) + corr);
             // The pin carries that pull: force = mass x correction / h^2.
             if (glm::length(corr) / (b.invMass * h * h) > st.breakThreshold) st.broken = true;
         }
     }
 
-    // Contacts (the ground plane, then the solids near the rope), and velocities from positions.
-    const float groundFriction = rope.friction;
-    const float invH = 1.f / h;
-    const float floorBase = groundHeight;
-    for (size_t k = 0; k < n; ++k) {
-        // A pinned particle sits where what holds it says, even inside it or below the ground.
-        if (iw[k] > 0.f && !pinned[k]) {
-            if (groundContact && x[k].y < floorBase + r[k]) {
-                x[k].y = floorBase + r[k];
-                // Friction takes away part of this substep's sliding.
-                const Vector3 slide = Horizontal(x[k] - prev[k]);
-                x[k] -= slide * groundFriction;
-            }
-            for (int ci : w.candidates) {
-                const Solid& s = solids[static_cast<size_t>(ci)];
-                if (!FiltersCollide(f[k], s.filter)) continue;
-                BodyState* b = s.body >= 0 ? &bodies[static_cast<size_t>(s.body)] : nullptr;
-                const Vector3 shift = b ? b->x - b->reference : Vector3(0.f);  // the solid moves with its body
-                Vector3 nrm;
-                float depth;
-                if (!s.shape->Penetration(x[k] - shift, r[k], nrm, depth)) continue;
-                const Vector3 corr = nrm * depth;
-                const float wb = b ? b->invMass : 0.f;
-                const float share = iw[k] / (iw[k] + wb);
-                x[k] += corr * share;
-                if (wb > 0.f) {
-                    const Vector3 push = corr * (1.f - share);
-                    b->x -= b->planar ? Horizontal(push) : push;
-                }
+    // The ground plane. A pinned particle sits where what holds it says, even below the ground.
+    if (groundContact) Ground(px, py, pz, qx, qz, r, loose, groundHeight, rope.friction, n);
+
+    // The solids near the rope; a cheap bounds test keeps most particles away from the shape.
+    for (int ci : w.candidates) {
+        const Solid& sol = solids[static_cast<size_t>(ci)];
+        BodyState* b = sol.body >= 0 ? &bodies[static_cast<size_t>(sol.body)] : nullptr;
+        const Vector3 shift = b ? b->x - b->reference : Vector3(0.f);  // the solid moves with its body
+        const Vector3 lo = sol.bounds.min + shift, hi = sol.bounds.max + shift;
+        const float wb = b ? b->invMass : 0.f;
+        for (size_t s = 0; s < n; ++s) {
+            const float rr = r[s];
+            if (loose[s] <= 0.f || px[s] + rr < lo.x || px[s] - rr > hi.x || py[s] + rr < lo.y || py[s] - rr > hi.y ||
+                pz[s] + rr < lo.z || pz[s] - rr > hi.z)
+                continue;
+            if (!FiltersCollide(f[s], sol.filter)) continue;
+            Vector3 nrm;
+            float depth;
+            const Vector3 p = at(s);
+            if (!sol.shape->Penetration(p - shift, rr, nrm, depth)) continue;
+            const Vector3 corr = nrm * depth;
+            const float share = iw[s] / (iw[s] + wb);
+            put(s, p + corr * share);
+            if (wb > 0.f) {
+                const Vector3 push = corr * (1.f - share);
+                b->x -= b->planar ? Horizontal(push) : push;
             }
         }
-        v[k] = (x[k] - prev[k]) * invH;
     }
 }
 
 void Solver::WriteBackBodies() {
+    bool movedPhysics = false;
     for (BodyState& b : bodies) {
         RigidBodyWrapper* body = b.wrapper;
         if (b.planar) b.v.y = b.startVelocity.y;  // the rope only ever acted horizontally
@@ -483,10 +595,18 @@ void Solver::WriteBackBodies() {
             body->SetVelocity(b.v);
             continue;
         }
-        // A physics body keeps what its own step gave it unless the rope changed it.
-        if (glm::length(b.x - b.reference) > 1e-5f) body->SetPosition(b.x);
+        // A physics body keeps what its own step gave it unless the rope changed it; one the
+        // rope cannot move is left alone (the replayed path only rounds back to where it is).
+        if (b.invMass <= 0.f) continue;
+        if (glm::length(b.x - b.reference) > 1e-5f) {
+            body->SetPosition(b.x);
+            movedPhysics = true;
+        }
         if (glm::length(b.v - b.startVelocity) > 1e-5f) body->SetVelocity(b.v);
     }
+    if (movedPhysics)
+        if (engine::PhysicsWorld* world = engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()))
+            world->SyncTransforms();
 }
 
 }  // namespace lumo

@@ -5,14 +5,19 @@
 //   per substep: integrate (gravity, damping) -> rigid pins to fixed targets -> distance
 //   constraints -> pins to bodies and compliant pins -> tethers (no particle farther from a
 //   fixed end than the rope's rest length up to it, plus the allowed stretch; the same bound
-//   holds a pinned body) -> ground and collider contacts -> velocities from positions.
+//   holds a pinned body) -> ground and collider contacts. A particle's velocity is its last
+//   substep's displacement over the substep time (Verlet form), written back once per step.
+//
+// During a step the particles live in per-rope structure-of-arrays in split order (even
+// elements, then odd ones) so that the per-particle passes and each colour of distance
+// constraints are branch-free unit-stride loops the compiler vectorises.
 //
 // Bodies pinned to or touching a rope are solved in the same substeps as point masses (two-way
 // coupling) and get their new position and velocity at the end of the step. Bodies without a
 // physics adapter are moved by the solver of their scene every step (one solver per scene for
-// those). Bodies backed by
-// a physics adapter must already have been moved through the step, so the solver runs after
-// the physics world (add it to the scene after the physics system).
+// those). Bodies backed by a physics adapter must already have been moved through the step, so
+// the solver's system order puts it after the physics world; after writing moved physics bodies
+// back it syncs the scene's physics world, so the bodies stand where the rope left them.
 //
 // The solver is a component (ropes find it above them in the hierarchy) and registers itself as
 // a system of its scene while enabled. After warm-up a step allocates nothing.
@@ -46,6 +51,9 @@ public:
     /// Advances every active rope by `dt` seconds (what the scene's physics step calls).
     void Step(float dt);
     void OnPhysicsStep(float dt) override { Step(dt); }
+    /// After the physics world (order 0), which moves the bodies the ropes hold.
+    static constexpr int SYSTEM_ORDER = 100;
+    int SystemOrder() const override { return SYSTEM_ORDER; }
 
     // Particle storage, indexed by solver index.
     int ParticleCapacity() const { return static_cast<int>(positions.size()); }
@@ -110,6 +118,8 @@ private:
     int BodySlot(RigidBodyWrapper* body, float dt);
     void CollectSolids();
     void Substep(Rope& rope, float h, float alpha);
+    /// Place of rope element `k` in the working arrays: even elements first, then odd ones.
+    static size_t Slot(size_t k, size_t evens) { return (k & 1) ? evens + (k >> 1) : (k >> 1); }
     void WriteBackBodies();
 
     std::vector<Vector3> positions;

@@ -1,13 +1,16 @@
-// A running Verlet rope allocates nothing per frame: snapshot, sub-steps and render hand-over
-// reuse what creation made. Counted through a replaced global operator new.
+// A running Verlet rope allocates nothing per frame: snapshot (with the physics layer's query
+// too), sub-steps and render hand-over reuse what creation made. Counted through a replaced global operator new.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "Rope/PhysicsOverlap.h"
 #include "Rope/Rope.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -48,6 +51,28 @@ TEST(VerletRopeAllocations, SteadyFramesAllocateNothing) {
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_GT(rope->CollisionCount(), 0);
+}
+
+TEST(VerletRopeAllocations, PhysicsQuerySnapshotAllocatesNothing) {
+    engine::Scene scene;
+    engine::PhysicsWorld physics(scene);
+    auto* floor = scene.CreateObject("Floor");
+    floor->GetTransform().SetPosition({0.f, 4.f, 0.f});
+    floor->AddComponent<engine::BoxCollider>()->size = {10.f, 2.f, 10.f};
+    auto* obj = scene.CreateObject("Rope");
+    obj->SetActive(false);
+    obj->GetTransform().SetPosition({0.f, 5.f, 0.f});
+    auto* rope = obj->AddComponent<Rope::Rope>();
+    rope->totalNodes = 60;
+    rope->SetOverlapQuery(&Rope::PhysicsOverlapQuery);
+    obj->SetActive(true);
+    rope->SnapshotCollisions();
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 30; ++i) rope->SnapshotCollisions();
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(rope->CollisionCount(), 1);
 }
 
 }  // namespace

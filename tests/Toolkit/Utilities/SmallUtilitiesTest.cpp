@@ -154,3 +154,20 @@ TEST(DisableOnStart, SwitchesItsObjectOffBeforeTheFirstFrame) {
     scene.Frame(1.f / 60.f);
     EXPECT_FALSE(o->IsActiveSelf());
 }
+
+#include "Toolkit/SortingLayer.h"
+#include "engine/render/MeshRenderer.h"
+
+TEST(SortingLayer, GivesTheRendererItsLayerAtCreation) {
+    Scene scene;
+    SceneObject* o = scene.CreateObject("Badge");
+    o->SetActive(false);
+    auto* renderer = o->AddComponent<MeshRenderer>();
+    auto* layer = o->AddComponent<SortingLayer>();
+    layer->SortingLayerName = "UI";
+    layer->SortingOrder = 3;
+    EXPECT_EQ(renderer->sortingLayerName, "Default");
+    o->SetActive(true);
+    EXPECT_EQ(renderer->sortingLayerName, "UI");
+    EXPECT_EQ(renderer->sortingOrder, 3);
+}

@@ -1,10 +1,13 @@
-// Once warmed up, a solver step, a cursor change within the spare particles and a tube rebuild
-// allocate nothing. Counted through a replaced global operator new.
+// Once warmed up, a solver step (with a point body or a real physics body), a cursor change
+// within the spare particles and a tube rebuild allocate nothing. Counted through a replaced global operator new.
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "RopeWorld.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/rope/RopeTube.h"
 
 namespace {
@@ -54,6 +57,34 @@ TEST(RopeAllocations, WarmStepCursorAndTubeAllocateNothing) {
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_TRUE(RopeWorld::AllFinite(*rope));
+}
+
+TEST(RopeAllocations, StepWithARealPhysicsBodyAllocatesNothing) {
+    RopeWorld w;
+    engine::PhysicsWorld physics(w.scene);
+    auto* racerObj = w.scene.CreateObject("Racer");
+    racerObj->GetTransform().SetPosition({0.f, 0.f, 6.f});
+    racerObj->AddComponent<engine::RigidBody>()->freezeRotation = true;
+    racerObj->AddComponent<engine::CapsuleCollider>();
+    auto* body = racerObj->AddComponent<lumo::RigidBodyWrapper>();
+    auto* racer = racerObj->AddComponent<lumo::ColliderWrapper>();
+    racer->filter = lumo::MakeFilter(2, 0xFFFE);
+    auto* socket = w.Anchor({0.f, 0.5f, 0.f});
+    lumo::Rope* rope = w.Line({0.f, 0.f, 6.f}, {0.f, 0.5f, 0.f});
+    RopeWorld::PinEnds(*rope, racer, socket);
+    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(4.f);  // taut: pulls the body
+    w.Run(0.2f);
+
+    g_allocations = 0;
+    for (int i = 0; i < 30; ++i) {
+        body->AddVelocityChange(Vector3(0.f, 0.f, 10.f) - body->Velocity(), Vector3(0.f));
+        physics.OnPhysicsStep(0.02f);  // not counted: the physics world is not ours to measure
+        g_counting = true;
+        w.solver->Step(0.02f);         // moves the body back and syncs the world
+        g_counting = false;
+    }
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_LT(glm::length(body->Position() - Vector3(0.f, 0.5f, 0.f)), 4.f * (1.f + rope->MaxStretch()) + 0.01f);
 }
 
 }  // namespace

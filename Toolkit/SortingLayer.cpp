@@ -1,0 +1,14 @@
+#include "Toolkit/SortingLayer.h"
+
+#include "engine/render/MeshRenderer.h"
+
+namespace ORV::UvelToolkit {
+
+void SortingLayer::Apply() {
+    if (auto* r = GetComponent<engine::MeshRenderer>()) {
+        r->sortingLayerName = SortingLayerName;
+        r->sortingOrder = SortingOrder;
+    }
+}
+
+}  // namespace ORV::UvelToolkit

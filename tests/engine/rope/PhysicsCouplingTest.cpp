@@ -1,0 +1,334 @@
+// Ropes on the physics layer: wrappers bind by themselves to the RigidBody and the collider of
+// their object, a cable holds and pulls a real racer body in a scene with a physics world, and
+// particles collide with real colliders (triggers excepted).
+#include <memory>
+
+#include "RopeWorld.h"
+#include "engine/core/Instantiate.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/rope/physics/PhysicsBodyAdapter.h"
+#include "engine/rope/physics/PhysicsColliderShape.h"
+
+namespace ropetest {
+namespace {
+
+const Vector3 SOCKET{0.f, 0.5f, 0.f};
+// The racer's wrapper keeps its own cable's particles out of its capsule (the cable is pinned
+// at the capsule's centre); everything else still collides with it.
+const lumo::Filter RACER_FILTER = lumo::MakeFilter(2, 0xFFFE);
+
+// The solver is created first and the physics world after it: the solver's system order, not
+// the order of creation, must put the rope step after the bodies' step.
+struct PhysicsRopeWorld : RopeWorld {
+    std::unique_ptr<engine::PhysicsWorld> physics;
+
+    PhysicsRopeWorld() {
+        engine::RegisterPhysicsTypes();
+        physics = std::make_unique<engine::PhysicsWorld>(scene);
+    }
+
+    struct Racer {
+        engine::RigidBody* rigid;
+        lumo::RigidBodyWrapper* body;
+        lumo::ColliderWrapper* collider;
+        Driver* driver;
+    };
+    /// RigidBody + upright CapsuleCollider + the two rope wrappers, driven like a walker.
+    Racer MakeRacer(const Vector3& at) {
+        auto* obj = scene.CreateObject("Racer");
+        obj->GetTransform().SetPosition(at);
+        auto* rb = obj->AddComponent<engine::RigidBody>();
+        rb->freezeRotation = true;
+        auto* capsule = obj->AddComponent<engine::CapsuleCollider>();
+        capsule->radius = 0.3f;
+        capsule->height = 1.2f;
+        capsule->center = {0.f, 0.6f, 0.f};
+        auto* body = obj->AddComponent<lumo::RigidBodyWrapper>();
+        auto* wrapper = obj->AddComponent<lumo::ColliderWrapper>();
+        wrapper->filter = RACER_FILTER;
+        auto* driver = obj->AddComponent<Driver>();
+        driver->body = body;
+        return {rb, body, wrapper, driver};
+    }
+
+    /// A static trigger box (the socket) with a wrapper the cable is pinned to.
+    lumo::ColliderWrapper* Socket(const Vector3& at) {
+        auto* obj = scene.CreateObject("Socket");
+        obj->GetTransform().SetPosition(at);
+        auto* box = obj->AddComponent<engine::BoxCollider>();
+        box->isTrigger = true;
+        return obj->AddComponent<lumo::ColliderWrapper>();
+    }
+
+    /// A cable from the racer to the socket with rest length `length`.
+    lumo::Rope* Cable(const Racer& racer, lumo::ColliderWrapper* socket, float length) {
+        lumo::Rope* rope = Line(racer.body->Position(), socket->GetTransform().Position());
+        PinEnds(*rope, racer.collider, socket);
+        rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(length);
+        return rope;
+    }
+};
+
+TEST(RopePhysicsBinding, WrappersBindToTheirObjectsBodyAndCollider) {
+    PhysicsRopeWorld w;
+    auto racer = w.MakeRacer({1.f, 0.f, 2.f});
+    auto* adapter = dynamic_cast<lumo::PhysicsBodyAdapter*>(racer.body->Adapter());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->Body(), racer.rigid);
+    EXPECT_FALSE(racer.body->IsSolverDriven());
+    EXPECT_EQ(racer.collider->BoundCollider(), racer.rigid->GetSceneObject().GetComponent<engine::CapsuleCollider>());
+    ASSERT_NE(racer.collider->Shape(), nullptr);
+
+    // Reads and writes go to the physics body.
+    racer.body->AddVelocityChange({3.f, 0.f, -1.f}, {0.f, 2.f, 0.f});
+    EXPECT_EQ(racer.rigid->Velocity(), Vector3(3.f, 0.f, -1.f));
+    EXPECT_EQ(racer.rigid->AngularVelocity(), 0.f);  // rotation frozen
+    EXPECT_FLOAT_EQ(racer.body->Mass(), 1.f);
+    racer.rigid->isKinematic = true;
+    EXPECT_EQ(racer.body->InverseMassForParticles(), 0.f);
+
+    // A copy binds to its own body and collider, not to the original's.
+    engine::SceneObject* copy = engine::Instantiate(racer.rigid->GetSceneObject(), {}, nullptr);
+    ASSERT_NE(copy, nullptr);
+    auto* copyBody = copy->GetComponent<lumo::RigidBodyWrapper>();
+    auto* copyAdapter = dynamic_cast<lumo::PhysicsBodyAdapter*>(copyBody->Adapter());
+    ASSERT_NE(copyAdapter, nullptr);
+    EXPECT_EQ(copyAdapter->Body(), copy->GetComponent<engine::RigidBody>());
+    EXPECT_EQ(copy->GetComponent<lumo::ColliderWrapper>()->BoundCollider(),
+              copy->GetComponent<engine::CapsuleCollider>());
+
+    // A built-in shape chosen on the wrapper wins over the collider; off, no solid at all.
+    racer.collider->shape = lumo::ShapeKind::SPHERE;
+    EXPECT_NE(dynamic_cast<lumo::SphereShape*>(racer.collider->Shape()), nullptr);
+    racer.collider->shape = lumo::ShapeKind::NONE;
+    racer.collider->usePhysicsCollider = false;
+    EXPECT_EQ(racer.collider->Shape(), nullptr);
+}
+
+TEST(RopePhysicsBinding, BodyThatIsGoneStandsStillAndCannotBeMoved) {
+    PhysicsRopeWorld w;
+    auto racer = w.MakeRacer({1.f, 0.f, 2.f});
+    racer.rigid->SetVelocity({1.f, 0.f, 0.f});
+    engine::SceneObject::Destroy(racer.rigid);
+    w.scene.FlushDestroyed();
+    EXPECT_EQ(racer.body->Position(), Vector3(1.f, 0.f, 2.f));
+    EXPECT_EQ(racer.body->Velocity(), Vector3(0.f));
+    EXPECT_EQ(racer.body->InverseMassForParticles(), 0.f);
+    racer.body->SetVelocity({5.f, 0.f, 0.f});  // dropped, no crash
+    w.Run(0.1f);
+    EXPECT_EQ(racer.body->Velocity(), Vector3(0.f));
+}
+
+struct ColliderKindCase {
+    const char* name;
+    int kind;  // 0 box, 1 sphere, 2 capsule
+    float top; // world y of the solid's top
+};
+
+class RopePhysicsColliderShape : public ::testing::TestWithParam<ColliderKindCase> {};
+
+TEST_P(RopePhysicsColliderShape, PushesAParticleOutThroughTheTop) {
+    const ColliderKindCase c = GetParam();
+    PhysicsRopeWorld w;
+    auto* obj = w.scene.CreateObject("Solid");
+    obj->GetTransform().SetPosition({3.f, 1.f, 0.f});
+    obj->GetTransform().SetLocalScale(Vector3(2.f));
+    engine::Collider* collider = nullptr;
+    if (c.kind == 0) {
+        auto* box = obj->AddComponent<engine::BoxCollider>();
+        box->size = {1.f, 0.5f, 1.f};  // scaled: 2 x 1 x 2
+        collider = box;
+    } else if (c.kind == 1) {
+        auto* sphere = obj->AddComponent<engine::SphereCollider>();
+        sphere->radius = 0.25f;  // scaled: 0.5
+        collider = sphere;
+    } else {
+        auto* capsule = obj->AddComponent<engine::CapsuleCollider>();
+        capsule->radius = 0.1f;  // scaled: 0.2, segment from y 0.7 to 1.3
+        capsule->height = 0.5f;  // scaled: 1 tip to tip
+        collider = capsule;
+    }
+    lumo::PhysicsColliderShape shape(collider);
+    shape.UpdateWorld(obj->GetTransform());
+    ASSERT_TRUE(shape.IsSolid());
+    EXPECT_NEAR(shape.WorldBounds().max.y, c.top, 1e-5f);
+
+    Vector3 normal;
+    float depth = 0.f;
+    ASSERT_TRUE(shape.Penetration({3.f, c.top + 0.04f, 0.f}, 0.05f, normal, depth));
+    EXPECT_NEAR(normal.y, 1.f, 1e-5f);
+    EXPECT_NEAR(depth, 0.01f, 1e-4f);
+    EXPECT_FALSE(shape.Penetration({3.f, c.top + 0.06f, 0.f}, 0.05f, normal, depth));
+
+    // A trigger, and a collider that is gone, are no solid.
+    collider->isTrigger = true;
+    shape.UpdateWorld(obj->GetTransform());
+    EXPECT_FALSE(shape.IsSolid());
+    EXPECT_FALSE(shape.Penetration({3.f, c.top - 0.01f, 0.f}, 0.05f, normal, depth));
+    collider->isTrigger = false;
+    engine::SceneObject::Destroy(collider);
+    w.scene.FlushDestroyed();
+    shape.UpdateWorld(obj->GetTransform());
+    EXPECT_FALSE(shape.IsSolid());
+    EXPECT_FALSE(shape.WorldBounds().Overlaps({Vector3(-100.f), Vector3(100.f)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RopePhysicsColliderShape,
+                         ::testing::Values(ColliderKindCase{"Box", 0, 1.5f}, ColliderKindCase{"Sphere", 1, 1.5f},
+                                           ColliderKindCase{"Capsule", 2, 1.5f}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+struct DriveCase {
+    const char* name;
+    bool kinematicForParticles;
+};
+
+class RopePhysicsDrive : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(RopePhysicsDrive, RacerDrivenAwayIsHeldByItsCableUnlessKinematicForParticles) {
+    PhysicsRopeWorld w;
+    auto racer = w.MakeRacer({0.f, 0.f, 3.f});
+    lumo::Rope* rope = w.Cable(racer, w.Socket(SOCKET), 5.f);
+    const float bound = rope->RestLength() * (1.f + rope->MaxStretch());
+    racer.body->kinematicForParticles = GetParam().kinematicForParticles;
+    racer.driver->target = {0.f, 0.f, 10.f};
+
+    float farthest = 0.f;
+    for (int frame = 0; frame < 150; ++frame) {  // 3 seconds
+        w.scene.Frame(RopeWorld::DT);
+        const float d = glm::length(racer.rigid->Position() - SOCKET);
+        if (!GetParam().kinematicForParticles) {
+            ASSERT_LE(d, bound + 1e-3f) << "frame " << frame;
+        }
+        farthest = std::max(farthest, d);
+    }
+    if (GetParam().kinematicForParticles) {
+        // Nothing held it back: 3 s at 10 units/s from z = 3.
+        EXPECT_NEAR(racer.rigid->Position().z, 33.f, 0.05f);
+    } else {
+        EXPECT_GT(farthest, rope->RestLength() * 0.99f);  // it really ran into the cable's end
+        // The physics body itself stands where the rope left it (not only its transform).
+        EXPECT_NEAR(racer.rigid->Position().z, racer.rigid->GetTransform().Position().z, 1e-5f);
+        EXPECT_LT(glm::length(rope->ParticleWorldPosition(rope->SolverIndices()[0]) - racer.rigid->Position()), 0.05f);
+    }
+    EXPECT_EQ(racer.rigid->GetTransform().Position().y, 0.f);
+    EXPECT_TRUE(RopeWorld::AllFinite(*rope));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RopePhysicsDrive,
+                         ::testing::Values(DriveCase{"Coupled", false}, DriveCase{"KinematicForParticles", true}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(RopePhysicsWinding, StandingRacerIsPulledBackToTheWoundLength) {
+    PhysicsRopeWorld w;
+    auto racer = w.MakeRacer({8.f, 0.f, 0.f});
+    lumo::Rope* rope = w.Cable(racer, w.Socket(SOCKET), 8.f);
+    racer.driver->target = Vector3(0.f);  // held still, as a walker without input does
+    w.Run(0.2f);
+    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(2.f);
+    w.Run(4.f);
+    EXPECT_NEAR(rope->RestLength(), 2.f, 1e-3f);
+    const float d = glm::length(racer.rigid->Position() - SOCKET);
+    EXPECT_GT(d, 2.f * 0.85f);
+    EXPECT_LT(d, 2.f * (1.f + rope->MaxStretch()) + 0.05f);
+    EXPECT_EQ(racer.rigid->GetTransform().Position().y, 0.f);
+}
+
+TEST(RopePhysicsKinematic, TautCableDoesNotMoveABodyThatIsKinematicForParticles) {
+    for (bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic ? "kinematic for particles" : "coupled");
+        PhysicsRopeWorld w;
+        auto racer = w.MakeRacer({0.f, 0.f, 6.f});
+        lumo::Rope* rope = w.Cable(racer, w.Socket(SOCKET), 4.f);
+        racer.driver->body = nullptr;  // nothing steers it: only the rope could move it
+        racer.body->kinematicForParticles = kinematic;
+        const Vector3 start = racer.rigid->Position();
+        w.Run(1.f);
+        const float moved = glm::length(racer.rigid->Position() - start);
+        if (kinematic) {
+            EXPECT_EQ(moved, 0.f);
+            EXPECT_EQ(racer.rigid->Velocity(), Vector3(0.f));
+        } else {
+            EXPECT_GT(moved, 0.5f);
+        }
+        EXPECT_TRUE(RopeWorld::AllFinite(*rope));
+    }
+}
+
+struct RestCase {
+    const char* name;
+    bool trigger;
+    bool wrapper;  // the box carries a ColliderWrapper
+};
+
+class RopePhysicsSolid : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(RopePhysicsSolid, RopeRestsOnARealBoxColliderButNotOnATrigger) {
+    const RestCase c = GetParam();
+    PhysicsRopeWorld w;
+    // A crate 1 unit high; a rope held level above it at both ends sags onto it.
+    auto* crate = w.scene.CreateObject("Crate");
+    crate->GetTransform().SetPosition({0.f, 0.5f, 0.f});
+    auto* box = crate->AddComponent<engine::BoxCollider>();
+    box->size = {2.f, 1.f, 2.f};
+    box->isTrigger = c.trigger;
+    if (c.wrapper) crate->AddComponent<lumo::ColliderWrapper>();
+    auto* a = w.Anchor({-3.f, 1.5f, 0.f});
+    auto* b = w.Anchor({3.f, 1.5f, 0.f});
+    lumo::Rope* rope = w.Line({-3.f, 1.5f, 0.f}, {3.f, 1.5f, 0.f});
+    RopeWorld::PinEnds(*rope, a, b);
+    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(8.f);
+    w.Run(2.f);
+
+    float lowestOverCrate = INFINITY;
+    for (int i : rope->Elements()) {
+        const Vector3 p = rope->ParticleWorldPosition(i);
+        if (std::fabs(p.x) < 0.9f) lowestOverCrate = std::min(lowestOverCrate, p.y);
+    }
+    const float radius = 0.05f;
+    if (!c.trigger && c.wrapper) {
+        EXPECT_GT(lowestOverCrate, 1.f + radius - 0.01f);
+        EXPECT_LT(lowestOverCrate, 1.f + radius + 0.05f);  // resting on it, not hovering
+    } else {
+        EXPECT_LT(lowestOverCrate, 1.f);  // sagged into the crate's volume
+    }
+    EXPECT_TRUE(RopeWorld::AllFinite(*rope));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RopePhysicsSolid,
+                         ::testing::Values(RestCase{"Solid", false, true}, RestCase{"Trigger", true, true},
+                                           RestCase{"NoWrapper", false, false}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// Systems at equal order keep their order of addition; a higher order runs later whenever it
+// was added.
+TEST(RopePhysicsOrder, SolverRunsAfterThePhysicsWorldWhateverTheOrderOfCreation) {
+    struct Probe : engine::SceneSystem {
+        std::vector<int>* log;
+        int id;
+        int order;
+        Probe(std::vector<int>* l, int i, int o) : log(l), id(i), order(o) {}
+        void OnPhysicsStep(float) override { log->push_back(id); }
+        int SystemOrder() const override { return order; }
+    };
+    engine::Scene scene;
+    std::vector<int> log;
+    Probe late(&log, 1, lumo::Solver::SYSTEM_ORDER), first(&log, 2, 0), second(&log, 3, 0);
+    scene.AddSystem(&late);
+    scene.AddSystem(&first);
+    scene.AddSystem(&second);
+    scene.AddSystem(&first);  // already there: no second entry
+    scene.Frame(0.02f);
+    EXPECT_EQ(log, (std::vector<int>{2, 3, 1}));
+    scene.RemoveSystem(&late);
+    scene.RemoveSystem(&first);
+    scene.RemoveSystem(&second);
+}
+
+}  // namespace
+}  // namespace ropetest
