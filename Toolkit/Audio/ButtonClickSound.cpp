@@ -1,21 +1,27 @@
 #include "Toolkit/Audio/ButtonClickSound.h"
 
 #include "Toolkit/Audio/ButtonSoundsController.h"
+#include "engine/ui/Selectable.h"
 
 namespace {
 
-// The first component of `o` that is a T, as a component.
-template <class T>
-engine::Component* FindWidget(const engine::SceneObject& o, T*& widget) {
+// The click event of the widget on `c`: the toolkit's interface, or the engine's button.
+engine::EventList<>* ClickEvents(engine::Component* c) {
+    if (auto* w = dynamic_cast<ORV::UvelToolkit::IClickable*>(c)) return &w->OnClicked();
+    if (auto* b = dynamic_cast<engine::ui::Button*>(c)) return &b->onClick;
+    return nullptr;
+}
+engine::EventList<bool>* ToggleEvents(engine::Component* c) {
+    if (auto* w = dynamic_cast<ORV::UvelToolkit::IToggleable*>(c)) return &w->OnValueChanged();
+    if (auto* t = dynamic_cast<engine::ui::Toggle*>(c)) return &t->onValueChanged;
+    return nullptr;
+}
+engine::Component* FindWidget(const engine::SceneObject& o, bool toggle) {
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         engine::Component& c = o.ComponentAt(i);
         if (c.IsBeingDestroyed()) continue;
-        if (auto* w = dynamic_cast<T*>(&c)) {
-            widget = w;
-            return &c;
-        }
+        if (toggle ? ToggleEvents(&c) != nullptr : ClickEvents(&c) != nullptr) return &c;
     }
-    widget = nullptr;
     return nullptr;
 }
 
@@ -28,19 +34,17 @@ void ButtonClickSound::OnFirstFrame() {
     auto play = [target] {
         if (ButtonSoundsController* c = target.Get()) c->OnButtonClick();
     };
-    ORV::UvelToolkit::IClickable* button = nullptr;
-    clickable = FindWidget(GetSceneObject(), button);
-    if (button) clickToken = button->OnClicked().Subscribe(play);
-    ORV::UvelToolkit::IToggleable* toggle = nullptr;
-    toggleable = FindWidget(GetSceneObject(), toggle);
-    if (toggle) toggleToken = toggle->OnValueChanged().Subscribe([play](bool) { play(); });
+    engine::Component* button = FindWidget(GetSceneObject(), false);
+    clickable = button;
+    if (button) clickToken = ClickEvents(button)->Subscribe(play);
+    engine::Component* toggle = FindWidget(GetSceneObject(), true);
+    toggleable = toggle;
+    if (toggle) toggleToken = ToggleEvents(toggle)->Subscribe([play](bool) { play(); });
 }
 
 void ButtonClickSound::OnDestroyed() {
-    if (auto* c = clickable.Get())
-        if (auto* button = dynamic_cast<ORV::UvelToolkit::IClickable*>(c)) button->OnClicked().Unsubscribe(clickToken);
-    if (auto* c = toggleable.Get())
-        if (auto* toggle = dynamic_cast<ORV::UvelToolkit::IToggleable*>(c)) toggle->OnValueChanged().Unsubscribe(toggleToken);
+    if (auto* events = ClickEvents(clickable.Get())) events->Unsubscribe(clickToken);
+    if (auto* events = ToggleEvents(toggleable.Get())) events->Unsubscribe(toggleToken);
     clickable = nullptr;
     toggleable = nullptr;
 }

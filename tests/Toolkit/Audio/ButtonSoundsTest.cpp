@@ -6,6 +6,7 @@
 #include "AudioToolkitTestKit.h"
 #include "Toolkit/Audio/ButtonClickSound.h"
 #include "Toolkit/Audio/ButtonSoundsController.h"
+#include "engine/ui/Selectable.h"
 
 namespace {
 
@@ -86,3 +87,16 @@ TEST_F(ButtonSoundsTest, ControllerGoneMeansSilentClicks) {
 }
 
 }  // namespace
+
+TEST_F(ButtonSoundsTest, TheEnginesButtonsAndTogglesClickToo) {
+    ButtonSoundsController* controller = StartController();
+    auto* button = scene->CreateObject("Play")->AddComponent<engine::ui::Button>();
+    button->GetSceneObject().AddComponent<ButtonClickSound>();
+    auto* toggle = scene->CreateObject("Sound")->AddComponent<engine::ui::Toggle>();
+    toggle->GetSceneObject().AddComponent<ButtonClickSound>();
+    Frames(1);
+    button->Press();
+    EXPECT_EQ(Clicks(controller), 1u);
+    toggle->SetIsOn(!toggle->isOn);
+    EXPECT_EQ(Clicks(controller), 2u);
+}
