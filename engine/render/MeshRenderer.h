@@ -26,7 +26,7 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
     Color tint{1.f, 1.f, 1.f, 1.f};  // multiplies the material colour (animated colour / alpha)
-    std::string sortingLayerName = "Default";  // blended draws: layer first, then order
+    std::string sortingLayerName = "Default";  // stored for sorting; the renderer does not order by it yet
     int sortingOrder = 0;
 
     MeshRenderer() : Drawable(DrawableKind::MESH) {}
