@@ -120,6 +120,8 @@ private:
         Vector3 worldOffset{0.f};       // from the body to the target
         int body = -1;
         bool fixed = false;             // the target cannot be moved by the rope
+        bool held = false;              // the particle is held rigidly by a fixed target (this
+                                        // pin's or another's): nothing else may move it
         bool live = false;
         bool broken = false;
     };

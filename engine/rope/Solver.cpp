@@ -264,6 +264,15 @@ void Solver::Step(float dt) {
                     w.anchors[w.anchorCount++] = st.slot;
             }
         }
+        // A particle held rigidly by a fixed target has infinite mass for everything else that
+        // pins it: a body pinned to it too follows it, the particle never follows the body. (Not
+        // read from the inverse mass: a weightless blueprint particle still follows its body.)
+        for (Rope::PinState& st : w.pins) {
+            st.held = false;
+            if (!st.live) continue;
+            for (const Rope::PinState& o : w.pins)
+                if (o.live && o.slot == st.slot && o.fixed && o.compliance <= 0.f) st.held = true;
+        }
 
         // Segments in colour order, with the inverse mass sums of the rigid case.
         const size_t firstOdd = n / 2;  // colour 0 has n / 2 segments
@@ -497,6 +506,20 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         BodyState* b = st.body >= 0 ? &bodies[static_cast<size_t>(st.body)] : nullptr;
         const Vector3 target = b ? b->x + st.worldOffset : glm::mix(st.start, st.end, alpha);
         const Vector3 d = at(e) - target;
+        if (st.held) {
+            // The particle stays on its fixed target; only the body can close the gap, along the
+            // directions it moves in (a planar body cannot close a vertical gap, so that part is
+            // left out of the constraint rather than over-corrected horizontally).
+            if (!b || b->invMass <= 0.f) continue;
+            const Vector3 gap = b->planar ? Horizontal(d) : d;
+            const float len = glm::length(gap);
+            if (len <= 1e-7f) continue;
+            const float atilde = st.compliance / (h * h);
+            const float dl = len / (b->invMass + atilde);
+            b->x += gap * (dl * b->invMass / len);
+            if (dl / (h * h) > st.breakThreshold) st.broken = true;
+            continue;
+        }
         const float len = glm::length(d);
         if (len <= 1e-7f) continue;
         const Vector3 nrm = d / len;
@@ -528,7 +551,9 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         // The same bound on the bodies pinned to the rope: a taut cable pulls its body.
         const Vector3 xa(ax, ay, az);
         for (Rope::PinState& st : w.pins) {
-            if (!st.live || st.body < 0) continue;
+            // A body on a held particle is bound by its pin alone: the tether could only reach
+            // it by dragging the particle off its fixed target.
+            if (!st.live || st.body < 0 || st.held) continue;
             BodyState& b = bodies[static_cast<size_t>(st.body)];
             if (b.invMass <= 0.f) continue;
             const size_t e = static_cast<size_t>(st.slot);

@@ -8,6 +8,11 @@
 //   holds a pinned body) -> ground and collider contacts. A particle's velocity is its last
 //   substep's displacement over the substep time (Verlet form), written back once per step.
 //
+// A particle pinned rigidly to a fixed target (no body, or one the rope cannot move) is placed
+// on it and then moved by nothing else: it has infinite mass in the distance constraints and the
+// tethers, and a body pinned to the same particle (a plug in a fixed socket) is pulled onto it by
+// its pin instead of pulling it away. The tether's bound on bodies skips such a body.
+//
 // During a step the particles live in per-rope structure-of-arrays in split order (even
 // elements, then odd ones) so that the per-particle passes and each colour of distance
 // constraints are branch-free unit-stride loops the compiler vectorises.

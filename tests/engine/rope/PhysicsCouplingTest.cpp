@@ -305,6 +305,92 @@ INSTANTIATE_TEST_SUITE_P(Cases, RopePhysicsSolid,
                                            RestCase{"NoWrapper", false, false}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
+// A cable plugged into a door socket: its racer end is pinned rigidly to the door socket (fixed)
+// and to a body (the plug, or the racer itself), its far end to the socket it was taken from,
+// and the door socket stands farther from that socket than the cable can stretch. Nothing may
+// move the plugged end off the door socket: not the tether, not the body, not a body whose pin
+// point lies below the socket. The body follows the end instead (horizontally: it is planar).
+struct FixedPinCase {
+    const char* name;
+    bool racer;          // the racer's physics body; otherwise a light plug moved by the solver
+    bool bodyPinFirst;   // the body's pin comes before the door socket's in the batch
+    float doorHeight;    // y of the door socket; the body stands at y 0 (a plug: at the socket)
+    float driveSpeed;    // the body is driven away from the socket at this speed
+    friend void PrintTo(const FixedPinCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RopePhysicsFixedPin : public ::testing::TestWithParam<FixedPinCase> {};
+
+TEST_P(RopePhysicsFixedPin, PluggedEndStaysOnItsDoorSocketAndTheBodyFollowsIt) {
+    const FixedPinCase c = GetParam();
+    PhysicsRopeWorld w;
+    const Vector3 door{0.f, c.doorHeight, 6.f};
+    lumo::ColliderWrapper* socket = w.Socket(SOCKET);
+    lumo::ColliderWrapper* doorSocket = w.Socket(door);
+
+    lumo::RigidBodyWrapper* body = nullptr;
+    lumo::ColliderWrapper* bodyPin = nullptr;
+    Driver* driver = nullptr;
+    if (c.racer) {
+        auto racer = w.MakeRacer({door.x, 0.f, door.z});
+        body = racer.body;
+        bodyPin = racer.collider;
+        driver = racer.driver;
+    } else {
+        auto plug = w.MakeBody(c.doorHeight > 0.f ? Vector3(door.x, 0.f, door.z) : door, 0.05f);
+        body = plug.body;
+        bodyPin = plug.collider;
+        driver = plug.driver;
+    }
+    driver->target = {0.f, 0.f, c.driveSpeed};
+    if (c.driveSpeed == 0.f) driver->body = nullptr;
+
+    lumo::Rope* rope = w.Line(door, SOCKET);
+    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(3.f);
+    const int plugged = rope->SolverIndices()[0];
+    const int far = rope->Elements().back();
+    lumo::PinConstraints& pc = rope->GetPinConstraints();
+    pc.RemoveAllBatches();
+    lumo::PinBatch batch;
+    const engine::Quaternion id(1, 0, 0, 0);
+    if (c.bodyPinFirst) batch.AddPin(plugged, bodyPin, Vector3(0.f), id, 0.f, 0.f, INFINITY);
+    batch.AddPin(plugged, doorSocket, Vector3(0.f), id, 0.f, 0.f, INFINITY);
+    batch.AddPin(far, socket, Vector3(0.f), id, 0.f, 0.f, INFINITY);
+    if (!c.bodyPinFirst) batch.AddPin(plugged, bodyPin, Vector3(0.f), id, 0.f, 0.f, INFINITY);
+    batch.SetActiveCount(batch.Count());
+    pc.AddBatch(std::move(batch));
+    rope->SetConstraintsDirty();
+    ASSERT_GT(glm::length(door - SOCKET), rope->RestLength() * (1.f + rope->MaxStretch()) + 1.f);
+
+    for (int frame = 0; frame < 100; ++frame) {  // 2 seconds
+        w.scene.Frame(RopeWorld::DT);
+        const Vector3 end = rope->ParticleWorldPosition(plugged);
+        ASSERT_LT(glm::length(end - door), 1e-5f)
+            << "frame " << frame << ": plugged end at " << end.x << ", " << end.y << ", " << end.z;
+        ASSERT_LT(glm::length(rope->ParticleWorldPosition(far) - SOCKET), 1e-5f) << "frame " << frame;
+        const Vector3 b = body->Position();
+        ASSERT_LT(glm::length(Vector3(b.x - door.x, 0.f, b.z - door.z)), 1e-3f)
+            << "frame " << frame << ": body at " << b.x << ", " << b.y << ", " << b.z;
+    }
+    const float bodyY = c.racer || c.doorHeight > 0.f ? 0.f : door.y;
+    EXPECT_NEAR(body->Position().y, bodyY, 1e-5f);
+    if (c.racer) {
+        // The physics body itself, not only its transform, stands at the plugged end.
+        EXPECT_NEAR(glm::length(body->Adapter()->Position() - Vector3(door.x, 0.f, door.z)), 0.f, 1e-3f);
+    }
+    EXPECT_TRUE(RopeWorld::AllFinite(*rope));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RopePhysicsFixedPin,
+    ::testing::Values(FixedPinCase{"Plug", false, false, 0.f, 0.f},
+                      FixedPinCase{"PlugPinnedFirst", false, true, 0.f, 0.f},
+                      FixedPinCase{"PlugBelowTheDoorSocket", false, false, 0.5f, 0.f},
+                      FixedPinCase{"PlugDrivenAway", false, false, 0.f, 10.f},
+                      FixedPinCase{"RacerBelowTheDoorSocket", true, false, 0.5f, 0.f},
+                      FixedPinCase{"RacerDrivenAway", true, true, 0.f, 10.f}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
 // Systems at equal order keep their order of addition; a higher order runs later whenever it
 // was added.
 TEST(RopePhysicsOrder, SolverRunsAfterThePhysicsWorldWhateverTheOrderOfCreation) {
