@@ -3,12 +3,10 @@
 // BM_FrameLoop runs steady frames of 1/60 s over N objects x M components that override both
 // OnFrame and OnPhysicsStep (optionally with one timed routine per object), after a warm-up that
 // sizes every buffer. It reports the time per frame, the time per component call and the heap
-// allocations per frame, counted by the global operator new below; the target is 0.
+// allocations per frame, counted through the replaced global operator new (support/AllocationCounter.h); the target is 0.
 // BM_Instantiate50 copies a template of 50 objects with 2 components each into a running scene.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
 
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
@@ -16,37 +14,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "support/AllocationCounter.h"
 
-// ---- Allocation counting ----------------------------------------------------------------------
-
-namespace {
-long long allocationCount = 0;  // the benchmarks run on one thread
-
-void* CountedAlloc(std::size_t size) {
-    ++allocationCount;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    ++allocationCount;
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -128,12 +97,12 @@ void BM_FrameLoop(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) scene.Frame(FRAME);  // first frames done, buffers sized
 
     const long long calls0 = componentCalls;
-    const long long allocs0 = allocationCount;
+    const long long allocs0 = tr::AllocationCount();
     for (auto _ : state) scene.Frame(FRAME);
     const double frames = static_cast<double>(state.iterations());
     const double calls = static_cast<double>(componentCalls - calls0);
 
-    state.counters["allocs_per_frame"] = static_cast<double>(allocationCount - allocs0) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(tr::AllocationCount() - allocs0) / frames;
     state.counters["calls_per_frame"] = calls / frames;
     state.counters["time_per_call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["components"] = static_cast<double>(objects * perObject);
@@ -178,9 +147,9 @@ void BM_Instantiate50(benchmark::State& state) {
     std::unique_ptr<engine::SceneObject> tmpl = BuildTemplate();
     long long allocs = 0;
     for (auto _ : state) {
-        const long long a0 = allocationCount;
+        const long long a0 = tr::AllocationCount();
         engine::SceneObject* copy = engine::Instantiate(*tmpl);
-        allocs += allocationCount - a0;
+        allocs += tr::AllocationCount() - a0;
         benchmark::DoNotOptimize(copy);
         state.PauseTiming();
         engine::SceneObject::Destroy(copy);

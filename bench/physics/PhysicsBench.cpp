@@ -4,10 +4,7 @@
 // goal is 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -19,27 +16,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/AllocationCounter.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The replacement pair below is malloc/free underneath; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -128,9 +106,9 @@ void BM_PhysicsStep_4Racers_200Triggers(benchmark::State& state) {
     long long allocations = 0, steps = 0;
     for (auto _ : state) {
         course.Steer(step++);
-        long long before = g_allocations.load(std::memory_order_relaxed);
+        long long before = tr::AllocationCount();
         course.world->OnPhysicsStep(0.02f);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += tr::AllocationCount() - before;
         ++steps;
     }
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(std::max(1LL, steps));
@@ -148,7 +126,7 @@ void BM_OverlapSphere_256Nodes(benchmark::State& state) {
     Course course;
     engine::Collider* buffer[8];
     long long found = 0;
-    long long before = g_allocations.load(std::memory_order_relaxed);
+    long long before = tr::AllocationCount();
     for (auto _ : state) {
         for (int n = 0; n < 256; ++n) {
             Vector3 p(-10.f + 0.08f * static_cast<float>(n), 0.05f, 20.f + 0.1f * static_cast<float>(n));
@@ -157,7 +135,7 @@ void BM_OverlapSphere_256Nodes(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(found);
     state.counters["allocs_per_iteration"] =
-        static_cast<double>(g_allocations.load(std::memory_order_relaxed) - before) / static_cast<double>(state.iterations());
+        static_cast<double>(tr::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OverlapSphere_256Nodes)->Unit(benchmark::kMicrosecond);
 

@@ -5,10 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <box2d/b2_rope.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
+
+#include "support/AllocationCounter.h"
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -19,21 +20,9 @@
 #include "engine/rope/Solver.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
+tr::AllocationWindow allocations;
 }  // namespace
 
-// The replaced pair is malloc/free underneath; tell the compiler that is intended.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -90,11 +79,11 @@ void BM_LumoSolverStep(benchmark::State& state) {
         blueprints.push_back(std::move(bp));
     }
     for (int i = 0; i < 30; ++i) solver->Step(DT);
-    g_allocations = 0;
-    g_counting = true;
+    allocations.Reset();
+    allocations.Start();
     for (auto _ : state) solver->Step(DT);
-    g_counting = false;
-    Report(state, g_allocations.load());
+    allocations.Stop();
+    Report(state, allocations.Total());
 }
 BENCHMARK(BM_LumoSolverStep)->Arg(0)->Arg(1);
 
@@ -128,11 +117,11 @@ void BM_Box2dRopeStep(benchmark::State& state) {
                 ropes[static_cast<size_t>(r)]->Step(DT / SUBSTEPS, 1, b2Vec2(0.f, 20.f + static_cast<float>(r) * 2.f));
     };
     for (int i = 0; i < 30; ++i) stepAll();
-    g_allocations = 0;
-    g_counting = true;
+    allocations.Reset();
+    allocations.Start();
     for (auto _ : state) stepAll();
-    g_counting = false;
-    Report(state, g_allocations.load());
+    allocations.Stop();
+    Report(state, allocations.Total());
 }
 BENCHMARK(BM_Box2dRopeStep)->Arg(b2_pbdAngleBendingModel)->Arg(b2_pbdDistanceBendingModel)->Arg(b2_xpbdAngleBendingModel);
 

@@ -2,9 +2,10 @@
 // too), sub-steps and render hand-over reuse what creation made. Counted through a replaced global operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "support/AllocationCounter.h"
 
 #include "Rope/PhysicsOverlap.h"
 #include "Rope/Rope.h"
@@ -13,21 +14,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
+tr::AllocationWindow allocations;
 }  // namespace
 
-// The replaced pair is malloc/free underneath; tell the compiler that is intended.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -45,11 +34,11 @@ TEST(VerletRopeAllocations, SteadyFramesAllocateNothing) {
     });
     obj->SetActive(true);
     for (int i = 0; i < 5; ++i) scene.Frame(1.f / 60.f);
-    g_allocations = 0;
-    g_counting = true;
+    allocations.Reset();
+    allocations.Start();
     for (int i = 0; i < 30; ++i) scene.Frame(1.f / 60.f);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    allocations.Stop();
+    EXPECT_EQ(allocations.Total(), 0);
     EXPECT_GT(rope->CollisionCount(), 0);
 }
 
@@ -67,11 +56,11 @@ TEST(VerletRopeAllocations, PhysicsQuerySnapshotAllocatesNothing) {
     rope->SetOverlapQuery(&Rope::PhysicsOverlapQuery);
     obj->SetActive(true);
     rope->SnapshotCollisions();
-    g_allocations = 0;
-    g_counting = true;
+    allocations.Reset();
+    allocations.Start();
     for (int i = 0; i < 30; ++i) rope->SnapshotCollisions();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    allocations.Stop();
+    EXPECT_EQ(allocations.Total(), 0);
     EXPECT_EQ(rope->CollisionCount(), 1);
 }
 

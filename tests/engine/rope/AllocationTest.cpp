@@ -1,8 +1,9 @@
 // Once warmed up, a solver step (with a point body or a real physics body), a cursor change
 // within the spare particles and a tube rebuild allocate nothing. Counted through a replaced global operator new.
-#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "support/AllocationCounter.h"
 
 #include "RopeWorld.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -11,21 +12,9 @@
 #include "engine/rope/RopeTube.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
+tr::AllocationWindow allocations;
 }  // namespace
 
-// The replaced pair is malloc/free underneath; tell the compiler that is intended.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace ropetest {
 namespace {
@@ -47,15 +36,15 @@ TEST(RopeAllocations, WarmStepCursorAndTubeAllocateNothing) {
     tube->Rebuild();
     w.solver->Step(0.02f);
 
-    g_allocations = 0;
-    g_counting = true;
+    allocations.Reset();
+    allocations.Start();
     for (int i = 0; i < 50; ++i) {
         w.solver->Step(0.02f);
         cursor->ChangeLength(4.f + 0.02f * static_cast<float>(i % 10));
         tube->Rebuild();
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    allocations.Stop();
+    EXPECT_EQ(allocations.Total(), 0);
     EXPECT_TRUE(RopeWorld::AllFinite(*rope));
 }
 
@@ -75,15 +64,15 @@ TEST(RopeAllocations, StepWithARealPhysicsBodyAllocatesNothing) {
     rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(4.f);  // taut: pulls the body
     w.Run(0.2f);
 
-    g_allocations = 0;
+    allocations.Reset();
     for (int i = 0; i < 30; ++i) {
         body->AddVelocityChange(Vector3(0.f, 0.f, 10.f) - body->Velocity(), Vector3(0.f));
         physics.OnPhysicsStep(0.02f);  // not counted: the physics world is not ours to measure
-        g_counting = true;
+        allocations.Start();
         w.solver->Step(0.02f);         // moves the body back and syncs the world
-        g_counting = false;
+        allocations.Stop();
     }
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(allocations.Total(), 0);
     EXPECT_LT(glm::length(body->Position() - Vector3(0.f, 0.5f, 0.f)), 4.f * (1.f + rope->MaxStretch()) + 0.01f);
 }
 

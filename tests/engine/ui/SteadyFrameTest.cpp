@@ -1,43 +1,8 @@
 // Once warmed up, a UI frame (touch dispatch, raycasts, layout, mesh building) allocates nothing.
-// Counted by replacing the global allocation functions of this test program; only calls made
-// while counting is on are counted. Every plain form is replaced together, so whatever
-// allocates with one (the GL driver included) frees with its partner.
 #include "UiTestKit.h"
 
-#include <cstdlib>
-#include <new>
-
 #include "engine/ui/UiRenderer.h"
-
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -76,17 +41,18 @@ TEST_F(SteadyFrame, AllocatesNothingOnceWarm) {
         ui.BuildMesh({SCREEN_W, SCREEN_H});
     };
     // The counter is live: a long string allocates.
-    counting = true;
+    tr::AllocationWindow allocations;
+    allocations.Start();
     { std::string probe(100, 'x'); }
-    counting = false;
-    ASSERT_EQ(allocations, 1);
+    allocations.Stop();
+    ASSERT_EQ(allocations.Total(), 1);
 
     for (int i = 0; i < 5; ++i) frame(i);
-    allocations = 0;
-    counting = true;
+    allocations.Reset();
+    allocations.Start();
     for (int i = 5; i < 25; ++i) frame(i);
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    allocations.Stop();
+    EXPECT_EQ(allocations.Total(), 0);
     EXPECT_GT(ui.Mesh().QuadCount(), 10u);
 }
 
