@@ -6,12 +6,9 @@
 #include <cstdio>
 
 #include "engine/assets/AssetDatabase.h"
-#include "engine/assets/Registration.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -19,36 +16,15 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/SdlInputSource.h"
 #include "engine/render/GraphicsDevice.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
-#include "engine/rope/LumoTypes.h"
 #include "engine/ui/SdlTextInput.h"
 #include "engine/ui/UiRenderer.h"
-#include "engine/ui/UiTypes.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/nav/NavBuildSettings.h"
 #include "Rope/PhysicsOverlap.h"
-#include "Rope/RopeTypes.h"
-#include "Toolkit/Registration.h"
-#include "game/Registration.h"
 
 namespace app {
 
-void RegisterAllTypes() {
-    engine::RegisterCoreTypes();
-    engine::RegisterAssetTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterNavTypes();
-    engine::RegisterRenderTypes();
-    engine::ui::RegisterUiTypes();
-    engine::RegisterAudioTypes();
-    lumo::RegisterLumoTypes();
-    Rope::RegisterRopeTypes();
-    Rope::UsePhysicsOverlap();  // Verlet ropes find their boxes through the physics world
-    ORV::UvelToolkit::RegisterToolkitTypes();
-    RegisterGameTypes();
-}
 
 Runtime::Runtime(const Options& o) : options(o) {}
 
@@ -103,6 +79,7 @@ bool Runtime::Start(const std::string& mainScene) {
     engine::Layers::Load((root / "layers.json").string());
     engine::NavSettings::LoadProject((root / "nav.json").string());
     physics = std::make_unique<engine::PhysicsWorld>(*scene);
+    Rope::UsePhysicsOverlap();  // Verlet ropes find their boxes through the physics world
 
     if (!engine::AssetDatabase::Main().LoadScene(mainScene, *scene)) {
         std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());

@@ -22,9 +22,6 @@ class UiRenderer;
 
 namespace app {
 
-/// Registers every type of every library linked into the program (explicit, in one place).
-void RegisterAllTypes();
-
 class Runtime {
 public:
     explicit Runtime(const Options& options);

@@ -1,6 +1,7 @@
 // tether-race: the game's program. Plays in a window, or runs headless for tests, simulation,
 // screenshots and the designers' tools (see --help).
 #include <cstdio>
+#include <iostream>
 #include <filesystem>
 
 #include "Toolkit/PauseController.h"
@@ -12,22 +13,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/Storage.h"
+#include "tools/Gallery.h"
+#include "tools/Registration.h"
+#include "tools/Validate.h"
 
-namespace {
-
-int Validate(engine::AssetDatabase& db) {
-    std::vector<engine::AssetProblem> problems = db.ValidateAll();
-    int errors = 0;
-    for (const engine::AssetProblem& p : problems) {
-        std::printf("%s: %s\n", p.IsError() ? "error" : "warning", p.ToString().c_str());
-        if (p.IsError()) ++errors;
-    }
-    std::printf("%d error(s), %zu warning(s) in %s\n", errors, problems.size() - static_cast<size_t>(errors),
-                db.Root().string().c_str());
-    return errors > 0 ? 1 : 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     app::Options options;
@@ -46,7 +35,7 @@ int main(int argc, char** argv) {
 
     if (options.seed) ORV::UvelToolkit::RandomGenerator::SeedClockSource(*options.seed);
     ORV::UvelToolkit::PauseController::RunningInEditor() = options.dev;
-    app::RegisterAllTypes();
+    tools::RegisterContentTypes();
     engine::AssetDatabase database(options.assetsDir.empty() ? engine::AssetDatabase::DefaultRoot()
                                                              : std::filesystem::path(options.assetsDir));
     engine::AssetDatabase::SetMain(&database);
@@ -63,7 +52,14 @@ int main(int argc, char** argv) {
         std::printf("%s\n", version->GetVersionLongName().c_str());
         return 0;
     }
-    if (options.validate) return Validate(database);
+    if (options.validate) return tools::RunValidate(database, std::cout);
+    if (!options.galleryDir.empty()) {
+        tools::GalleryOptions gallery;
+        gallery.width = options.width;
+        gallery.height = options.height;
+        if (options.seed) gallery.seed = *options.seed;
+        return tools::RunGallery(database, options.galleryDir, std::cout, gallery);
+    }
 
     std::string reason;
     if (engine::Storage::EnsureDataFolder(&reason)) engine::Log::AddFile(engine::Storage::FullPath("log.txt"));

@@ -1,0 +1,63 @@
+// The course check: every section template of the pack, built with ten seeds as a warm-up builds
+// it, lets a racer walk (a complete navigation path) from each start marker to the win marker
+// and to every socket and door socket of the parts drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ToolsTestSupport.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/nav/NavMesh.h"
+#include "game/race/DoorTrigger.h"
+#include "game/race/NewAnchorTrigger.h"
+#include "tools/CourseStage.h"
+
+namespace {
+
+constexpr int SEEDS = 10;
+
+std::string At(const engine::Vector3& p) {
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.z) + ")";
+}
+
+TEST(CourseCheck, EverySocketAndTheWinCanBeWalkedToFromEveryStart) {
+    toolstest::RegisterAll();
+    engine::AssetDatabase db(toolstest::AssetsRoot());
+    tools::CourseStage stage(db);
+    ASSERT_TRUE(stage.Ok()) << stage.Error();
+    const auto sections = stage.SectionTemplates();
+    ASSERT_GE(sections.size(), 6u);
+    engine::NavMeshPath path;
+    for (const auto& [file, tmpl] : sections) {
+        for (int seed = 1; seed <= SEEDS; ++seed) {
+            SCOPED_TRACE(file + " seed " + std::to_string(seed));
+            std::string why;
+            Section* section = stage.Build(*tmpl, seed, why);
+            ASSERT_NE(section, nullptr) << why;
+            const auto starts = section->GetStartPositions();
+            ASSERT_EQ(starts.size(), 4u);
+            ASSERT_NE(section->endPosition.Get(), nullptr);
+            std::vector<std::pair<std::string, engine::Vector3>> goals{{"win marker", section->endPosition->Position()}};
+            std::vector<NewAnchorTrigger*> sockets;
+            section->GetComponentsInChildren(sockets);
+            std::vector<DoorTrigger*> doorSockets;
+            section->GetComponentsInChildren(doorSockets);
+            // Start part, three and two: nine sockets whatever the draw.
+            EXPECT_EQ(sockets.size(), 9u);
+            for (auto* s : sockets) goals.emplace_back("socket " + s->GetSceneObject().Name(), s->GetTransform().Position());
+            for (auto* d : doorSockets) goals.emplace_back("door socket " + d->GetSceneObject().Name(), d->GetTransform().Position());
+            for (StartMarker* start : starts) {
+                const engine::Vector3 from = start->GetTransform().Position();
+                for (const auto& [what, to] : goals) {
+                    engine::NavMesh::CalculatePath(from, to, engine::NAV_ALL_AREAS, path);
+                    EXPECT_EQ(path.Status(), engine::NavMeshPathStatus::COMPLETE)
+                        << "no complete path from the start marker at " << At(from) << " to the " << what << " at " << At(to);
+                }
+            }
+            stage.Clear();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The gallery draws a section off-screen into a PNG that shows something (not one flat colour).
+#include <gtest/gtest.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+#include "ToolsTestSupport.h"
+#include "engine/render/GraphicsDevice.h"
+#include "tools/Gallery.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
+    toolstest::RegisterAll();
+    {
+        std::string error;
+        engine::DeviceDesc probe;
+        probe.kind = engine::BackendKind::OFFSCREEN;
+        probe.width = probe.height = 8;
+        if (!engine::GraphicsDevice::Create(probe, error)) GTEST_SKIP() << "no off-screen rendering here: " << error;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("tr-gallery-" + std::to_string(::getpid()));
+    engine::AssetDatabase db(toolstest::AssetsRoot());
+    tools::GalleryOptions options;
+    options.width = 90;
+    options.height = 160;
+    options.only = "sections/meadow.json";
+    std::vector<std::string> written;
+    std::ostringstream log;
+    ASSERT_TRUE(tools::RenderGallery(db, dir.string(), options, written, log)) << log.str();
+    ASSERT_EQ(written.size(), 2u) << "the plan and the player's view";
+    for (const std::string& file : written) {
+        SCOPED_TRACE(file);
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(w, 90);
+        EXPECT_EQ(h, 160);
+        std::set<unsigned> colours;
+        for (int i = 0; i < w * h; ++i)
+            colours.insert(pixels[4 * i] >> 4 | (pixels[4 * i + 1] >> 4) << 4 | (pixels[4 * i + 2] >> 4) << 8);
+        stbi_image_free(pixels);
+        // Ground, grass, kerbs, sockets, racers: many colours, far from a cleared frame.
+        EXPECT_GT(colours.size(), 20u);
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace

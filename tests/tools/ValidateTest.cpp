@@ -1,0 +1,173 @@
+// The pack validates clean, and each kind of broken content is reported with its file and the
+// JSON pointer of the value at fault. Broken cases are made on a copy of the real pack, one
+// change per case.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "ToolsTestSupport.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Json.h"
+#include "tools/Validate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+std::string Describe(const std::vector<engine::AssetProblem>& problems) {
+    std::string text;
+    for (const auto& p : problems) text += (p.IsError() ? "error: " : "warning: ") + p.ToString() + "\n";
+    return text;
+}
+
+TEST(Validate, ThePackIsClean) {
+    toolstest::RegisterAll();
+    engine::AssetDatabase db(toolstest::AssetsRoot());
+    const auto problems = tools::ValidatePack(db);
+    // Warnings count too: an unknown member is a designer's typo.
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+    std::ostringstream out;
+    engine::AssetDatabase again(toolstest::AssetsRoot());
+    EXPECT_EQ(tools::RunValidate(again, out), 0) << out.str();
+    EXPECT_NE(out.str().find("validate: 0 error(s), 0 warning(s)"), std::string::npos) << out.str();
+}
+
+/// A copy of the pack in a temporary folder, removed afterwards.
+class PackCopy {
+public:
+    PackCopy() {
+        static std::atomic<int> counter{0};
+        root = fs::temp_directory_path() / ("tr-validate-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::copy(toolstest::AssetsRoot(), root, fs::copy_options::recursive);
+    }
+    ~PackCopy() { fs::remove_all(root); }
+    PackCopy(const PackCopy&) = delete;
+    PackCopy& operator=(const PackCopy&) = delete;
+
+    /// Applies `edit` to the JSON of `file` at the pointer `at` (the value there is replaced).
+    void Set(const std::string& file, const std::string& at, const Json& value) {
+        Json doc = Read(file);
+        doc[Json::json_pointer(at)] = value;
+        Write(file, doc);
+    }
+    void Edit(const std::string& file, const std::function<void(Json&)>& edit) {
+        Json doc = Read(file);
+        edit(doc);
+        Write(file, doc);
+    }
+    fs::path root;
+
+private:
+    Json Read(const std::string& file) {
+        std::ifstream in(root / file);
+        return Json::parse(in);
+    }
+    void Write(const std::string& file, const Json& doc) { std::ofstream(root / file) << doc.dump(1); }
+};
+
+struct BrokenCase {
+    const char* what;
+    std::function<void(PackCopy&)> breakIt;
+    const char* file;
+    const char* pointer;
+    const char* messagePart;
+};
+
+TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
+    toolstest::RegisterAll();
+    const BrokenCase cases[] = {
+        {"socket colour not defined",
+         [](PackCopy& p) { p.Set("props/socket.json", "/root/children/0/components/1/color", "red"); },
+         "props/socket.json", "/root/children/0/components/1/color", "\"red\" is not defined"},
+        {"door socket colour list names an unknown colour",
+         [](PackCopy& p) { p.Set("props/door_socket.json", "/root/children/0/components/1/colors/2", "Purple"); },
+         "props/door_socket.json", "/root/children/0/components/1/colors/2", "\"Purple\" is not defined"},
+        {"start marker colour",
+         [](PackCopy& p) { p.Set("props/start_marker.json", "/root/children/0/components/1/color", "pink"); },
+         "props/start_marker.json", "/root/children/0/components/1/color", "\"pink\""},
+        {"pickup colour piece without a colour keeps the default, which must be defined",
+         [](PackCopy& p) {
+             p.Edit("defs/core.json", [](Json& d) { d["ropeColors"].erase(0); d["playerColor"] = "orange"; });
+         },
+         "props/door_socket.json", "/root/children/0/components/1/colors/0", "\"green\" is not defined"},
+        {"player colour not defined",
+         [](PackCopy& p) { p.Set("defs/core.json", "/playerColor", "gold"); },
+         "defs/core.json", "/playerColor", "\"gold\""},
+        {"colour without its anchor material",
+         [](PackCopy& p) { p.Set("defs/core.json", "/ropeColors/2/AnchorMat", nullptr); },
+         "defs/core.json", "/ropeColors/2/AnchorMat", "has no AnchorMat"},
+        {"difficulty drawn that no section has",
+         [](PackCopy& p) { p.Set("defs/progression.json", "/levels/2/randomDiffPoolAlt/1/element", 7); },
+         "defs/progression.json", "/levels/2/randomDiffPoolAlt/1/element", "difficulty 7"},
+        {"progression without levels",
+         [](PackCopy& p) { p.Set("defs/progression.json", "/levels", Json::array()); },
+         "defs/progression.json", "/levels", "no levels"},
+        {"level with an empty section pool",
+         [](PackCopy& p) { p.Set("defs/progression.json", "/levels/1/randomDiffPool", Json::array()); },
+         "defs/progression.json", "/levels/1/randomDiffPool", "section pool is empty"},
+        {"progression with no sections",
+         [](PackCopy& p) { p.Set("defs/progression.json", "/sections", Json::array()); },
+         "defs/progression.json", "/sections", "section pool is empty"},
+        {"win part without a WinMarker",
+         [](PackCopy& p) { p.Edit("parts/win_volume.json", [](Json& d) { d["root"]["children"].erase(0); }); },
+         "sections/meadow.json", "/root/children/0/components/0/elligibleWin/1", "no active WinMarker"},
+        {"start part with three markers",
+         [](PackCopy& p) { p.Set("parts/start_wedge.json", "/root/children/3/overrides/active", false); },
+         "sections/quarry.json", "/root/children/0/components/0/elligibleStarts/1", "has 3 active StartMarkers"},
+        {"transition to three with two sockets",
+         [](PackCopy& p) { p.Edit("parts/to3_line.json", [](Json& d) { d["root"]["components"][0]["anchors"].erase(2); }); },
+         "sections/summit.json", "/root/children/0/components/0/elligibleTransitionsTo3/0", "lists 2 sockets; it needs 3"},
+        {"transition to two listed among the transitions to three",
+         [](PackCopy& p) { p.Set("sections/orchard.json", "/root/children/0/components/0/elligibleTransitionsTo3/1", "parts/to2_gate.json"); },
+         "sections/orchard.json", "/root/children/0/components/0/elligibleTransitionsTo3/1", "it needs 3"},
+        {"section without ground on the navigation layers",
+         [](PackCopy& p) {
+             p.Edit("sections/riverbank.json", [](Json& d) {
+                 for (Json& c : d["root"]["children"])
+                     if (c["name"] == "Ground") c["layer"] = "Decoration";
+             });
+         },
+         "sections/riverbank.json", "/root", "no ground collider"},
+        {"empty candidate list",
+         [](PackCopy& p) { p.Set("sections/roadworks.json", "/root/children/0/components/0/elligibleStarts", Json::array()); },
+         "sections/roadworks.json", "/root/children/0/components/0/elligibleStarts", "elligibleStarts is empty"},
+        {"door socket listing an empty door",
+         [](PackCopy& p) {
+             p.Edit("parts/to3_gate.json", [](Json& d) {
+                 for (Json& c : d["root"]["children"])
+                     if (c.contains("overrides") && c["overrides"].value("name", "") == "DoorSocketRight")
+                         c["overrides"]["components"]["DoorTrigger"]["doors"] = Json::array({nullptr});
+             });
+         },
+         "parts/to3_gate.json", "/overrides/components/DoorTrigger/doors/0", "empty door"},
+        {"unresolved reference",
+         [](PackCopy& p) { p.Set("sections/meadow.json", "/root/children/0/components/0/elligibleWin/0", "parts/nowhere.json"); },
+         "sections/meadow.json", "/root/children/0/components/0/elligibleWin/0", ""},
+    };
+    for (const BrokenCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        PackCopy copy;
+        k.breakIt(copy);
+        engine::AssetDatabase db(copy.root);
+        const auto problems = tools::ValidatePack(db);
+        bool found = false;
+        for (const auto& p : problems)
+            found = found || (p.IsError() && p.where.file == k.file &&
+                              p.where.pointer.find(k.pointer) != std::string::npos &&
+                              p.where.message.find(k.messagePart) != std::string::npos);
+        EXPECT_TRUE(found) << "expected an error in " << k.file << " at " << k.pointer << " saying '" << k.messagePart
+                           << "'; got:\n" << Describe(problems);
+        std::ostringstream out;
+        engine::AssetDatabase again(copy.root);
+        EXPECT_EQ(tools::RunValidate(again, out), 1);
+    }
+}
+
+}  // namespace
