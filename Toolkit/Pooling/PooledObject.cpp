@@ -18,13 +18,17 @@ void PooledObject::NotifyListeners(F&& call) {
     // buffers are indexed afresh after every call because a deeper level may grow the outer list.
     static std::vector<std::vector<PooledObjectListener*>> buffers;
     static std::size_t depth = 0;
-    const std::size_t level = depth++;
-    if (buffers.size() <= level) buffers.resize(level + 1);
-    buffers[level].clear();
-    GetSceneObject().GetComponentsInChildren<PooledObjectListener>(buffers[level], false);
-    for (std::size_t i = 0; i < buffers[level].size(); ++i) call(*buffers[level][i]);
-    buffers[level].clear();
-    --depth;
+    // A listener that throws (an abandoned callback) must not leave its level taken for good.
+    if (buffers.size() <= depth) buffers.resize(depth + 1);
+    struct Level {
+        std::size_t index = depth++;
+        ~Level() {
+            buffers[index].clear();
+            --depth;
+        }
+    } level;
+    GetSceneObject().GetComponentsInChildren<PooledObjectListener>(buffers[level.index], false);
+    for (std::size_t i = 0; i < buffers[level.index].size(); ++i) call(*buffers[level.index][i]);
 }
 
 void PooledObject::Use() {

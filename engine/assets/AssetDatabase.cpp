@@ -18,26 +18,19 @@ namespace {
 
 constexpr const char* LAYERS_FILE = "layers.json";
 
-std::string Quote(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out += '"';
-    out += s;
-    out += '"';
-    return out;
-}
-
 AssetProblem MakeError(const std::string& file, std::string pointer, std::string message) {
     return {ProblemLevel::ERROR, {file, std::move(pointer), std::move(message)}};
 }
 
-const AssetProblem* FirstError(const std::vector<AssetProblem>& problems) {
-    for (const AssetProblem& p : problems)
-        if (p.IsError()) return &p;
-    return nullptr;
-}
-
 bool HasError(const std::vector<AssetProblem>& problems) { return FirstError(problems) != nullptr; }
+
+/// A warning for every top-level member of a template or scene file besides `known`.
+void WarnUnknownMembers(const Json& doc, const std::string& file, std::string_view what,
+                        std::initializer_list<std::string_view> known, std::vector<AssetProblem>& out) {
+    std::vector<JsonError> unknown;
+    FindUnknownMembers(doc, Json::object(), file, "", what, unknown, known);
+    for (auto& w : unknown) out.push_back({ProblemLevel::WARNING, std::move(w)});
+}
 
 // Definition assets have no ids; they refer to other files only.
 class AssetFileContext final : public JsonReadContext {
@@ -65,6 +58,7 @@ AssetDatabase* mainOverride = nullptr;
 struct AssetDatabase::Entry {
     enum class State { LOADING, LOADED, FAILED };
     enum class Kind { NONE, ASSET, TEMPLATE, SCENE, OTHER };
+    std::string key;   // normalised path
     State state = State::LOADING;
     Kind kind = Kind::NONE;
     std::string type;  // the file's "$type"
@@ -112,12 +106,12 @@ std::string AssetDatabase::NormalisePath(std::string_view path, std::string& err
     }
     std::filesystem::path p(path);
     if (p.is_absolute() || p.has_root_name()) {
-        error = "asset path " + Quote(path) + " must be relative to the assets folder";
+        error = "asset path " + Quoted(path) + " must be relative to the assets folder";
         return {};
     }
     std::string key = p.lexically_normal().generic_string();
     if (key.empty() || key == "." || key == ".." || key.rfind("../", 0) == 0 || key.back() == '/') {
-        error = "asset path " + Quote(path) + " does not name a file inside the assets folder";
+        error = "asset path " + Quoted(path) + " does not name a file inside the assets folder";
         return {};
     }
     return key;
@@ -163,7 +157,7 @@ std::unique_ptr<Asset> AssetDatabase::ReadAsset(const Json& doc, const std::stri
     const std::string& typeName = doc["$type"].get_ref<const std::string&>();
     const AssetType* type = TypeRegistry::Instance().FindAsset(typeName);
     if (!type || !type->create) {
-        problems.push_back(MakeError(file, "/$type", "unknown asset type " + Quote(typeName)));
+        problems.push_back(MakeError(file, "/$type", "unknown asset type " + Quoted(typeName)));
         return nullptr;
     }
     std::unique_ptr<Asset> asset = type->create();
@@ -216,17 +210,7 @@ void AssetDatabase::LoadFile(Entry& e, const std::string& key) {
             e.problems.push_back(MakeError(key, "", "a template needs a \"root\" object"));
             return;
         }
-        TemplateReader reader(*this, key);
-        std::unique_ptr<SceneObject> built = reader.Build(*rootIt, "/root");
-        reader.Finish();
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "$type" && it.key() != "root")
-                e.problems.push_back({ProblemLevel::WARNING, {key, "/" + JsonReader::Escape(it.key()),
-                                                              "unknown member " + Quote(it.key()) + " of a template (ignored)"}});
-        bool failed = reader.HasErrors() || !built;
-        std::vector<AssetProblem> found = reader.TakeProblems();
-        e.problems.insert(e.problems.begin(), found.begin(), found.end());
-        if (!failed) e.root = std::move(built);
+        e.root = BuildTemplate(key, doc, e.problems);
     } else if (e.type == "Scene") {
         e.kind = Entry::Kind::SCENE;
         e.problems.push_back(MakeError(key, "/$type", "a scene is loaded into a running scene, not referred to"));
@@ -240,6 +224,7 @@ AssetDatabase::Entry& AssetDatabase::LoadEntry(const std::string& key) {
     auto found = cache.find(key);
     if (found != cache.end()) return *found->second;
     Entry& e = *cache.emplace(key, std::make_unique<Entry>()).first->second;
+    e.key = key;
     loadingStack.push_back(key);
     LoadFile(e, key);
     loadingStack.pop_back();
@@ -323,51 +308,50 @@ LoadResult<SceneObject> AssetDatabase::LoadTemplateEntry(std::string_view path, 
 SceneObject* AssetDatabase::LoadTemplate(std::string_view path) { return LoadTemplateEntry(path, true).value; }
 LoadResult<SceneObject> AssetDatabase::TryLoadTemplate(std::string_view path) { return LoadTemplateEntry(path, false); }
 
-const SceneObject* AssetDatabase::NestedTemplate(std::string_view path, std::string& error) {
+AssetDatabase::Entry* AssetDatabase::ReferencedEntry(std::string_view path, const char* cycleText, const char* loadText,
+                                                     std::string& error) {
     std::string key = NormalisePath(path, error);
     if (key.empty()) return nullptr;
     if (std::find(loadingStack.begin(), loadingStack.end(), key) != loadingStack.end()) {
-        error = "cyclic nesting: " + CycleText(key);
+        error = cycleText + (": " + CycleText(key));
         return nullptr;
     }
     Entry& e = LoadEntry(key);
     if (e.state == Entry::State::FAILED) {
         const AssetProblem* p = FirstError(e.problems);
-        error = "cannot load template " + Quote(key) + ": " + (p ? p->ToString() : std::string("failed"));
+        error = loadText + (" " + Quoted(key)) + ": " + (p ? p->ToString() : std::string("failed"));
         return nullptr;
     }
-    if (e.kind != Entry::Kind::TEMPLATE) {
-        error = Quote(key) + " is a " + e.type + ", not a template";
+    return &e;
+}
+
+const SceneObject* AssetDatabase::NestedTemplate(std::string_view path, std::string& error) {
+    Entry* e = ReferencedEntry(path, "cyclic nesting", "cannot load template", error);
+    if (!e) return nullptr;
+    if (e->kind != Entry::Kind::TEMPLATE) {
+        error = Quoted(e->key) + " is a " + e->type + ", not a template";
         return nullptr;
     }
-    return e.root.get();
+    return e->root.get();
 }
 
 Object* AssetDatabase::ResolvePath(std::string_view path, const std::type_info& wanted, JsonReadContext::TypeTest fits,
                                    std::string& error) {
-    std::string key = NormalisePath(path, error);
-    if (key.empty()) return nullptr;
-    if (std::find(loadingStack.begin(), loadingStack.end(), key) != loadingStack.end()) {
-        error = "reference cycle: " + CycleText(key);
-        return nullptr;
-    }
-    Entry& e = LoadEntry(key);
-    if (e.state == Entry::State::FAILED) {
-        const AssetProblem* p = FirstError(e.problems);
-        error = "cannot load " + Quote(key) + ": " + (p ? p->ToString() : std::string("failed"));
-        return nullptr;
-    }
+    Entry* found = ReferencedEntry(path, "reference cycle", "cannot load", error);
+    if (!found) return nullptr;
+    Entry& e = *found;
+    const std::string& key = e.key;
     auto matches = [&](const Object& o) { return fits ? fits(o) : typeid(o) == wanted; };
     if (e.kind == Entry::Kind::ASSET) {
         if (!fits || fits(*e.asset)) return e.asset.get();
-        error = Quote(key) + " is a " + e.type + ", not a " + TypeDisplayName(wanted);
+        error = Quoted(key) + " is a " + e.type + ", not a " + TypeDisplayName(wanted);
         return nullptr;
     }
     SceneObject& r = *e.root;
     if (matches(r)) return &r;
     for (size_t i = 0; i < r.ComponentCount(); ++i)
         if (matches(r.ComponentAt(i))) return &r.ComponentAt(i);
-    error = "the root of template " + Quote(key) + " has no " + TypeDisplayName(wanted);
+    error = "the root of template " + Quoted(key) + " has no " + TypeDisplayName(wanted);
     return nullptr;
 }
 
@@ -386,13 +370,20 @@ std::unique_ptr<SceneObject> AssetDatabase::ParseTemplate(std::string_view text,
         return nullptr;
     }
     loadingStack.push_back(key);
+    std::unique_ptr<SceneObject> built = BuildTemplate(key, doc, problems);
+    loadingStack.pop_back();
+    return built;
+}
+
+std::unique_ptr<SceneObject> AssetDatabase::BuildTemplate(const std::string& key, const Json& doc,
+                                                          std::vector<AssetProblem>& problems) {
     TemplateReader reader(*this, key);
     std::unique_ptr<SceneObject> built = reader.Build(doc["root"], "/root");
     reader.Finish();
-    loadingStack.pop_back();
-    bool failed = reader.HasErrors() || !built;
+    const bool failed = reader.HasErrors() || !built;
     std::vector<AssetProblem> found = reader.TakeProblems();
     problems.insert(problems.end(), found.begin(), found.end());
+    WarnUnknownMembers(doc, key, "a template", {"$type", "root"}, problems);
     if (failed) return nullptr;
     return built;
 }
@@ -423,10 +414,7 @@ bool AssetDatabase::BuildSceneObjects(const std::string& key, const Json& doc,
     bool failed = reader.HasErrors();
     std::vector<AssetProblem> found = reader.TakeProblems();
     problems.insert(problems.end(), found.begin(), found.end());
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "$type" && it.key() != "objects")
-            problems.push_back({ProblemLevel::WARNING, {key, "/" + JsonReader::Escape(it.key()),
-                                                        "unknown member " + Quote(it.key()) + " of a scene (ignored)"}});
+    WarnUnknownMembers(doc, key, "a scene", {"$type", "objects"}, problems);
     if (failed) built.clear();
     return !failed;
 }

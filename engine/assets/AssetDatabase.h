@@ -138,11 +138,18 @@ public:
 private:
     struct Entry;
     Entry& LoadEntry(const std::string& key);
+    /// The loaded entry of a file named inside another one; null with `error` set when the path
+    /// is unusable, the file is one of those loading it ("<cycleText>: a -> b -> a"), or it
+    /// failed ("<loadText> \"path\": first error").
+    Entry* ReferencedEntry(std::string_view path, const char* cycleText, const char* loadText, std::string& error);
     void LoadFile(Entry& e, const std::string& key);
     std::unique_ptr<Asset> ReadAsset(const Json& doc, const std::string& file, std::vector<AssetProblem>& problems);
     LoadResult<Asset> LoadAsset(std::string_view path, const std::type_info& wanted, JsonReadContext::TypeTest fits, bool log);
     LoadResult<SceneObject> LoadTemplateEntry(std::string_view path, bool log);
     LoadResult<Scene> LoadSceneImpl(std::string_view path, Scene& scene, std::vector<SceneObject*>* placed, bool log);
+    /// The root of a template document (an object with a "root"); null when it has errors.
+    /// Appends every problem found to `problems`.
+    std::unique_ptr<SceneObject> BuildTemplate(const std::string& key, const Json& doc, std::vector<AssetProblem>& problems);
     bool BuildSceneObjects(const std::string& key, const Json& doc, std::vector<std::unique_ptr<SceneObject>>& built,
                            std::vector<AssetProblem>& problems);
     bool ReadDocument(const std::string& key, Json& doc, std::vector<AssetProblem>& problems);

@@ -12,15 +12,6 @@ namespace {
 
 constexpr int MAX_LAYER = 31;
 
-std::string Quote(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out += '"';
-    out += s;
-    out += '"';
-    return out;
-}
-
 bool IsOneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -36,7 +27,7 @@ void FindUnknownMembers(const Json& input, const Json& known, const std::string&
             std::string ptr = pointer + "/" + JsonReader::Escape(it.key());
             auto k = known.find(it.key());
             if (k == known.end()) {
-                out.push_back({file, ptr, "unknown member " + Quote(it.key()) + " of " + std::string(typeName) + " (ignored)"});
+                out.push_back({file, ptr, "unknown member " + Quoted(it.key()) + " of " + std::string(typeName) + " (ignored)"});
                 continue;
             }
             FindUnknownMembers(it.value(), *k, file, ptr, typeName, out);
@@ -90,7 +81,7 @@ void TemplateReader::RegisterId(SceneObject& object, const Json& node, const std
         Error(ptr, "an id cannot contain '.' (\"#id.TypeName\" picks a component)");
         return;
     }
-    if (!ids.emplace(id, &object).second) Error(ptr, "duplicate id " + Quote(id) + " in this file");
+    if (!ids.emplace(id, &object).second) Error(ptr, "duplicate id " + Quoted(id) + " in this file");
 }
 
 void TemplateReader::ReadLayer(SceneObject& object, const Json& value, const std::string& pointer) {
@@ -105,7 +96,7 @@ void TemplateReader::ReadLayer(SceneObject& object, const Json& value, const std
         const std::string& name = value.get_ref<const std::string&>();
         int index = database.LayerIndex(name);
         if (index < 0) {
-            Error(pointer, "unknown layer " + Quote(name) + " (layers are named in layers.json)");
+            Error(pointer, "unknown layer " + Quoted(name) + " (layers are named in layers.json)");
             return;
         }
         object.SetLayer(index);
@@ -170,7 +161,7 @@ std::unique_ptr<SceneObject> TemplateReader::BuildObject(const Json& node, const
     for (auto it = node.begin(); it != node.end(); ++it) {
         if (IsOneOf(it.key(), {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"}))
             continue;
-        Warning(pointer + "/" + JsonReader::Escape(it.key()), "unknown member " + Quote(it.key()) + " of a scene object (ignored)");
+        Warning(pointer + "/" + JsonReader::Escape(it.key()), "unknown member " + Quoted(it.key()) + " of a scene object (ignored)");
     }
     return object;
 }
@@ -192,7 +183,7 @@ void TemplateReader::BuildComponent(SceneObject& object, const Json& node, const
     const std::string& typeName = typeIt->get_ref<const std::string&>();
     const ComponentType* type = TypeRegistry::Instance().Find(typeName);
     if (!type) {
-        Error(pointer + "/$type", "unknown component type " + Quote(typeName));
+        Error(pointer + "/$type", "unknown component type " + Quoted(typeName));
         return;
     }
     if (type->info && *type->info == typeid(Transform)) {
@@ -200,7 +191,7 @@ void TemplateReader::BuildComponent(SceneObject& object, const Json& node, const
         return;
     }
     if (!type->create) {
-        Error(pointer + "/$type", "component type " + Quote(typeName) + " cannot be created from data");
+        Error(pointer + "/$type", "component type " + Quoted(typeName) + " cannot be created from data");
         return;
     }
     Component* c = object.AddComponent(type->create());
@@ -233,7 +224,7 @@ std::unique_ptr<SceneObject> TemplateReader::BuildNested(const Json& node, const
     for (auto it = node.begin(); it != node.end(); ++it) {
         if (IsOneOf(it.key(), {"$template", "id", "overrides"})) continue;
         Warning(pointer + "/" + JsonReader::Escape(it.key()),
-                "unknown member " + Quote(it.key()) + " of a nested template (ignored; placement and fields go in \"overrides\")");
+                "unknown member " + Quoted(it.key()) + " of a nested template (ignored; placement and fields go in \"overrides\")");
     }
     return copy;
 }
@@ -268,7 +259,7 @@ void TemplateReader::ApplyOverrides(const PendingOverrides& o) {
                 std::string ptr = cptr + "/" + JsonReader::Escape(ct.key());
                 const ComponentType* type = TypeRegistry::Instance().Find(ct.key());
                 if (!type) {
-                    Error(ptr, "unknown component type " + Quote(ct.key()));
+                    Error(ptr, "unknown component type " + Quoted(ct.key()));
                     continue;
                 }
                 if (!ct->is_object()) {
@@ -279,7 +270,7 @@ void TemplateReader::ApplyOverrides(const PendingOverrides& o) {
                 for (size_t i = 1; i < root.ComponentCount() && !target; ++i)
                     if (typeid(root.ComponentAt(i)) == *type->info) target = &root.ComponentAt(i);
                 if (!target) {
-                    Error(ptr, "the nested template's root " + Quote(root.Name()) + " has no " + type->name);
+                    Error(ptr, "the nested template's root " + Quoted(root.Name()) + " has no " + type->name);
                     continue;
                 }
                 if (auto en = ct->find("enabled"); en != ct->end()) {
@@ -293,7 +284,7 @@ void TemplateReader::ApplyOverrides(const PendingOverrides& o) {
     for (auto it = node.begin(); it != node.end(); ++it) {
         if (IsOneOf(it.key(), {"name", "active", "position", "rotation", "scale", "components"})) continue;
         Error(o.pointer + "/" + JsonReader::Escape(it.key()),
-              "cannot override " + Quote(it.key()) + " (name, active, position, rotation, scale, components)");
+              "cannot override " + Quoted(it.key()) + " (name, active, position, rotation, scale, components)");
     }
 }
 
@@ -316,7 +307,7 @@ Object* TemplateReader::ResolveLocalOf(std::string_view ref, const std::type_inf
     }
     auto it = ids.find(std::string(id));
     if (it == ids.end()) {
-        error = "no object with id " + Quote(id) + " in " + file;
+        error = "no object with id " + Quoted(id) + " in " + file;
         return nullptr;
     }
     SceneObject& object = *it->second;
@@ -324,7 +315,7 @@ Object* TemplateReader::ResolveLocalOf(std::string_view ref, const std::type_inf
     if (!typeName.empty()) {
         const ComponentType* type = TypeRegistry::Instance().Find(typeName);
         if (!type) {
-            error = "unknown component type " + Quote(typeName) + " in \"#" + std::string(ref) + "\"";
+            error = "unknown component type " + Quoted(typeName) + " in \"#" + std::string(ref) + "\"";
             return nullptr;
         }
         for (size_t i = 0; i < object.ComponentCount(); ++i) {
@@ -336,13 +327,13 @@ Object* TemplateReader::ResolveLocalOf(std::string_view ref, const std::type_inf
             }
             return &c;
         }
-        error = "object " + Quote(id) + " has no " + type->name;
+        error = "object " + Quoted(id) + " has no " + type->name;
         return nullptr;
     }
     if (matches(object)) return &object;
     for (size_t i = 0; i < object.ComponentCount(); ++i)
         if (matches(object.ComponentAt(i))) return &object.ComponentAt(i);
-    error = "object " + Quote(id) + " has no " + TypeDisplayName(wanted);
+    error = "object " + Quoted(id) + " has no " + TypeDisplayName(wanted);
     return nullptr;
 }
 

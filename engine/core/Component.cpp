@@ -31,8 +31,8 @@ const ComponentType* Component::Type() const {
 }
 
 std::string Component::TypeName() const {
-    if (!type) type = TypeRegistry::Instance().Find(typeid(*this));
-    return type ? type->name : typeid(*this).name();
+    const ComponentType* t = Type();
+    return t ? t->name : typeid(*this).name();
 }
 
 void Component::SetEnabled(bool value) {

@@ -36,12 +36,13 @@ public:
     }
     /// Calls every subscriber in subscription order. Removed ones are skipped at once; the
     /// callback itself stays alive until the outermost call ends, so a callback may remove itself.
+    /// A callback that throws ends the invocation (the exception goes on to the caller, e.g. the
+    /// hook that abandons its callback) and leaves the list usable.
     void Invoke(Args... args) {
-        ++depth;
+        InvocationScope scope(*this);
         const size_t n = entries.size();
         for (size_t i = 0; i < n; ++i)
             if (!entries[i].removed && entries[i].callback) entries[i].callback(args...);
-        if (--depth == 0) Settle();
     }
     void Clear() {
         if (depth > 0) {
@@ -62,6 +63,17 @@ public:
     bool Empty() const { return Count() == 0; }
 
 private:
+    // Without it, a throwing callback would leave the list "invoking" for good: later
+    // subscribers would wait in `added` forever and removals would never be swept.
+    struct InvocationScope {
+        EventList& list;
+        explicit InvocationScope(EventList& l) : list(l) { ++list.depth; }
+        ~InvocationScope() {
+            if (--list.depth == 0) list.Settle();
+        }
+        InvocationScope(const InvocationScope&) = delete;
+        InvocationScope& operator=(const InvocationScope&) = delete;
+    };
     struct Entry {
         EventToken token;
         Callback callback;

@@ -60,19 +60,13 @@ SceneObject* Instantiate(const SceneObject& original, const InstantiateParams& p
     Transform& t = copy->GetTransform();
     if (params.keepWorld) {
         const Transform& o = original.GetTransform();
-        Vector3 wp = o.Position();
-        Quaternion wr = o.Rotation();
-        Vector3 ws = o.LossyScale();
-        if (params.parent) {
-            Vector3 ps = params.parent->LossyScale();
-            t.SetLocalPosition(params.parent->InverseTransformPoint(wp));
-            t.SetLocalRotation(glm::inverse(params.parent->Rotation()) * wr);
-            t.SetLocalScale(Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0));
-        } else {
-            t.SetLocalPosition(wp);
-            t.SetLocalRotation(wr);
-            t.SetLocalScale(ws);
-        }
+        Vector3 p = o.Position();
+        Quaternion r = o.Rotation();
+        Vector3 s = o.LossyScale();
+        Transform::WorldToLocalPlacement(params.parent, p, r, s);
+        t.SetLocalPosition(p);
+        t.SetLocalRotation(r);
+        t.SetLocalScale(s);
     }
     if (params.setLocalPlacement) {
         t.SetLocalPosition(params.localPosition);

@@ -35,17 +35,25 @@ bool JsonReader::ReadNumber(const Json& j, double& out, const std::string& ptr) 
     return true;
 }
 
+bool JsonReader::ReadFloat(const Json& j, float& out, const std::string& ptr) {
+    double d;
+    if (!ReadNumber(j, d, ptr)) return false;
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        Error(ptr, "number out of range");
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool JsonReader::ReadFloats(const Json& j, float* out, int n, const std::string& ptr) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) {
         Error(ptr, "expected an array of " + std::to_string(n) + " numbers");
         return false;
     }
     float tmp[4];
-    for (int i = 0; i < n; ++i) {
-        double d;
-        if (!ReadNumber(j[static_cast<size_t>(i)], d, ptr + "/" + std::to_string(i))) return false;
-        tmp[i] = static_cast<float>(d);
-    }
+    for (int i = 0; i < n; ++i)
+        if (!ReadFloat(j[static_cast<size_t>(i)], tmp[i], ptr + "/" + std::to_string(i))) return false;
     for (int i = 0; i < n; ++i) out[i] = tmp[i];
     return true;
 }

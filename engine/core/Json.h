@@ -121,6 +121,8 @@ private:
     template <class T>
     bool ReadRef(const Json& j, Ref<T>& field, const std::string& ptr);
     bool ReadNumber(const Json& j, double& out, const std::string& ptr);
+    /// A finite number that a float can hold (1e39 would turn into infinity).
+    bool ReadFloat(const Json& j, float& out, const std::string& ptr);
     bool ReadFloats(const Json& j, float* out, int n, const std::string& ptr);
 
     const Json& node;
@@ -202,6 +204,8 @@ bool JsonReader::Read(const Json& j, F& field, const std::string& ptr) {
             return false;
         }
         field = j.is_number_integer() ? j.get<F>() : static_cast<F>(d);
+    } else if constexpr (std::is_same_v<F, float>) {
+        return ReadFloat(j, field, ptr);
     } else if constexpr (std::is_floating_point_v<F>) {
         double d;
         if (!ReadNumber(j, d, ptr)) return false;

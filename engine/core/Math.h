@@ -82,8 +82,8 @@ inline float SmoothDamp(float current, float target, float& velocity, float smoo
     velocity = (velocity - omega * temp) * exp;
     float output = (current - change) + (change + temp) * exp;
     if ((target - current > 0.f) == (output > target)) {
-        output = target;
-        velocity = dt > 0.f ? (output - target) / dt : 0.f;
+        output = target;  // overshot: stop there
+        velocity = 0.f;
     }
     return output;
 }

@@ -105,6 +105,23 @@ void RoutineScheduler::StopAll(const Component* owner) {
     if (resumeDepth == 0) Sweep();
 }
 
+namespace {
+// The predicate runs outside the coroutine, where unhandled_exception cannot catch it: a throw
+// here would leave the frame loop. It ends that routine the way a failure inside it would.
+bool PredicateHolds(detail::RoutineRecord& r) {
+    if (!r.predicate) return true;
+    try {
+        return r.predicate();
+    } catch (const std::exception& e) {
+        Log::Error("A timed routine failed: {}", e.what());
+    } catch (...) {
+        Log::Error("A timed routine failed with an unknown exception");
+    }
+    r.stopped = true;
+    return false;
+}
+}  // namespace
+
 void RoutineScheduler::Resume(bool endOfFrame) {
     const Clock& c = GetClock();
     const long frame = c.frameCount;
@@ -123,7 +140,7 @@ void RoutineScheduler::Resume(bool endOfFrame) {
             case WaitKind::NEXT_FRAME: ready = !endOfFrame && frame > r.frameSet; break;
             case WaitKind::GAME_SECONDS: ready = !endOfFrame && frame > r.frameSet && game >= r.until; break;
             case WaitKind::REAL_SECONDS: ready = !endOfFrame && frame > r.frameSet && real >= r.until; break;
-            case WaitKind::UNTIL: ready = !endOfFrame && frame > r.frameSet && (!r.predicate || r.predicate()); break;
+            case WaitKind::UNTIL: ready = !endOfFrame && frame > r.frameSet && PredicateHolds(r); break;
             case WaitKind::NONE: ready = false; break;
         }
         if (ready) Run(r);

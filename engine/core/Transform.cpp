@@ -90,20 +90,10 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     Quaternion lr = localRotation;
     Vector3 ls = localScale;
     if (keepWorld) {
-        const Vector3 wp = Position();
-        const Quaternion wr = Rotation();
-        const Vector3 ws = LossyScale();
-        if (target) {
-            const Transform& p = target->GetTransform();
-            const Vector3 ps = p.LossyScale();
-            lr = glm::normalize(glm::inverse(p.Rotation()) * wr);
-            lp = p.InverseTransformPoint(wp);
-            ls = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
-        } else {
-            lp = wp;
-            lr = wr;
-            ls = ws;
-        }
+        lp = Position();
+        lr = Rotation();
+        ls = LossyScale();
+        WorldToLocalPlacement(target ? &target->GetTransform() : nullptr, lp, lr, ls);
     }
 
     std::unique_ptr<SceneObject> self = o.DetachFromParent();
@@ -120,6 +110,14 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     if (target) target->AttachChild(std::move(self), target->children.size());
     else scene->AttachRoot(std::move(self));
     MarkDirty();
+}
+
+void Transform::WorldToLocalPlacement(const Transform* parent, Vector3& position, Quaternion& rotation, Vector3& scale) {
+    if (!parent) return;
+    const Vector3 ps = parent->LossyScale();
+    position = parent->InverseTransformPoint(position);
+    rotation = glm::normalize(glm::inverse(parent->Rotation()) * rotation);
+    scale = Vector3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
 }
 
 void Transform::SetLocalPosition(const Vector3& p) { localPosition = p; MarkDirty(); }

@@ -60,6 +60,10 @@ public:
 
     std::uint64_t ChangeVersion() const { return changeVersion; }
 
+    /// Turns a world placement into the local one under `parent` (null: the top level, where
+    /// they are the same), in place. An axis on which the parent's scale is 0 gets scale 0.
+    static void WorldToLocalPlacement(const Transform* parent, Vector3& position, Quaternion& rotation, Vector3& scale);
+
     template <class V> void Visit(V& v) {
         v("localPosition", localPosition);
         v("localRotation", localRotation);

@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadDefinitionAsset, ::testing::Values(
     BadAssetCase{"TypeNotAString", R"({"$type": 5})", "/$type", "expected a type name"},
     BadAssetCase{"UnknownType", R"({"$type": "NoSuchDef"})", "/$type", "unknown asset type \"NoSuchDef\""},
     BadAssetCase{"FloatGivenString", R"({"$type": "TuningDef", "delay": "fast"})", "/delay", "expected a number"},
+    BadAssetCase{"FloatBeyondAFloat", R"({"$type": "TuningDef", "delay": 1e39})", "/delay", "number out of range"},
     BadAssetCase{"IntGivenFraction", R"({"$type": "TuningDef", "count": 1.5})", "/count", "expected an integer"},
     BadAssetCase{"NestedRecordField", R"({"$type": "TuningDef", "walk": {"camFollow": 1}})", "/walk/camFollow", "expected true or false"},
     BadAssetCase{"ListElement", R"({"$type": "TuningDef", "steps": [1, "two"]})", "/steps/1", "expected an integer"},

@@ -287,6 +287,11 @@ TEST_F(TemplateTest, ParseTemplateBuildsFromTextWithoutCaching) {
     EXPECT_EQ(db->ParseTemplate(R"({"$type": "Template", "root": {"name": "T", "position": 1}})", "inline.json", problems), nullptr);
     ASSERT_EQ(Errors(problems).size(), 1u);
     EXPECT_EQ(problems[0].where.pointer, "/root/position");
+
+    problems.clear();
+    EXPECT_NE(db->ParseTemplate(R"({"$type": "Template", "extra": 1, "root": {"name": "T"}})", "inline.json", problems), nullptr);
+    ASSERT_EQ(Warnings(problems).size(), 1u) << "checked as the file would be";
+    EXPECT_EQ(problems[0].where.pointer, "/extra");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/EventList.h"
@@ -126,6 +127,27 @@ TEST(EventListTest, NestedInvocationsCallEveryoneAndSweepOnlyAtTheEnd) {
     calls.clear();
     list.Invoke(0);
     EXPECT_EQ(calls, "B0");
+}
+
+TEST(EventListTest, AThrowingCallbackLeavesTheListUsable) {
+    EventList<int> list;
+    std::string calls;
+    EventToken thrower = 0;
+    thrower = list.Subscribe([&](int n) {
+        calls += "T";
+        list.Subscribe([&](int) { calls += "N"; });  // joins once the invocation is over
+        if (n == 0) throw std::runtime_error("abandoned");
+    });
+    list.Subscribe([&](int) { calls += "B"; });
+    EXPECT_THROW(list.Invoke(0), std::runtime_error);
+    EXPECT_EQ(calls, "T") << "the throw ends the invocation";
+
+    // Out of the invocation again: removals happen at once, additions join.
+    EXPECT_TRUE(list.Unsubscribe(thrower));
+    EXPECT_EQ(list.Count(), 2u);
+    calls.clear();
+    list.Invoke(1);
+    EXPECT_EQ(calls, "BN");
 }
 
 }  // namespace

@@ -303,17 +303,36 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefused) {
     EXPECT_EQ(scene.Routines().Count(), 0u);
 }
 
-TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEnds) {
-    auto routine = []() -> Routine {
-        co_await NextFrame();
-        throw std::runtime_error("boom");
+TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEndsWhileTheOthersGoOn) {
+    struct Case {
+        const char* name;
+        Routine (*make)();
     };
-    LogCapture log;
-    owner->StartRoutine(routine());
-    scene.Frame(0.016f);
-    EXPECT_EQ(log.Count(LogLevel::ERROR, "boom"), 1);
-    EXPECT_EQ(scene.Routines().Count(), 0u);
-    scene.Frame(0.016f);
+    const Case cases[] = {
+        {"throw in the body",
+         []() -> Routine {
+             co_await NextFrame();
+             throw std::runtime_error("boom");
+         }},
+        {"throw in a WaitUntil predicate",
+         []() -> Routine {
+             co_await WaitUntil([]() -> bool { throw std::runtime_error("boom"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int resumes = 0;
+        LogCapture log;
+        owner->StartRoutine(c.make());
+        owner->StartRoutine(CountFrames(resumes));
+        scene.Frame(0.016f);
+        EXPECT_EQ(log.Count(LogLevel::ERROR, "boom"), 1);
+        EXPECT_EQ(scene.Routines().CountFor(owner), 1u) << "only the failing routine ended";
+        scene.Frame(0.016f);
+        EXPECT_EQ(resumes, 2);
+        EXPECT_EQ(log.Count(LogLevel::ERROR, "boom"), 1);
+        owner->StopAllRoutines();
+    }
 }
 
 }  // namespace
