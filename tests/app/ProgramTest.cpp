@@ -95,7 +95,7 @@ TEST_F(ProgramTest, ABrokenCopyOfThePackIsReportedWithFileAndPointer) {
 
 TEST_F(ProgramTest, BadCommandLinesExitWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--size", "big"}, {"--frames", "-3"}, {"--log-level", "loud"}, {"--no-such-option"}, {"--lang", "klingon", "--frames", "1"}};
+        {"--size", "big"}, {"--frames", "-3"}, {"--log-level", "loud"}, {"--no-such-option"}, {"--lang", "klingon", "--frames", "1"}, {"--autoplay"}, {"--levels", "2"}};
     for (const auto& args : cases) {
         std::vector<std::string> full = args;
         full.insert(full.end(), {"--headless", "--assets", Assets(), "--data-dir", temp.string()});
