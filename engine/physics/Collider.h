@@ -142,7 +142,6 @@ private:
         int layer = -1;
         bool trigger = false;
         bool floor = false;
-        bool warnedDegenerate = false;
         bool forceRebuild = true;
         ColliderWorldShape shape;        // world shape at the last sync (queries test this)
         Aabb bounds;
@@ -150,6 +149,7 @@ private:
         int localCount = 0;
     };
     Runtime rt;
+    bool warnedDegenerate = false;  // outlives rt: a collider re-registered does not warn again
 };
 
 }  // namespace engine

@@ -122,11 +122,7 @@ PhysicsWorld::PhysicsWorld(Scene& s, const PhysicsSettings& st) : scene(s), sett
 
 PhysicsWorld::~PhysicsWorld() {
     scene.RemoveSystem(this);
-    for (Collider* c : colliders) {
-        bool warned = c->rt.warnedDegenerate;
-        c->rt = Collider::Runtime{};
-        c->rt.warnedDegenerate = warned;
-    }
+    for (Collider* c : colliders) c->rt = Collider::Runtime{};
     for (RigidBody* b : bodies) {
         b->velocity = b->Velocity();
         b->angularVelocity = b->AngularVelocity();
@@ -172,9 +168,7 @@ RigidBody* FindHost(PhysicsWorld& w, const Collider& c) {
 void PhysicsWorld::AddCollider(Collider& c) {
     if (c.rt.world == this) return;
     if (c.rt.world) c.rt.world->RemoveCollider(c);
-    bool warned = c.rt.warnedDegenerate;
     c.rt = Collider::Runtime{};
-    c.rt.warnedDegenerate = warned;
     c.rt.world = this;
     c.rt.index = static_cast<int>(colliders.size());
     colliders.push_back(&c);
@@ -205,9 +199,7 @@ void PhysicsWorld::RemoveCollider(Collider& c, bool notify) {
         colliders[static_cast<size_t>(index)]->rt.index = index;
         colliders.pop_back();
     }
-    bool warned = c.rt.warnedDegenerate;
     c.rt = Collider::Runtime{};
-    c.rt.warnedDegenerate = warned;
     if (notify) DrainExits();
 }
 
@@ -430,12 +422,11 @@ void PhysicsWorld::SyncCollider(Collider& c, bool force) {
     r.floor = finite && r.bounds.max.y <= settings.groundHeight + settings.floorTolerance;
 
     Shape2D parts[Collider::MAX_FIXTURES];
-    int n = 0;
-    n = finite ? MakeParts(ws, parts) : -1;
+    int n = finite ? MakeParts(ws, parts) : -1;
     if (n < 0) {
-        if (!r.warnedDegenerate) {
+        if (!c.warnedDegenerate) {
             Log::Warning("Collider on {} has no size or an invalid placement; it is left out of the physics", c.Name());
-            r.warnedDegenerate = true;
+            c.warnedDegenerate = true;
         }
         n = 0;
     }
@@ -594,8 +585,7 @@ bool PhysicsWorld::ShouldCollide(const Collider* a, const Collider* b) const {
 
 // ---- the step -----------------------------------------------------------------------------
 
-void PhysicsWorld::ApplyPendingMoves(float dt) {
-    (void)dt;
+void PhysicsWorld::ApplyPendingMoves() {
     for (RigidBody* rb : bodies) {
         RigidBody::Runtime& r = rb->rt;
         Transform& t = rb->GetTransform();
@@ -636,7 +626,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     if (!(dt > 0.f)) return;
     lastStep = dt;
     SweepSwitchedOff();
-    ApplyPendingMoves(dt);
+    ApplyPendingMoves();
     for (RigidBody* b : bodies) SyncBody(*b);
     for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i], false);
 

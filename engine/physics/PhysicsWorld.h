@@ -120,7 +120,7 @@ private:
     };
 
     void SweepSwitchedOff();
-    void ApplyPendingMoves(float dt);
+    void ApplyPendingMoves();
     void SyncBody(RigidBody& b);
     void SyncCollider(Collider& c, bool force);
     void ApplyBodyFields(RigidBody& b);

@@ -2,6 +2,14 @@
 
 namespace lumo {
 
+PhysicsColliderShape::PhysicsColliderShape(const PhysicsColliderShape& other)
+    : ColliderShape(other), collider(other.collider), box(other.box), sphere(other.sphere), capsule(other.capsule) {
+    // `active` points into the owner's own members: a copied pointer would answer from `other`.
+    if (other.active == &other.box) active = &box;
+    else if (other.active == &other.sphere) active = &sphere;
+    else if (other.active == &other.capsule) active = &capsule;
+}
+
 void PhysicsColliderShape::UpdateWorld(const engine::Transform&) {
     active = nullptr;
     const engine::Collider* c = collider.Get();

@@ -14,6 +14,9 @@ namespace lumo {
 class PhysicsColliderShape final : public ColliderShape {
 public:
     explicit PhysicsColliderShape(engine::Collider* collider) : collider(collider) {}
+    /// Keeps the world form of `other`, in the copy's own storage.
+    PhysicsColliderShape(const PhysicsColliderShape& other);
+    PhysicsColliderShape& operator=(const PhysicsColliderShape&) = delete;
 
     engine::Collider* Collider() const { return collider.Get(); }
     /// True when the last UpdateWorld found a solid collider.

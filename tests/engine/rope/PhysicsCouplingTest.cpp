@@ -165,6 +165,15 @@ TEST_P(RopePhysicsColliderShape, PushesAParticleOutThroughTheTop) {
     EXPECT_NEAR(depth, 0.01f, 1e-4f);
     EXPECT_FALSE(shape.Penetration({3.f, c.top + 0.06f, 0.f}, 0.05f, normal, depth));
 
+    // A clone (a copied template) keeps the world form in its own storage, not in the original's.
+    auto original = std::make_unique<lumo::PhysicsColliderShape>(collider);
+    original->UpdateWorld(obj->GetTransform());
+    std::unique_ptr<lumo::ColliderShape> clone = original->Clone();
+    original.reset();
+    EXPECT_NEAR(clone->WorldBounds().max.y, c.top, 1e-5f);
+    ASSERT_TRUE(clone->Penetration({3.f, c.top + 0.04f, 0.f}, 0.05f, normal, depth));
+    EXPECT_NEAR(depth, 0.01f, 1e-4f);
+
     // A trigger, and a collider that is gone, are no solid.
     collider->isTrigger = true;
     shape.UpdateWorld(obj->GetTransform());

@@ -62,17 +62,6 @@ std::vector<int> StepsOf(const std::vector<Ref<NewAnchorTrigger>>& anchors) {
     return out;
 }
 
-SectionDesc TwoOfEach() {
-    SectionDesc d;
-    d.starts = {"start_a", "start_b"};
-    d.to3 = {"t3_a", "t3_b"};
-    d.to2 = {"t2_a", "t2_b"};
-    d.wins = {"win_a", "win_b"};
-    d.pickups = {"pick_a", "pick_b"};
-    d.pickupZ = {10.f, 60.f, 95.f};
-    return d;
-}
-
 }  // namespace
 
 TEST(SectionBuilder, DrawsOnePartPerSlotInSlotOrderFromTheLevelGenerator) {

@@ -104,12 +104,7 @@ TEST(Section, StartPositionsAreTheActiveMarkersDepthFirst) {
 }
 
 TEST(Section, ScatterSpawnersDrawAfterTheBuilder) {
-    SectionDesc d;
-    d.starts = {"start_a", "start_b"};
-    d.to3 = {"t3_a", "t3_b"};
-    d.to2 = {"t2_a", "t2_b"};
-    d.wins = {"win_a", "win_b"};
-    d.pickups = {"pick_a", "pick_b"};
+    SectionDesc d = TwoOfEach();
     d.pickupZ = {10.f, 60.f};
     d.extraChildren = Json::array(
         {{{"name", "Decor"},

@@ -64,6 +64,18 @@ struct SectionDesc {
     Json extraChildren = Json::array();  // more children of the section root
 };
 
+/// Two candidates for every part, and pickup slots before, between and after the transitions.
+inline SectionDesc TwoOfEach() {
+    SectionDesc d;
+    d.starts = {"start_a", "start_b"};
+    d.to3 = {"t3_a", "t3_b"};
+    d.to2 = {"t2_a", "t2_b"};
+    d.wins = {"win_a", "win_b"};
+    d.pickups = {"pick_a", "pick_b"};
+    d.pickupZ = {10.f, 60.f, 95.f};
+    return d;
+}
+
 class Content {
 public:
     Content() : folder(NewFolder()), db(folder) {
