@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
@@ -47,6 +48,14 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 using namespace engine;
 
 namespace {
+
+// CPU time of the whole process, rasteriser threads included: steadier than the wall clock on a
+// shared machine, and the sum of what the frame makes every thread do.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 struct BenchScene {
     std::unique_ptr<GraphicsDevice> device;
@@ -155,15 +164,19 @@ void RunFrames(benchmark::State& state, bool readBack) {
     int w = 0, h = 0;
     b.renderer->ReadPixels(pixels, w, h);  // size the buffer once
     long before = allocations.load();
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         b.Step();
         if (readBack) b.renderer->ReadPixels(pixels, w, h);
         else glFinish();
     }
     long allocated = allocations.load() - before;
+    const double cpu = ProcessCpuMs() - cpuBefore;
     state.counters["draw_calls"] = b.renderer->Stats().drawCalls;
+    state.counters["culled"] = b.renderer->Stats().culled;
     state.counters["triangles"] = b.renderer->Stats().triangles;
     state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
+    state.counters["all_threads_cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 
 void BM_Frame(benchmark::State& state) { RunFrames(state, false); }

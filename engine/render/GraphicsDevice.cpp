@@ -136,7 +136,7 @@ public:
             error = "EGL cannot make the surfaceless context current";
             return false;
         }
-        samples = desc.samples;
+        samples = std::max(0, desc.samples);
         return fb.Make(width, height, samples, error);
     }
 
@@ -200,13 +200,14 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        if (desc.samples > 1) {
+        const int samples = desc.samples < 0 ? 4 : desc.samples;
+        if (samples > 1) {
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, desc.samples);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         }
         window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
                                   desc.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window && desc.samples > 1) {
+        if (!window && samples > 1) {
             // Some drivers refuse multisampled windows; a plain one still plays.
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);

@@ -24,7 +24,9 @@ struct DeviceDesc {
     int height = 960;
     std::string title = "Tether Race";
     bool vsync = true;          // window: swap interval 1, else a 60 fps frame limiter
-    int samples = 4;            // multisampling (0 or 1: off)
+    // Multisampling: 0 or 1 off; -1 the back end's choice: 4 in a window, off off-screen (there
+    // Mesa's CPU rasteriser would shade and store every sample: the frame costs about twice).
+    int samples = -1;
     bool gles = false;          // off-screen only: an OpenGL ES 3.0 context instead of GL 3.3 core
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sun: a directional light shining along its transform's forward, with one soft shadow map
-// (percentage-closer filtering) that covers a square of the world around what the camera looks
-// at, and the sky / ground ambient that keeps shadowed sides bright and readable.
+// (percentage-closer filtering) that covers the part of the world the camera sees, and the sky /
+// ground ambient that keeps shadowed sides bright and readable.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -17,10 +17,12 @@ public:
     Color ambientGroundColor{0.36f, 0.34f, 0.34f, 1.f};  // light from below
     bool shadows = true;
     float shadowStrength = 0.55f;  // 0: no darkening, 1: only ambient light in shadow
-    int shadowResolution = 1024;   // texels per side [Limit: 64..4096]
-    float shadowDistance = 24.f;   // half the side of the shadowed square, world units
-    float shadowSoftness = 1.5f;   // filter radius in texels
-    float shadowBias = 0.0015f;    // depth bias against self-shadowing, in shadow-map depth
+    // Texels per side of the map, which is fitted over the visible course [Limit: 64..4096]. A
+    // lookup blends 2x2 texels, so a coarse map gives soft edges (and costs less).
+    int shadowResolution = 256;
+    float shadowDistance = 40.f;   // shadows are drawn up to this far from the camera, world units
+    float shadowSoftness = 0.f;    // 0: one lookup; above 0: four, spread over this many texels
+    float shadowBias = 0.02f;      // depth bias against self-shadowing, world units along the light
 
     template <class V> void Visit(V& v) {
         v("color", color);

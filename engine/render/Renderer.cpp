@@ -1,5 +1,12 @@
 // The GL side of the renderer. The steps of a frame are numbered as in Render(); everything a
 // frame needs is sized on first use and reused, so a steady frame allocates nothing.
+//
+// Pixel fill is what a frame costs on a CPU rasteriser, so the renderer draws as few pixels as
+// it can and makes each one cheap: meshes outside the view (or outside the shadow map) are
+// skipped, opaque meshes go front to back so hidden pixels fail the depth test before they are
+// shaded, the sky fills only what the meshes left, lighting is done per vertex, and the shadow
+// map covers just the visible part of the course and is redrawn only when a caster or the
+// light's view changed.
 #include "engine/render/Renderer.h"
 
 #include <epoxy/gl.h>
@@ -28,6 +35,7 @@ struct FrameUniforms {
     glm::mat4 viewProj;
     glm::mat4 lightViewProj;
     glm::mat4 invViewProj;
+    glm::mat4 shadowMatrix;
     glm::vec4 lightDir;
     glm::vec4 lightColor;
     glm::vec4 ambientSky;
@@ -36,6 +44,7 @@ struct FrameUniforms {
     glm::vec4 fogColor;
     glm::vec4 fogParams;
     glm::vec4 shadowParams;
+    glm::vec4 shadowBias;
     glm::vec4 skyTop;
     glm::vec4 skyHorizon;
 };
@@ -44,6 +53,22 @@ constexpr GLuint FRAME_BINDING = 0;
 constexpr GLuint ROPE_BINDING = 1;
 constexpr GLint TEXTURE_UNIT = 0;
 constexpr GLint SHADOW_UNIT = 1;
+
+// Mesh program variants: bit 0 double-sided, bit 1 fog, bit 2 shadows, bit 3 the rope's vertex
+// stage (always double-sided), bit 4 four shadow lookups instead of one. Each is built the
+// first time a mesh needs it.
+constexpr int VARIANT_DOUBLE_SIDED = 1;
+constexpr int VARIANT_FOG = 2;
+constexpr int VARIANT_SHADOWS = 4;
+constexpr int VARIANT_ROPE = 8;
+constexpr int VARIANT_SOFT_SHADOWS = 16;
+constexpr int VARIANT_COUNT = 32;
+
+// The fitted shadow box grows and shrinks in whole steps of this many world units, so its texel
+// size (and the look of shadow edges) changes only now and then as the camera moves.
+constexpr float SHADOW_BOX_STEP = 2.f;
+// World units kept around the visible course so the filter never reads past the box.
+constexpr float SHADOW_BOX_MARGIN = 0.5f;
 
 glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -59,10 +84,23 @@ struct MeshItem {
     const Mesh* mesh = nullptr;
     Matrix4 model{1.f};
     Color color{};
-    float depth = 0.f;  // squared distance to the camera (blended items)
+    Vector3 centre{0.f}, extent{0.f};  // world-space box around the drawn triangles
+    float depth = 0.f;                 // squared distance from the camera to `centre`
+    int variant = 0;
     bool castShadows = true;
     bool receiveShadows = true;
     bool rope = false;
+    bool doubleSided = false;
+};
+
+// What a shadow map was drawn from: when every caster and the light's view are the same as last
+// time, the map still holds.
+struct CasterKey {
+    const Mesh* mesh = nullptr;
+    std::uint64_t meshVersion = 0;
+    Matrix4 model{1.f};
+    bool doubleSided = false;
+    bool operator==(const CasterKey&) const = default;
 };
 
 struct SpriteBatch {
@@ -73,7 +111,7 @@ struct SpriteBatch {
 
 struct Program {
     GLuint id = 0;
-    GLint model = -1, normalMatrix = -1, color = -1, shading = -1, emission = -1, receiveShadows = -1;
+    GLint model = -1, normalMatrix = -1, color = -1, shading = -1, emission = -1;
     GLint width = -1, pointCount = -1;
 
     void Locate() {
@@ -82,7 +120,6 @@ struct Program {
         color = glGetUniformLocation(id, "uColor");
         shading = glGetUniformLocation(id, "uShading");
         emission = glGetUniformLocation(id, "uEmission");
-        receiveShadows = glGetUniformLocation(id, "uReceiveShadows");
         width = glGetUniformLocation(id, "_Width");
         pointCount = glGetUniformLocation(id, "uPointCount");
         GLuint frame = glGetUniformBlockIndex(id, "Frame");
@@ -109,24 +146,74 @@ GLuint MakeTexture(int w, int h, const std::uint8_t* data, bool mipmaps) {
     return t;
 }
 
+// A box given by centre and half-extent, carried through `m` (the box around the moved box).
+void TransformBox(const Matrix4& m, const Vector3& centre, const Vector3& extent, Vector3& outCentre,
+                  Vector3& outExtent) {
+    outCentre = Vector3(m * Vector4(centre, 1.f));
+    const glm::mat3 a(m);
+    outExtent = glm::abs(a[0]) * extent.x + glm::abs(a[1]) * extent.y + glm::abs(a[2]) * extent.z;
+}
+
+/// World -> light space: a view along the light (z grows towards it). The map's rows follow the
+/// world's z axis, along which courses run, so the shadows of walls and lanes running that way
+/// get straight edges instead of steps across the texel grid.
+Matrix4 LightSpace(const Vector3& dir) {
+    Vector3 up = std::fabs(dir.z) > 0.99f ? Vector3(0, 1, 0) : Vector3(0, 0, 1);
+    return glm::lookAt(Vector3(0.f), dir, up);
+}
+
+/// The six planes (inward normals, xyz·p + w >= 0 inside) of a view-projection's clip volume.
+struct Frustum {
+    Vector4 planes[6];
+
+    void From(const Matrix4& m) {
+        // Row i of a column-major matrix.
+        auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+    }
+    /// False only when the box is wholly outside one of the planes.
+    bool Overlaps(const Vector3& centre, const Vector3& extent) const {
+        for (const Vector4& p : planes) {
+            const Vector3 n(p);
+            const float reach = glm::dot(extent, glm::abs(n));
+            if (glm::dot(n, centre) + p.w < -reach) return false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
     bool built = false;
     bool failed = false;
     std::uint32_t generation = 0;
-    Program standard, rope, depth, sprite, sky;
+    bool es = false;
+    Program meshPrograms[VARIANT_COUNT];
+    bool variantTried[VARIANT_COUNT] = {};
+    Program depth, sprite, sky;
     GLuint frameUbo = 0, ropeUbo = 0;
     GLuint emptyVao = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
+    bool shadowValid = false;      // the map holds what `lastCasters` and `lastLightViewProj` give
+    Matrix4 lastLightViewProj{1.f};
     GLuint whiteTexture = 0, discTexture = 0;
     GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
     size_t spriteVboCapacity = 0;  // vertices
     size_t spriteIboQuads = 0;     // quads the index buffer covers
 
     std::vector<Drawable*> drawables;
-    std::vector<MeshItem> opaque, blended;
+    std::vector<MeshItem> items;            // every mesh renderer with something to draw
+    std::vector<MeshItem*> opaque, blended;
+    std::vector<const MeshItem*> casters;
+    std::vector<CasterKey> casterKeys, lastCasters;
     std::vector<SpriteVertex> spriteVertices;
     std::vector<SpriteBatch> batches;
     std::vector<std::uint32_t> quadIndices;
@@ -136,9 +223,11 @@ struct Renderer::Impl {
 
     void Free() {
         if (!built || generation != GraphicsDevice::Generation() || !GraphicsDevice::CurrentGl()) return;
-        for (Program* p : {&standard, &rope, &depth, &sprite, &sky})
+        for (Program& p : meshPrograms)
+            if (p.id) glDeleteProgram(p.id);
+        for (Program* p : {&depth, &sprite, &sky})
             if (p->id) glDeleteProgram(p->id);
-        GLuint buffers[5] = {frameUbo, ropeUbo, spriteVbo, spriteIbo, 0};
+        GLuint buffers[4] = {frameUbo, ropeUbo, spriteVbo, spriteIbo};
         glDeleteBuffers(4, buffers);
         GLuint vaos[2] = {emptyVao, spriteVao};
         glDeleteVertexArrays(2, vaos);
@@ -148,20 +237,39 @@ struct Renderer::Impl {
         built = false;
     }
 
-    bool Build(bool es) {
+    /// The program of a mesh variant, built on first use; null when it does not build (logged
+    /// once). Callers fall back to variant 0, which Build() checked.
+    const Program* MeshProgram(int v) {
+        Program& p = meshPrograms[v];
+        if (!variantTried[v]) {
+            variantTried[v] = true;
+            const bool rope = (v & VARIANT_ROPE) != 0;
+            const bool doubleSided = rope || (v & VARIANT_DOUBLE_SIDED) != 0;
+            const std::string defines = shaders::StandardDefines((v & VARIANT_SHADOWS) != 0, (v & VARIANT_SOFT_SHADOWS) != 0,
+                                                                 (v & VARIANT_FOG) != 0, doubleSided);
+            const std::string block = shaders::FRAME_BLOCK;
+            p.id = CompileProgram(rope ? "verlet rope" : "standard", es,
+                                  defines + block + shaders::SHADE_VS + (rope ? shaders::ROPE_VS : shaders::STANDARD_VS),
+                                  defines + block + shaders::STANDARD_FS);
+            if (p.id) p.Locate();
+        }
+        return p.id ? &p : nullptr;
+    }
+
+    bool Build(bool isEs) {
         generation = GraphicsDevice::Generation();
         built = true;
-        auto make = [&](Program& p, const char* label, const char* vs, const char* fs) {
-            p.id = CompileProgram(label, es, std::string(shaders::FRAME_BLOCK) + vs, std::string(shaders::FRAME_BLOCK) + fs);
+        es = isEs;
+        auto make = [&](Program& p, const char* label, const std::string& vs, const std::string& fs) {
+            p.id = CompileProgram(label, es, vs, fs);
             if (p.id) p.Locate();
             return p.id != 0;
         };
-        bool ok = make(standard, "standard", shaders::STANDARD_VS, shaders::STANDARD_FS);
-        ok = make(depth, "shadow depth", shaders::DEPTH_VS, shaders::DEPTH_FS) && ok;
-        ok = make(sprite, "sprite", shaders::SPRITE_VS, shaders::SPRITE_FS) && ok;
-        ok = make(sky, "sky", shaders::SKY_VS, shaders::SKY_FS) && ok;
-        // The rope program is optional: without it ropes fall back to the standard program.
-        make(rope, "verlet rope", shaders::ROPE_VS, shaders::STANDARD_FS);
+        const std::string block = shaders::FRAME_BLOCK;
+        bool ok = MeshProgram(0) != nullptr;
+        ok = make(depth, "shadow depth", block + shaders::DEPTH_VS, block + shaders::DEPTH_FS) && ok;
+        ok = make(sprite, "sprite", block + shaders::SPRITE_VS, block + shaders::SPRITE_FS) && ok;
+        ok = make(sky, "sky", block + shaders::SKY_VS, block + shaders::SKY_FS) && ok;
         if (!ok) {
             failed = true;
             return false;
@@ -206,14 +314,18 @@ struct Renderer::Impl {
         glBindVertexArray(0);
 
         drawables.reserve(256);
+        items.reserve(256);
         opaque.reserve(256);
         blended.reserve(64);
+        casters.reserve(256);
+        casterKeys.reserve(256);
+        lastCasters.reserve(256);
         spriteVertices.reserve(4096);
         batches.reserve(64);
         return true;
     }
 
-    void EnsureShadowMap(int size) {
+    void EnsureShadowMap(int size, bool es) {
         size = std::clamp(size, 64, 4096);
         if (shadowTexture && shadowSize == size) return;
         if (!shadowTexture) {
@@ -221,12 +333,21 @@ struct Renderer::Impl {
             glGenFramebuffers(1, &shadowFbo);
         }
         shadowSize = size;
+        shadowValid = false;
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // 16 bits of depth are plenty over the fitted box and halve what the filter reads.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Outside the box everything is lit: a far border compares as "not in shadow". GLES 3.0
+        // has no border; there the fitted box's margin keeps lookups inside.
+        const GLint wrap = es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        if (!es) {
+            const GLfloat border[4] = {1.f, 1.f, 1.f, 1.f};
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -234,6 +355,58 @@ struct Renderer::Impl {
         GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
+    }
+
+    /// Fits the light's orthographic view to the part of the receivers the camera sees within
+    /// `reach` of it: the camera's view volume up to `reach`, cut to the height band of the
+    /// receivers' box `rMin..rMax`, boxed in light space and cut to the receivers' own box; its
+    /// depth reaches back to every caster over it. False when no receiver can show a shadow.
+    bool FitShadowBox(const Matrix4& invViewProj, const Vector3& cameraPos, float cameraFar, float reach,
+                      const Vector3& rMin, const Vector3& rMax, const Matrix4& lightView, Vector3& boxMin,
+                      Vector3& boxMax) const {
+        // The view volume's corners, the far ones pulled in to `reach`.
+        Vector3 corners[8];
+        const float pull = std::min(1.f, reach / std::max(cameraFar, 1e-3f));
+        for (int i = 0; i < 8; ++i) {
+            Vector4 ndc((i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? 1.f : -1.f, 1.f);
+            Vector4 w = invViewProj * ndc;
+            corners[i] = Vector3(w) / w.w;
+            if (i & 4) corners[i] = cameraPos + (corners[i] - cameraPos) * pull;
+        }
+        // Corners inside the band, and where the volume's edges cross its top and bottom.
+        bool any = false;
+        Vector3 lo(1e30f), hi(-1e30f);
+        auto add = [&](const Vector3& world) {
+            Vector3 p(lightView * Vector4(world, 1.f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+            any = true;
+        };
+        for (const Vector3& c : corners)
+            if (c.y >= rMin.y && c.y <= rMax.y) add(c);
+        for (int a = 0; a < 8; ++a)
+            for (int bit = 1; bit < 8; bit <<= 1) {
+                if (a & bit) continue;
+                const Vector3& p = corners[a];
+                const Vector3& q = corners[a | bit];
+                for (float y : {rMin.y, rMax.y}) {
+                    if ((p.y - y) * (q.y - y) >= 0.f) continue;
+                    add(p + (q - p) * ((y - p.y) / (q.y - p.y)));
+                }
+            }
+        if (!any) return false;
+        // Cut to the receivers' box as the light sees it.
+        Vector3 rc, re;
+        TransformBox(lightView, (rMin + rMax) * 0.5f, (rMax - rMin) * 0.5f, rc, re);
+        lo = glm::max(lo, rc - re);
+        hi = glm::min(hi, rc + re);
+        if (lo.x > hi.x || lo.y > hi.y) return false;
+        boxMin = lo - Vector3(SHADOW_BOX_MARGIN);
+        boxMax = hi + Vector3(SHADOW_BOX_MARGIN);
+        // Depth: from the farthest receiver back towards the light over every caster above it.
+        boxMin.z = rc.z - re.z;
+        boxMax.z = std::max(hi.z, rc.z + re.z);
+        return true;
     }
 
     void Upload(const Mesh& mesh) {
@@ -414,6 +587,43 @@ struct Renderer::Impl {
         }
         glBindVertexArray(0);
     }
+
+    /// Adds the mesh renderer's draw to `items` with its world box; nothing when it has nothing
+    /// to draw.
+    void AddMeshItem(const MeshRenderer& mr, bool tube, const Vector3& cameraPos) {
+        const Mesh* mesh = mr.DrawnMesh();
+        if (!mesh || mesh->Indices().empty()) return;
+        const Material* m = mr.SharedMaterial();
+        if (!m) m = &Material::Default();
+        MeshItem item;
+        item.material = m;
+        item.mesh = mesh;
+        item.model = tube ? Matrix4(1.f) : mr.GetTransform().LocalToWorld();
+        item.color = Mul(m->color, mr.tint);
+        item.castShadows = mr.castShadows;
+        item.receiveShadows = mr.receiveShadows;
+        // Without its program a rope falls back to the standard one (and draws nothing useful).
+        item.rope = m->shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED);
+        item.doubleSided = m->doubleSided || item.rope;
+        Vector3 lo = mesh->BoundsMin(), hi = mesh->BoundsMax();
+        if (item.rope) {
+            // The rope's vertices all sit at the origin; the shader spreads them over its points.
+            std::span<const Vector4> points = m->GetVectorArray("_Points");
+            const size_t n = std::min<size_t>(points.size(), VerletRopeRenderer::MAX_POINTS);
+            if (n == 0) return;
+            lo = hi = Vector3(points[0]);
+            for (size_t i = 1; i < n; ++i) {
+                lo = glm::min(lo, Vector3(points[i]));
+                hi = glm::max(hi, Vector3(points[i]));
+            }
+            const Vector3 half(std::fabs(m->GetFloat("_Width", 0.025f)) * 0.5f);
+            lo -= half;
+            hi += half;
+        }
+        TransformBox(item.model, (lo + hi) * 0.5f, (hi - lo) * 0.5f, item.centre, item.extent);
+        item.depth = math::SqrMagnitude(item.centre - cameraPos);
+        items.push_back(item);
+    }
 };
 
 Renderer::Renderer(Scene& s, GraphicsDevice& d) : scene(s), device(d), impl(std::make_unique<Impl>()) {
@@ -465,7 +675,7 @@ bool Renderer::Render(Camera* camera) {
     Vector3 cameraPos(0.f), cameraRight(1, 0, 0), cameraUp(0, 1, 0), cameraForward(0, 0, 1);
     Color skyTop(0.33f, 0.62f, 0.95f, 1.f), skyHorizon(0.8f, 0.92f, 1.f, 1.f), background = skyHorizon;
     bool drawSky = true;
-    float fogStart = 0.f, fogEnd = 0.f;
+    float fogStart = 0.f, fogEnd = 0.f, cameraFar = 1.f;
     if (camera) {
         camera->SetPixelSize(width, height);
         view = camera->ViewMatrix();
@@ -481,15 +691,15 @@ bool Renderer::Render(Camera* camera) {
         drawSky = camera->clearMode == ClearMode::SKY;
         fogStart = camera->fogStart;
         fogEnd = camera->fogEnd;
+        cameraFar = camera->farClipPlane;
     }
     const Light* light = Light::FirstIn(&scene);
     Vector3 toLight = light ? -light->Direction() : math::Normalized(Vector3(0.4f, 1.f, -0.3f));
-    bool shadows = camera && light && light->shadows && shadowsEnabled;
+    const bool fog = fogEnd > fogStart;
 
     FrameUniforms& f = r.frame;
     f.viewProj = proj * view;
     f.invViewProj = glm::inverse(f.viewProj);
-    f.lightDir = glm::vec4(toLight, shadows ? 1.f : 0.f);
     Color lightColor = light ? light->color : Color(1.f, 0.97f, 0.9f, 1.f);
     float intensity = light ? light->intensity : 0.55f;
     f.lightColor = glm::vec4(lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity, 1.f);
@@ -497,108 +707,174 @@ bool Renderer::Render(Camera* camera) {
     f.ambientGround = ToVec4(light ? light->ambientGroundColor : Color(0.36f, 0.34f, 0.34f, 1.f));
     f.cameraPos = glm::vec4(cameraPos, 1.f);
     f.fogColor = ToVec4(drawSky ? skyHorizon : background);
-    f.fogParams = glm::vec4(fogStart, fogEnd > fogStart ? 1.f / (fogEnd - fogStart) : 0.f, 0.f, 0.f);
+    f.fogParams = glm::vec4(fogStart, fog ? 1.f / (fogEnd - fogStart) : 0.f, 0.f, 0.f);
     f.skyTop = ToVec4(skyTop);
     f.skyHorizon = ToVec4(skyHorizon);
 
-    // 2. Collect what to draw.
+    // 2. Collect what to draw; meshes wholly outside the view are dropped from the main pass
+    //    (they may still cast a shadow into it).
     r.drawables.clear();
+    r.items.clear();
     r.opaque.clear();
     r.blended.clear();
+    r.casters.clear();
+    r.casterKeys.clear();
     r.spriteVertices.clear();
     r.batches.clear();
     if (camera)
         for (size_t i = 0; i < scene.RootCount(); ++i) r.Collect(scene.RootAt(i));
     for (Drawable* d : r.drawables) {
         switch (d->Kind()) {
-            case DrawableKind::MESH:
-            case DrawableKind::TUBE: {
-                auto* mr = static_cast<MeshRenderer*>(d);
-                const Mesh* mesh = mr->DrawnMesh();
-                if (!mesh || mesh->Indices().empty()) break;
-                const Material* m = mr->SharedMaterial();
-                if (!m) m = &Material::Default();
-                r.Upload(*mesh);
-                MeshItem item;
-                item.material = m;
-                item.mesh = mesh;
-                item.model = d->Kind() == DrawableKind::TUBE ? Matrix4(1.f) : d->GetTransform().LocalToWorld();
-                item.color = Mul(m->color, mr->tint);
-                item.castShadows = mr->castShadows;
-                item.receiveShadows = mr->receiveShadows;
-                item.rope = m->shader == ShaderKind::VERLET_ROPE && r.rope.id;
-                if (item.color.a < 0.999f) {
-                    Vector3 centre(item.model[3]);
-                    item.depth = math::SqrMagnitude(centre - cameraPos);
-                    r.blended.push_back(item);
-                } else {
-                    r.opaque.push_back(item);
-                }
-                break;
-            }
+            case DrawableKind::MESH: r.AddMeshItem(*static_cast<MeshRenderer*>(d), false, cameraPos); break;
+            case DrawableKind::TUBE: r.AddMeshItem(*static_cast<MeshRenderer*>(d), true, cameraPos); break;
             case DrawableKind::PARTICLES: r.AddParticles(*static_cast<ParticleSystem*>(d), cameraRight, cameraUp); break;
             case DrawableKind::LINE: r.AddLine(*static_cast<LineRenderer*>(d), cameraPos); break;
             case DrawableKind::TEXT: r.AddText(*static_cast<TextMesh*>(d)); break;
         }
     }
-    std::sort(r.opaque.begin(), r.opaque.end(), [](const MeshItem& a, const MeshItem& b) {
-        if (a.rope != b.rope) return b.rope;
-        if (a.material != b.material) return a.material < b.material;
-        return a.mesh < b.mesh;
-    });
-    std::sort(r.blended.begin(), r.blended.end(), [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
-
-    // 3. Shadow map: an orthographic view along the light over a square around what the camera
-    //    looks at, snapped to whole texels so edges do not crawl as the camera moves.
-    glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BINDING, r.frameUbo);
-    glBindBufferBase(GL_UNIFORM_BUFFER, ROPE_BINDING, r.ropeUbo);
-    r.EnsureShadowMap(light ? light->shadowResolution : 1024);
-    if (shadows) {
-        float d = std::max(1.f, light->shadowDistance);
-        Vector3 focus = cameraPos + cameraForward * d;
-        if (cameraForward.y < -0.05f) {
-            float t = std::min(-cameraPos.y / cameraForward.y, d * 2.f);
-            if (t > 0.f) focus = cameraPos + cameraForward * t;
+    Frustum frustum;
+    frustum.From(f.viewProj);
+    Vector3 receiversMin(1e30f), receiversMax(-1e30f);
+    bool anyReceiver = false;
+    for (MeshItem& item : r.items) {
+        if (!frustum.Overlaps(item.centre, item.extent)) {
+            ++s.culled;
+            continue;
         }
-        Vector3 dir = light->Direction();
-        Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
-        Matrix4 lightView = glm::lookAt(Vector3(0.f), dir, up);
-        Vector3 c(lightView * Vector4(focus, 1.f));
-        float texel = 2.f * d / static_cast<float>(r.shadowSize);
-        c.x = std::floor(c.x / texel) * texel;
-        c.y = std::floor(c.y / texel) * texel;
-        float range = d * 2.f + 30.f;
-        Matrix4 lightProj = glm::ortho(c.x - d, c.x + d, c.y - d, c.y + d, -c.z - range, -c.z + range);
+        if (item.color.a < 0.999f) r.blended.push_back(&item);
+        else r.opaque.push_back(&item);
+        if (item.receiveShadows && item.material->shading == Shading::LIT) {
+            receiversMin = glm::min(receiversMin, item.centre - item.extent);
+            receiversMax = glm::max(receiversMax, item.centre + item.extent);
+            anyReceiver = true;
+        }
+    }
+
+    // 3. Shadow map: an orthographic view along the light over the part of the course the camera
+    //    sees, grown in whole steps and moved in whole texels so edges do not crawl as the camera
+    //    moves, holding every caster above that part.
+    bool shadows = camera && light && light->shadows && shadowsEnabled && anyReceiver;
+    const bool softShadows = shadows && light->shadowSoftness > 0.f;
+    Vector3 boxMin(0.f), boxMax(0.f);
+    Matrix4 lightView(1.f);
+    if (shadows) {
+        r.EnsureShadowMap(light->shadowResolution, device.IsEs());
+        lightView = LightSpace(light->Direction());
+        shadows = r.FitShadowBox(f.invViewProj, cameraPos, cameraFar, std::max(1.f, light->shadowDistance),
+                                 receiversMin, receiversMax, lightView, boxMin, boxMax);
+    }
+    if (shadows) {
+        for (const MeshItem& item : r.items) {
+            // Blended meshes cast nothing: a see-through door should not darken the floor.
+            if (!item.castShadows || item.rope || item.color.a < 0.999f) continue;
+            Vector3 c, e;
+            TransformBox(lightView, item.centre, item.extent, c, e);
+            if (c.x + e.x < boxMin.x || c.x - e.x > boxMax.x || c.y + e.y < boxMin.y || c.y - e.y > boxMax.y ||
+                c.z + e.z < boxMin.z)
+                continue;  // beside the box, or wholly behind the farthest receiver
+            boxMax.z = std::max(boxMax.z, c.z + e.z);
+            r.casters.push_back(&item);
+        }
+        const float size = static_cast<float>(r.shadowSize);
+        auto fit = [&](float lo, float hi, float& centre, float& half) {
+            half = std::ceil((hi - lo) * 0.5f / SHADOW_BOX_STEP) * SHADOW_BOX_STEP;
+            const float texel = 2.f * half / size;
+            centre = std::floor((lo + hi) * 0.5f / texel) * texel;
+        };
+        float cx = 0.f, hx = 0.f, cy = 0.f, hy = 0.f;
+        fit(boxMin.x, boxMax.x, cx, hx);
+        fit(boxMin.y, boxMax.y, cy, hy);
+        // The view looks down -z: near and far are distances along it, with a unit of slack.
+        const float nearPlane = -boxMax.z - 1.f, farPlane = -boxMin.z + 1.f;
+        Matrix4 lightProj = glm::ortho(cx - hx, cx + hx, cy - hy, cy + hy, nearPlane, farPlane);
         f.lightViewProj = lightProj * lightView;
-        f.shadowParams = glm::vec4(math::Clamp01(light->shadowStrength), 1.f / static_cast<float>(r.shadowSize),
-                                   std::max(0.f, light->shadowSoftness), light->shadowBias);
+        const Matrix4 toTexture = glm::translate(Matrix4(1.f), Vector3(0.5f)) * glm::scale(Matrix4(1.f), Vector3(0.5f));
+        f.shadowMatrix = toTexture * f.lightViewProj;
+        const float softness = std::max(0.f, light->shadowSoftness);
+        f.shadowParams = glm::vec4(math::Clamp01(light->shadowStrength), 1.f / size, softness, 0.f);
+        // The bias is given in world units along the light; the map stores depth over the box.
+        // The lookup moves off the surface by a little more than the filter reaches.
+        const float texelWorld = 2.f * std::max(hx, hy) / size;
+        const float reachTexels = softShadows ? 1.f + softness * 1.6f : 0.5f;
+        f.shadowBias = glm::vec4(std::max(0.f, light->shadowBias) / (farPlane - nearPlane),
+                                 texelWorld * (0.5f + reachTexels), 0.f, 0.f);
     } else {
         f.lightViewProj = Matrix4(1.f);
+        f.shadowMatrix = Matrix4(1.f);
         f.shadowParams = glm::vec4(0.f);
+        f.shadowBias = glm::vec4(0.f);
     }
+    f.lightDir = glm::vec4(toLight, shadows ? 1.f : 0.f);
+    glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BINDING, r.frameUbo);
+    glBindBufferBase(GL_UNIFORM_BUFFER, ROPE_BINDING, r.ropeUbo);
     glBindBuffer(GL_UNIFORM_BUFFER, r.frameUbo);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &f);
+
+    // Each drawn mesh's program: shadows only where the map has them, fog only past its start.
+    auto chooseVariant = [&](MeshItem* item) {
+        int v = item->doubleSided ? VARIANT_DOUBLE_SIDED : 0;
+        if (item->rope) v |= VARIANT_ROPE | VARIANT_DOUBLE_SIDED;
+        if (shadows && item->receiveShadows && item->material->shading == Shading::LIT)
+            v |= softShadows ? VARIANT_SHADOWS | VARIANT_SOFT_SHADOWS : VARIANT_SHADOWS;
+        if (fog) {
+            const float farthest = glm::dot(item->centre - cameraPos, cameraForward) +
+                                   glm::dot(item->extent, glm::abs(cameraForward));
+            if (farthest >= fogStart) v |= VARIANT_FOG;
+        }
+        if (!r.MeshProgram(v)) v = item->rope ? VARIANT_ROPE | VARIANT_DOUBLE_SIDED : 0;
+        item->variant = v;
+    };
+    for (MeshItem* item : r.opaque) chooseVariant(item);
+    for (MeshItem* item : r.blended) chooseVariant(item);
+    // Opaque: by program, then front to back so nearer meshes hide the pixels behind them before
+    // those are shaded. Blended: far to near.
+    std::sort(r.opaque.begin(), r.opaque.end(), [](const MeshItem* a, const MeshItem* b) {
+        if (a->variant != b->variant) return a->variant < b->variant;
+        return a->depth < b->depth;
+    });
+    std::sort(r.blended.begin(), r.blended.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
-        glViewport(0, 0, r.shadowSize, r.shadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.f);
-        glUseProgram(r.depth.id);
-        for (const MeshItem& item : r.opaque) {
-            if (!item.castShadows || item.rope) continue;
-            glUniformMatrix4fv(r.depth.model, 1, GL_FALSE, &item.model[0][0]);
-            glBindVertexArray(item.mesh->Gpu().vao);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->Indices().size()), GL_UNSIGNED_INT, nullptr);
-            ++s.shadowDraws;
+        for (const MeshItem* item : r.casters)
+            r.casterKeys.push_back({item->mesh, item->mesh->Version(), item->model, item->doubleSided});
+        const bool same = r.shadowValid && r.casterKeys == r.lastCasters && f.lightViewProj == r.lastLightViewProj;
+        if (!same) {
+            glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
+            glViewport(0, 0, r.shadowSize, r.shadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            // Only the sides facing the light can be nearest to it in a closed mesh; the others
+            // are skipped (half the triangles). Open meshes (double-sided) put both sides in.
+            // Far sides alone would need no bias, but lose the shadows of thin things lying on
+            // the ground, such as cables.
+            glFrontFace(GL_CCW);  // the light's view, unlike the camera's, is not mirrored
+            glCullFace(GL_BACK);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.f, 2.f);
+            glUseProgram(r.depth.id);
+            int cull = -1;
+            for (const MeshItem* item : r.casters) {
+                const int wantCull = item->doubleSided ? 0 : 1;
+                if (wantCull != cull) {
+                    if (wantCull) glEnable(GL_CULL_FACE);
+                    else glDisable(GL_CULL_FACE);
+                    cull = wantCull;
+                }
+                r.Upload(*item->mesh);
+                glUniformMatrix4fv(r.depth.model, 1, GL_FALSE, &item->model[0][0]);
+                glBindVertexArray(item->mesh->Gpu().vao);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item->mesh->Indices().size()), GL_UNSIGNED_INT, nullptr);
+                ++s.shadowDraws;
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            r.casterKeys.swap(r.lastCasters);
+            r.lastLightViewProj = f.lightViewProj;
+            r.shadowValid = true;
+            s.shadowMapDrawn = true;
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
     }
     device.BeginFrame();  // the shadow pass (or making its texture) bound another framebuffer
 
@@ -631,33 +907,26 @@ bool Renderer::Render(Camera* camera) {
     glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    auto drawItems = [&](const std::vector<MeshItem>& items) {
+    auto drawItems = [&](const std::vector<MeshItem*>& list) {
         const Program* bound = nullptr;
-        const Material* boundMaterial = nullptr;
         int cull = -1;
-        for (const MeshItem& item : items) {
-            const Program* p = item.rope ? &r.rope : &r.standard;
+        for (const MeshItem* it : list) {
+            const MeshItem& item = *it;
+            const Program* p = r.MeshProgram(item.variant);
             if (p != bound) {
                 glUseProgram(p->id);
                 bound = p;
-                boundMaterial = nullptr;
             }
-            const Material& m = *item.material;
-            if (&m != boundMaterial) {
-                glUniform1i(p->shading, static_cast<int>(m.shading));
-                glUniform1f(p->emission, m.emission);
-                boundMaterial = &m;
-            }
-            int wantCull = m.doubleSided || item.rope ? 0 : 1;
+            const int wantCull = item.doubleSided ? 0 : 1;
             if (wantCull != cull) {
                 if (wantCull) glEnable(GL_CULL_FACE);
                 else glDisable(GL_CULL_FACE);
                 cull = wantCull;
             }
+            const Material& m = *item.material;
             if (item.rope) {
                 std::span<const Vector4> points = m.GetVectorArray("_Points");
-                size_t n = std::min<size_t>(points.size(), VerletRopeRenderer::MAX_POINTS);
-                if (n == 0) continue;
+                const size_t n = std::min<size_t>(points.size(), VerletRopeRenderer::MAX_POINTS);
                 glBindBuffer(GL_UNIFORM_BUFFER, r.ropeUbo);
                 glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Vector4)), points.data());
                 glUniform1i(p->pointCount, static_cast<GLint>(n));
@@ -666,11 +935,13 @@ bool Renderer::Render(Camera* camera) {
                 glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
                 glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
             }
+            glUniform1i(p->shading, static_cast<int>(m.shading));
+            glUniform1f(p->emission, m.emission);
             glUniformMatrix4fv(p->model, 1, GL_FALSE, &item.model[0][0]);
             glUniform4f(p->color, item.color.r, item.color.g, item.color.b, item.color.a);
-            glUniform1f(p->receiveShadows, item.receiveShadows ? 1.f : 0.f);
+            r.Upload(*item.mesh);
             glBindVertexArray(item.mesh->Gpu().vao);
-            GLsizei count = static_cast<GLsizei>(item.mesh->Indices().size());
+            const GLsizei count = static_cast<GLsizei>(item.mesh->Indices().size());
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
             ++s.drawCalls;
             ++s.meshes;

@@ -2,10 +2,12 @@
 // The renderer: a scene system that draws the scene's main camera view each frame (in the
 // frame's render step) into a graphics device, and reads the picture back for screenshots.
 //
-// Each frame: collect the drawables of active objects -> shadow map from the first light ->
-// sky gradient -> opaque meshes sorted by program, material and mesh -> blended meshes far to
-// near -> particles, lines and text as camera-facing quads from one streamed buffer. Buffers are
-// sized during the first frames and reused; a steady frame allocates nothing.
+// Each frame: collect the drawables of active objects and drop the meshes outside the view ->
+// shadow map from the first light, fitted to the visible course and redrawn only when a caster
+// or the light's view changed -> opaque meshes by program, front to back -> sky gradient where
+// they left the picture empty -> blended meshes far to near -> particles, lines and text as
+// camera-facing quads from one streamed buffer. Buffers are sized during the first frames and
+// reused; a steady frame allocates nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,9 +33,11 @@ struct RenderStats {
     int drawCalls = 0;     // all GL draws of the last frame, shadow pass and sky included
     int shadowDraws = 0;   // of which in the shadow pass
     int meshes = 0;        // mesh renderers drawn
+    int culled = 0;        // mesh renderers left out of the picture: wholly outside the view
     int sprites = 0;       // particles, line segments and glyphs drawn
     int triangles = 0;
     long frames = 0;       // frames rendered (or skipped on the null device)
+    bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
 };
 
 class Renderer : public SceneSystem {

@@ -7,9 +7,12 @@
 
 namespace engine {
 
-/// The renderer's own shader sources.
+/// The renderer's own shader sources. Every program starts with FRAME_BLOCK; the mesh programs
+/// are StandardDefines(...) + FRAME_BLOCK + SHADE_VS + STANDARD_VS (or ROPE_VS) for the vertex
+/// stage and StandardDefines(...) + FRAME_BLOCK + STANDARD_FS for the fragment stage.
 namespace shaders {
 extern const char* const FRAME_BLOCK;      // the per-frame uniform block, shared by all programs
+extern const char* const SHADE_VS;         // per-vertex lighting used by STANDARD_VS and ROPE_VS
 extern const char* const STANDARD_VS;
 extern const char* const STANDARD_FS;
 extern const char* const ROPE_VS;          // uses STANDARD_FS
@@ -19,6 +22,9 @@ extern const char* const SPRITE_VS;
 extern const char* const SPRITE_FS;
 extern const char* const SKY_VS;
 extern const char* const SKY_FS;
+/// The #define lines that pick a mesh program's variant: sampling the shadow map (once, or four
+/// times for wider edges), fading into fog, and shading back faces with a flipped normal.
+std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided);
 }  // namespace shaders
 
 /// "#version 330 core" or "#version 300 es", plus the default precisions.

@@ -1,5 +1,11 @@
 // The renderer's GLSL. Each body is prefixed with the version line and default precisions
 // (ShaderPrefix), and must stay inside what GLSL 330 core and GLSL ES 3.00 share.
+//
+// On a CPU rasteriser every instruction of a fragment shader is paid per pixel, so the lighting
+// is worked out per vertex (flat colours and smooth round shapes need nothing finer) and the
+// fragment shaders keep only what cannot be interpolated: the shadow-map lookup, the fog clamp
+// and the choice of side for double-sided surfaces. Which of those a program does is chosen by
+// #defines (see StandardDefines), so no pixel pays for a branch it does not take.
 #include "engine/render/Shader.h"
 
 namespace engine::shaders {
@@ -10,6 +16,7 @@ layout(std140) uniform Frame {
     mat4 uViewProj;
     mat4 uLightViewProj;
     mat4 uInvViewProj;
+    mat4 uShadowMatrix;   // world -> shadow-map texture coordinates and depth
     vec4 uLightDir;       // xyz: towards the sun; w: 1 with shadows
     vec4 uLightColor;     // rgb: colour x intensity
     vec4 uAmbientSky;
@@ -17,10 +24,61 @@ layout(std140) uniform Frame {
     vec4 uCameraPos;
     vec4 uFogColor;
     vec4 uFogParams;      // x: start, y: 1 / (end - start), 0 without fog
-    vec4 uShadowParams;   // x: strength, y: texel size, z: softness in texels, w: bias
+    vec4 uShadowParams;   // x: strength, y: texel size, z: filter radius in texels
+    vec4 uShadowBias;     // x: depth bias, y: lookup offset along the normal (world units)
     vec4 uSkyTop;
     vec4 uSkyHorizon;
 };
+)";
+
+// Per-vertex shading shared by the standard and the rope vertex shaders. Writes everything the
+// fragment shader blends: the fully lit colour, the part of it the sun's shadow takes away, the
+// position in the shadow map and the fog amount (from the view depth, which interpolates exactly
+// across large faces where a distance per vertex would not).
+const char* const SHADE_VS = R"(
+uniform vec4 uColor;
+uniform int uShading;          // 0 lit, 1 unlit, 2 emissive
+uniform float uEmission;
+out vec4 vLit;
+out vec3 vShade;
+out vec3 vShadowPos;
+out float vFog;
+#ifdef DOUBLE_SIDED
+out vec4 vLitBack;
+out vec3 vShadeBack;
+#endif
+
+// Lit colour and shadowable part for a surface with unit normal `n`.
+void Light(vec3 n, vec4 albedo, out vec4 lit, out vec3 shade) {
+    if (uShading != 0) {
+        float boost = uShading == 2 ? 1.0 + uEmission : 1.0;
+        lit = vec4(albedo.rgb * boost, albedo.a);
+        shade = vec3(0.0);
+        return;
+    }
+    float ndl = dot(n, uLightDir.xyz);
+    // Wrapped diffuse keeps the turned-away sides from going flat dark.
+    float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+    vec3 ambient = mix(uAmbientGround.rgb, uAmbientSky.rgb, n.y * 0.5 + 0.5);
+    vec3 sun = albedo.rgb * uLightColor.rgb * diffuse;
+    lit = vec4(albedo.rgb * ambient + sun, albedo.a);
+    shade = sun * uShadowParams.x;
+}
+
+void Shade(vec3 worldPos, vec3 normal, vec4 vertexColor, vec4 clipPos) {
+    vec4 albedo = vertexColor * uColor;
+    vec3 n = normalize(normal);
+    Light(n, albedo, vLit, vShade);
+#ifdef DOUBLE_SIDED
+    Light(-n, albedo, vLitBack, vShadeBack);
+#endif
+    // The map is looked up a little off the surface, along its normal, and with a depth bias
+    // that grows on grazing surfaces: neither lets a surface shadow itself in stripes.
+    float ndl = clamp(dot(n, uLightDir.xyz), 0.0, 1.0);
+    vec4 s = uShadowMatrix * vec4(worldPos + n * uShadowBias.y, 1.0);
+    vShadowPos = vec3(s.xy, s.z - uShadowBias.x * (1.0 + 2.0 * (1.0 - ndl)));
+    vFog = (clipPos.w - uFogParams.x) * uFogParams.y;
+}
 )";
 
 const char* const STANDARD_VS = R"(
@@ -29,66 +87,52 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec4 vColor;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorldPos = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vColor = aColor;
     gl_Position = uViewProj * world;
+    Shade(world.xyz, uNormalMatrix * aNormal, aColor, gl_Position);
 }
 )";
 
 const char* const STANDARD_FS = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec4 vColor;
-uniform vec4 uColor;
-uniform int uShading;          // 0 lit, 1 unlit, 2 emissive
-uniform float uEmission;
-uniform float uReceiveShadows;
+in vec4 vLit;
+in vec3 vShade;
+in vec3 vShadowPos;
+in float vFog;
+#ifdef DOUBLE_SIDED
+in vec4 vLitBack;
+in vec3 vShadeBack;
+#endif
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
-float SunVisibility(vec3 worldPos, float ndl) {
-    if (uLightDir.w < 0.5 || uReceiveShadows < 0.5) return 1.0;
-    vec4 ls = uLightViewProj * vec4(worldPos, 1.0);
-    vec3 p = ls.xyz / ls.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Slope-scaled bias: grazing surfaces need more.
-    float bias = uShadowParams.w * (1.0 + 2.0 * (1.0 - clamp(ndl, 0.0, 1.0)));
-    float r = uShadowParams.y * uShadowParams.z;
-    // Four bilinear comparisons on a rotated grid: a soft 4x4-texel filter.
-    float v = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -1.5) * r, p.z - bias));
-    v += texture(uShadowMap, vec3(p.xy + vec2(1.5, -0.5) * r, p.z - bias));
-    v += texture(uShadowMap, vec3(p.xy + vec2(0.5, 1.5) * r, p.z - bias));
-    v += texture(uShadowMap, vec3(p.xy + vec2(-1.5, 0.5) * r, p.z - bias));
-    return v * 0.25;
-}
-
 void main() {
-    vec4 albedo = vColor * uColor;
-    vec3 rgb = albedo.rgb;
-    if (uShading == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = dot(n, uLightDir.xyz);
-        float visible = SunVisibility(vWorldPos, ndl);
-        visible = 1.0 - uShadowParams.x * (1.0 - visible);
-        // Wrapped diffuse keeps the turned-away sides from going flat dark.
-        float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0) * visible;
-        vec3 ambient = mix(uAmbientGround.rgb, uAmbientSky.rgb, n.y * 0.5 + 0.5);
-        rgb = albedo.rgb * (ambient + uLightColor.rgb * diffuse);
-    } else if (uShading == 2) {
-        rgb = albedo.rgb * (1.0 + uEmission);
-    }
-    if (uFogParams.y > 0.0) {
-        float d = length(vWorldPos - uCameraPos.xyz);
-        rgb = mix(rgb, uFogColor.rgb, clamp((d - uFogParams.x) * uFogParams.y, 0.0, 1.0));
-    }
-    fragColor = vec4(min(rgb, vec3(1.0)), albedo.a);
+#ifdef DOUBLE_SIDED
+    vec4 lit = gl_FrontFacing ? vLit : vLitBack;
+    vec3 shade = gl_FrontFacing ? vShade : vShadeBack;
+#else
+    vec4 lit = vLit;
+    vec3 shade = vShade;
+#endif
+    vec3 rgb = lit.rgb;
+#if defined(SHADOWS) && defined(SOFT_SHADOWS)
+    // Four filtered comparisons on a rotated grid: each one blends 2x2 texels, together a
+    // wider 4x4-texel edge. Outside the map the border compares as lit.
+    float r = uShadowParams.y * uShadowParams.z;
+    float v = texture(uShadowMap, vec3(vShadowPos.xy + vec2(-0.5, -1.5) * r, vShadowPos.z));
+    v += texture(uShadowMap, vec3(vShadowPos.xy + vec2(1.5, -0.5) * r, vShadowPos.z));
+    v += texture(uShadowMap, vec3(vShadowPos.xy + vec2(0.5, 1.5) * r, vShadowPos.z));
+    v += texture(uShadowMap, vec3(vShadowPos.xy + vec2(-1.5, 0.5) * r, vShadowPos.z));
+    rgb -= shade * (1.0 - v * 0.25);
+#elif defined(SHADOWS)
+    // One filtered comparison: it blends the results of 2x2 texels, so the edge softens over a
+    // texel of the (coarse) map. Each lookup is costly on a CPU rasteriser; one is enough.
+    rgb -= shade * (1.0 - texture(uShadowMap, vShadowPos));
+#endif
+#ifdef FOG
+    rgb = mix(min(rgb, vec3(1.0)), uFogColor.rgb, clamp(vFog, 0.0, 1.0));
+#endif
+    fragColor = vec4(rgb, lit.a);
 }
 )";
 
@@ -100,9 +144,6 @@ layout(std140) uniform RopePoints {
 uniform float _Width;
 uniform int uPointCount;
 uniform mat4 uModel;
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec4 vColor;
 void main() {
     int node = gl_VertexID / 8;
     int corner = gl_VertexID - node * 8;
@@ -131,10 +172,8 @@ void main() {
     else if (corner == 6) p = b - up * h;
     else p = b + up * h;
     vec4 world = uModel * vec4(p, 1.0);
-    vWorldPos = world.xyz;
-    vNormal = corner < 4 ? up : side;
-    vColor = vec4(1.0);
     gl_Position = uViewProj * world;
+    Shade(world.xyz, corner < 4 ? up : side, vec4(1.0), gl_Position);
 }
 )";
 
@@ -144,63 +183,70 @@ uniform mat4 uModel;
 void main() { gl_Position = uLightViewProj * (uModel * vec4(aPosition, 1.0)); }
 )";
 
+// Depth only: the shadow framebuffer has no colour, so nothing is written or computed.
 const char* const DEPTH_FS = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
+// Sprites are small: their fog is worked out per corner.
 const char* const SPRITE_VS = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorldPos;
 void main() {
     vUv = aUv;
-    vColor = aColor;
-    vWorldPos = aPosition;
     gl_Position = uViewProj * vec4(aPosition, 1.0);
+    float fog = uFogParams.y > 0.0 ? clamp((gl_Position.w - uFogParams.x) * uFogParams.y, 0.0, 1.0) : 0.0;
+    vColor = vec4(mix(aColor.rgb, uFogColor.rgb, fog), aColor.a);
 }
 )";
 
 const char* const SPRITE_FS = R"(
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorldPos;
 uniform sampler2D uTexture;   // one channel: coverage
 out vec4 fragColor;
 void main() {
-    float coverage = texture(uTexture, vUv).r;
-    vec4 c = vec4(vColor.rgb, vColor.a * coverage);
-    if (c.a < 0.004) discard;
-    if (uFogParams.y > 0.0) {
-        float d = length(vWorldPos - uCameraPos.xyz);
-        c.rgb = mix(c.rgb, uFogColor.rgb, clamp((d - uFogParams.x) * uFogParams.y, 0.0, 1.0));
-    }
-    fragColor = c;
+    float a = vColor.a * texture(uTexture, vUv).r;
+    if (a < 0.004) discard;
+    fragColor = vec4(vColor.rgb, a);
 }
 )";
 
+// The sky: one triangle over the screen at the far plane, drawn after the opaque meshes with the
+// depth test on, so it shades only the pixels they leave uncovered. The view direction is
+// interpolated unnormalised (it is linear across the screen); a few instructions per pixel turn
+// it into the gradient. One big triangle rasterises much faster than a grid of small ones.
 const char* const SKY_VS = R"(
-out vec2 vNdc;
+out vec3 vDir;
 void main() {
-    // One triangle that covers the screen.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    // Homogeneous difference: far.xyz / far.w - camera, scaled by far.w (the sign is kept so the
+    // direction still points away from the camera).
+    vDir = (far.xyz - uCameraPos.xyz * far.w) * sign(far.w);
     gl_Position = vec4(p, 0.99999, 1.0);
 }
 )";
 
 const char* const SKY_FS = R"(
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos.xyz);
-    float t = smoothstep(0.0, 0.3, dir.y);
-    fragColor = vec4(mix(uSkyHorizon.rgb, uSkyTop.rgb, t), 1.0);
+    float t = clamp(vDir.y * inversesqrt(dot(vDir, vDir)) * (1.0 / 0.3), 0.0, 1.0);
+    fragColor = vec4(mix(uSkyHorizon.rgb, uSkyTop.rgb, t * t * (3.0 - 2.0 * t)), 1.0);
 }
 )";
+
+std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided) {
+    std::string d;
+    if (shadows) d += "#define SHADOWS 1\n";
+    if (shadows && softShadows) d += "#define SOFT_SHADOWS 1\n";
+    if (fog) d += "#define FOG 1\n";
+    if (doubleSided) d += "#define DOUBLE_SIDED 1\n";
+    return d;
+}
 
 }  // namespace engine::shaders

@@ -102,8 +102,8 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
         const char* fs;
     };
     const Pair programs[] = {
-        {"standard", shaders::STANDARD_VS, shaders::STANDARD_FS}, {"rope", shaders::ROPE_VS, shaders::STANDARD_FS},
-        {"depth", shaders::DEPTH_VS, shaders::DEPTH_FS},          {"sprite", shaders::SPRITE_VS, shaders::SPRITE_FS},
+        {"depth", shaders::DEPTH_VS, shaders::DEPTH_FS},
+        {"sprite", shaders::SPRITE_VS, shaders::SPRITE_FS},
         {"sky", shaders::SKY_VS, shaders::SKY_FS},
     };
     for (const Pair& p : programs) {
@@ -111,6 +111,18 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
         unsigned id = CompileProgram(p.label, true, std::string(shaders::FRAME_BLOCK) + p.vs,
                                      std::string(shaders::FRAME_BLOCK) + p.fs, &log);
         EXPECT_NE(id, 0u) << p.label << ": " << log;
+    }
+    // Every variant of the mesh programs: shadows (one or four lookups), fog, double-sided, for
+    // the standard and the rope vertex stages.
+    for (int v = 0; v < 16; ++v) {
+        const bool shadows = v & 1, soft = v & 2, fog = v & 4, doubleSided = v & 8;
+        const std::string defines = shaders::StandardDefines(shadows, soft, fog, doubleSided);
+        for (const char* vertex : {shaders::STANDARD_VS, shaders::ROPE_VS}) {
+            std::string log;
+            unsigned id = CompileProgram("mesh", true, defines + shaders::FRAME_BLOCK + shaders::SHADE_VS + vertex,
+                                         defines + shaders::FRAME_BLOCK + shaders::STANDARD_FS, &log);
+            EXPECT_NE(id, 0u) << defines << (vertex == shaders::ROPE_VS ? "rope" : "standard") << ": " << log;
+        }
     }
     // And the renderer draws with them.
     render_test::RegisterOnce();
@@ -126,7 +138,17 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
     auto* r = scene.CreateObject("Box")->AddComponent<MeshRenderer>();
     r->mesh = &box;
     r->SetSharedMaterial(&red);
+    // A sun and a lit floor take the shadow path (GLES 3.0 has no border colour for the map).
+    scene.CreateObject("Sun")->AddComponent<Light>();
+    Mesh plane = render_test::MakeMesh(PrimitiveShape::PLANE, {10, 1, 10});
+    Material floor;
+    SceneObject* ground = scene.CreateObject("Ground");
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    auto* g = ground->AddComponent<MeshRenderer>();
+    g->mesh = &plane;
+    g->SetSharedMaterial(&floor);
     ASSERT_TRUE(renderer.Render());
+    EXPECT_GT(renderer.Stats().shadowDraws, 0);
     render_test::Picture p;
     ASSERT_TRUE(renderer.ReadPixels(p.rgba, p.width, p.height));
     EXPECT_TRUE(render_test::IsReddish(p.Centre()));

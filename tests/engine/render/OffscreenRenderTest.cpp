@@ -104,13 +104,16 @@ TEST_F(OffscreenTest, BoxCastsASoftenedShadowOnTheGround) {
         return (c.r + c.g + c.b) / 3.f;
     };
     Picture p = Draw();
-    float shadowed = brightness(p, {0, 0, 2.2f});  // behind the pillar, away from the sun
+    // The shadow runs from the pillar's back (z = 0.5) to z = 0.5 + 3 / tan 60 = 2.23.
+    float shadowed = brightness(p, {0, 0, 1.4f});  // behind the pillar, away from the sun
     float lit = brightness(p, {0, 0, -2.5f});
     EXPECT_LT(shadowed, lit - 0.1f) << "shadow " << shadowed << " lit " << lit;
     EXPECT_GT(shadowed, 0.3f) << "shadows are soft and bright, never black";
+    EXPECT_GT(brightness(p, {0, 0, 3.f}), lit - 0.02f) << "past its tip the ground is lit again";
+    EXPECT_GT(brightness(p, {1.5f, 0, 1.4f}), lit - 0.02f) << "beside the shadow too";
     light->shadows = false;
     Picture q = Draw();
-    EXPECT_NEAR(brightness(q, {0, 0, 2.2f}), brightness(q, {0, 0, -2.5f}), 0.03f);
+    EXPECT_NEAR(brightness(q, {0, 0, 1.4f}), brightness(q, {0, 0, -2.5f}), 0.03f);
 }
 
 TEST_F(OffscreenTest, BlendedMaterialShowsWhatIsBehind) {

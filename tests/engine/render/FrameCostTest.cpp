@@ -1,0 +1,192 @@
+// What the renderer leaves out to keep a frame cheap must not change the picture: meshes outside
+// the view are skipped but still cast shadows into it, the shadow map is reused only while
+// nothing that shapes it changed, fog and the sky gradient come out where they belong.
+#include "RenderFixture.h"
+
+#include <cmath>
+
+using namespace engine;
+using render_test::OffscreenTest;
+using render_test::Picture;
+
+namespace {
+Material Flat(Color c, Shading s = Shading::UNLIT) {
+    Material m;
+    m.color = c;
+    m.shading = s;
+    return m;
+}
+float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.f; }
+}  // namespace
+
+class FrameCostTest : public OffscreenTest {
+protected:
+    /// The picture's colour where `world` lands.
+    Color At(const Picture& p, const Camera& cam, Vector3 world) const {
+        Vector3 s = cam.WorldToScreenPoint(world);
+        return p.At(static_cast<int>(s.x), p.height - 1 - static_cast<int>(s.y));
+    }
+    /// A camera 10 above the origin looking straight down (+z up the picture), and a sun
+    /// shining down and towards +z.
+    Camera* TopDown() {
+        Camera* cam = AddCamera({0, 10, -0.01f}, {0, 0, 0});
+        SceneObject* sun = scene->CreateObject("Sun");
+        sun->GetTransform().SetEulerAngles({60, 0, 0});
+        light = sun->AddComponent<Light>();
+        return cam;
+    }
+    Light* light = nullptr;
+};
+
+TEST_F(FrameCostTest, MeshesOutsideTheViewAreLeftOutOfThePicture) {
+    // From 10 up with a 60 degree view the ground shows about |x| < 4.3, |z| < 5.8.
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
+    Material red = Flat(Color(1, 0, 0));
+    Camera* cam = TopDown();
+    light->shadows = false;
+    struct Case {
+        Vector3 at;
+        bool seen;
+    };
+    const Case cases[] = {
+        {{0, 0.5f, 0}, true},     // in the middle
+        {{4.6f, 0.5f, 0}, true},  // straddling the right edge: partly in view
+        {{12, 0.5f, 0}, false},   // beside the view
+        {{0, 0.5f, -30}, false},  // below the picture
+        {{0, 30, 0}, false},      // behind the camera
+    };
+    int seen = 0;
+    for (const Case& c : cases) {
+        AddMesh("Box", box, &red, c.at);
+        seen += c.seen;
+    }
+    Picture p = Draw();
+    EXPECT_EQ(renderer->Stats().meshes, seen);
+    EXPECT_EQ(renderer->Stats().culled, static_cast<int>(std::size(cases)) - seen);
+    EXPECT_TRUE(render_test::IsReddish(At(p, *cam, {0, 1, 0})));
+    EXPECT_TRUE(render_test::IsReddish(p.At(W - 1, H / 2))) << "the box on the edge is drawn";
+}
+
+TEST_F(FrameCostTest, AMeshOutsideTheViewStillCastsItsShadowIntoIt) {
+    Mesh plane = render_test::MakeMesh(PrimitiveShape::PLANE, {20, 1, 30});
+    Mesh wall = render_test::MakeMesh(PrimitiveShape::BOX, {8, 6, 1});
+    Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT);
+    Camera* cam = TopDown();
+    AddMesh("Ground", plane, &white, {0, 0, 0});
+    // Below the picture (z < -5.8 on the ground, and its top is out of view too); its shadow
+    // reaches from z = -6.5 to -6.5 + 6 / tan 60 = -3.04.
+    AddMesh("Wall", wall, &white, {0, 3, -7});
+    Picture p = Draw();
+    EXPECT_EQ(renderer->Stats().culled, 1);
+    EXPECT_EQ(renderer->Stats().shadowDraws, 2);
+    const float shadowed = Brightness(At(p, *cam, {0, 0, -4.5f})), lit = Brightness(At(p, *cam, {0, 0, 0}));
+    EXPECT_LT(shadowed, lit - 0.1f) << "shadow " << shadowed << " lit " << lit;
+    EXPECT_NEAR(Brightness(At(p, *cam, {0, 0, -2.f})), lit, 0.02f) << "the shadow ends where it should";
+}
+
+TEST_F(FrameCostTest, ShadowMapIsRedrawnOnlyWhenSomethingThatShapesItChanged) {
+    Mesh plane = render_test::MakeMesh(PrimitiveShape::PLANE, {20, 1, 20});
+    Mesh tall = render_test::MakeMesh(PrimitiveShape::BOX, {1, 3, 1});
+    Mesh wide = render_test::MakeMesh(PrimitiveShape::BOX, {3, 3, 1});
+    Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT);
+    Camera* cam = TopDown();
+    AddMesh("Ground", plane, &white, {0, 0, 0});
+    MeshRenderer* pillar = AddMesh("Pillar", tall, &white, {0, 1.5f, 0});
+    Picture first = Draw();
+    EXPECT_TRUE(renderer->Stats().shadowMapDrawn);
+    Picture again = Draw();
+    EXPECT_FALSE(renderer->Stats().shadowMapDrawn) << "nothing changed: the map still holds";
+    EXPECT_EQ(first.rgba, again.rgba);
+
+    struct Change {
+        const char* what;
+        void (*apply)(MeshRenderer& pillar, Light& light, Mesh& wide);
+    };
+    const Change changes[] = {
+        {"the caster moved", [](MeshRenderer& p, Light&, Mesh&) { p.GetTransform().SetPosition({2, 1.5f, 0}); }},
+        {"the caster got another mesh", [](MeshRenderer& p, Light&, Mesh& w) { p.mesh = &w; }},
+        {"its mesh changed", [](MeshRenderer&, Light&, Mesh& w) { w.MarkChanged(); }},
+        {"the sun turned", [](MeshRenderer&, Light& l, Mesh&) { l.GetTransform().SetEulerAngles({50, 20, 0}); }},
+        {"the caster stopped casting", [](MeshRenderer& p, Light&, Mesh&) { p.castShadows = false; }},
+    };
+    for (const Change& c : changes) {
+        c.apply(*pillar, *light, wide);
+        Draw();
+        EXPECT_TRUE(renderer->Stats().shadowMapDrawn) << c.what;
+        Draw();
+        EXPECT_FALSE(renderer->Stats().shadowMapDrawn) << c.what << ", then nothing";
+    }
+
+    // The redrawn map follows the caster: its shadow leaves the old place and shows at the new.
+    pillar->castShadows = true;
+    pillar->mesh = &tall;
+    light->GetTransform().SetEulerAngles({60, 0, 0});
+    pillar->GetTransform().SetPosition({0, 1.5f, 0});
+    Picture before = Draw();
+    pillar->GetTransform().SetPosition({3, 1.5f, 0});
+    Picture after = Draw();
+    const float lit = Brightness(At(before, *cam, {-3, 0, -3}));
+    EXPECT_LT(Brightness(At(before, *cam, {0, 0, 1.4f})), lit - 0.1f);
+    EXPECT_NEAR(Brightness(At(after, *cam, {0, 0, 1.4f})), lit, 0.02f);
+    EXPECT_LT(Brightness(At(after, *cam, {3, 0, 1.4f})), lit - 0.1f);
+}
+
+TEST_F(FrameCostTest, FogGrowsWithTheDistanceInFront) {
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX, {40, 40, 1});
+    Material red = Flat(Color(1, 0, 0));
+    Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1});
+    cam->clearMode = ClearMode::SOLID_COLOR;
+    cam->backgroundColor = Color(0, 0, 1);  // fog takes the background colour
+    cam->fogStart = 10.f;
+    cam->fogEnd = 20.f;
+    struct Case {
+        float faceAt;  // distance of the box's front face
+        float fog;     // expected share of the fog colour
+    };
+    const Case cases[] = {{5.f, 0.f}, {10.f, 0.f}, {14.f, 0.4f}, {18.f, 0.8f}, {30.f, 1.f}};
+    MeshRenderer* wall = AddMesh("Wall", box, &red, {0, 0, 0});
+    for (const Case& c : cases) {
+        wall->GetTransform().SetPosition({0, 0, c.faceAt + 0.5f});
+        Color centre = Draw().Centre();
+        EXPECT_NEAR(centre.r, 1.f - c.fog, 0.04f) << "at " << c.faceAt;
+        EXPECT_NEAR(centre.b, c.fog, 0.04f) << "at " << c.faceAt;
+    }
+    // One long floor from near the camera to past the fog's end: each of its pixels fogs by
+    // its own distance.
+    SceneObject::Destroy(&wall->GetSceneObject());
+    scene->FlushDestroyed();
+    Mesh plane = render_test::MakeMesh(PrimitiveShape::PLANE, {10, 1, 40});
+    AddMesh("Floor", plane, &red, {0, 0, 20});
+    cam->GetTransform().SetPosition({0, 2, 0});
+    cam->GetTransform().LookAt({0, 0, 12});
+    Picture p = Draw();
+    for (float z : {6.f, 14.f, 17.f, 30.f}) {
+        const Vector3 point(0, 0, z);
+        const float depth = glm::dot(point - cam->GetTransform().Position(), cam->GetTransform().Forward());
+        const float fog = std::clamp((depth - 10.f) / 10.f, 0.f, 1.f);
+        Vector3 s = cam->WorldToScreenPoint(point);
+        Color c = p.At(static_cast<int>(s.x), p.height - 1 - static_cast<int>(s.y));
+        EXPECT_NEAR(c.b, fog, 0.06f) << "floor at z = " << z;
+    }
+}
+
+TEST_F(FrameCostTest, SkyFadesFromTheHorizonColourUpToTheTopColour) {
+    Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1});  // level: the horizon is the middle row
+    cam->skyHorizonColor = Color(1, 0, 0);
+    cam->skyTopColor = Color(0, 0, 1);
+    // The gradient runs over the first 0.3 of the sine of the elevation, eased at both ends.
+    struct Case {
+        float sine;  // of the elevation of the row looked at
+        float top;   // expected share of the top colour
+    };
+    const Case cases[] = {{-0.3f, 0.f}, {0.f, 0.f}, {0.15f, 0.5f}, {0.3f, 1.f}, {0.45f, 1.f}};
+    Picture p = Draw();
+    const float tanHalf = std::tan(cam->fieldOfView * 0.5f * math::DEG2RAD);
+    for (const Case& c : cases) {
+        const float tanElevation = c.sine / std::sqrt(1.f - c.sine * c.sine);
+        const int row = static_cast<int>(std::lround(H * 0.5f * (1.f - tanElevation / tanHalf)));
+        Color sky = p.At(W / 2, std::clamp(row, 0, H - 1));
+        EXPECT_NEAR(sky.b, c.top, 0.06f) << "sine " << c.sine;
+        EXPECT_NEAR(sky.r, 1.f - c.top, 0.06f) << "sine " << c.sine;
+    }
+}
