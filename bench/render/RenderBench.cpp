@@ -66,8 +66,10 @@ struct BenchScene {
     std::vector<TubeRenderer*> tubes;
     std::vector<Vector3> path;
     float time = 0.f;
+    bool cablesMove = true;  // false: the cables are laid once and stay (a settled race)
 
-    bool Build(int samples, bool shadows) {
+    bool Build(int samples, bool shadows, bool moving) {
+        cablesMove = moving;
         setenv("LP_NUM_THREADS", "2", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         DeviceDesc desc;
@@ -136,7 +138,8 @@ struct BenchScene {
 
     void Step() {
         time += 1.f / 60.f;
-        for (size_t k = 0; k < tubes.size(); ++k) {
+        const bool lay = cablesMove || tubes[0]->TubeMesh().Indices().empty();
+        for (size_t k = 0; lay && k < tubes.size(); ++k) {
             for (size_t i = 0; i < path.size(); ++i) {
                 float t = static_cast<float>(i) / static_cast<float>(path.size() - 1);
                 path[i] = {static_cast<float>(k) * 3.f - 4.5f + std::sin(t * 6.f + time) * 0.8f, 0.15f + 0.4f * t,
@@ -156,7 +159,7 @@ struct BenchScene {
 
 void RunFrames(benchmark::State& state, bool readBack) {
     BenchScene b;
-    if (!b.Build(static_cast<int>(state.range(0)), state.range(1) != 0)) {
+    if (!b.Build(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0)) {
         state.SkipWithError("EGL off-screen rendering unavailable");
         return;
     }
@@ -184,8 +187,14 @@ void BM_FrameWithReadBack(benchmark::State& state) { RunFrames(state, true); }
 
 }  // namespace
 
-// Arguments: multisampling samples, shadows on.
-BENCHMARK(BM_Frame)->Args({0, 1})->Args({4, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FrameWithReadBack)->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Arguments: multisampling samples, shadows on, cables re-laid every frame.
+BENCHMARK(BM_Frame)
+    ->Args({0, 1, 1})
+    ->Args({0, 1, 0})
+    ->Args({4, 1, 1})
+    ->Args({0, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_FrameWithReadBack)->Args({0, 1, 1})->Args({4, 1, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -7,12 +7,13 @@
 // mesh, or a path it extrudes itself). VerletRopeRenderer draws the stand-alone rope: its mesh
 // is fixed and the vertex shader places it from the material's "_Points" (one vec4 per node,
 // w unused) and "_Width".
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include <string>
 
 #include "engine/render/Drawable.h"
 #include "engine/render/Material.h"
@@ -54,6 +55,19 @@ public:
 
     /// The mesh to draw this frame (subclasses may own theirs).
     virtual const Mesh* DrawnMesh() const { return mesh.Get(); }
+
+    /// The renderer's memory of this renderer as a shadow caster: how it was drawn into the
+    /// shadow map last time and for how many frames in a row that stayed the same. Casters that
+    /// keep still are drawn once into a cached map; the others are redrawn every frame. Not
+    /// copied with the renderer.
+    struct CasterHistory {
+        const Mesh* mesh = nullptr;
+        std::uint64_t meshVersion = 0;
+        Matrix4 model{0.f};
+        bool doubleSided = false;
+        int stillFrames = 0;
+    };
+    mutable CasterHistory casterHistory;
 
 protected:
     explicit MeshRenderer(DrawableKind k) : Drawable(k) {}

@@ -49,6 +49,17 @@ struct FrameUniforms {
     glm::vec4 skyHorizon;
 };
 
+// One mesh's placement and material in an instanced draw (attribute locations 3-11 of the mesh
+// vertex shaders: 3-6 model, 7-9 normal matrix, 10 colour, 11 shading and emission).
+struct InstanceData {
+    glm::mat4 model;
+    glm::vec4 normal[3];  // columns of the normal matrix (xyz)
+    glm::vec4 color;
+    glm::vec4 material;   // x: shading, y: emission
+};
+constexpr GLuint INSTANCE_LOCATION = 3;
+constexpr GLuint INSTANCE_LOCATIONS = 9;
+
 constexpr GLuint FRAME_BINDING = 0;
 constexpr GLuint ROPE_BINDING = 1;
 constexpr GLint TEXTURE_UNIT = 0;
@@ -69,6 +80,10 @@ constexpr int VARIANT_COUNT = 32;
 constexpr float SHADOW_BOX_STEP = 2.f;
 // World units kept around the visible course so the filter never reads past the box.
 constexpr float SHADOW_BOX_MARGIN = 0.5f;
+// A fresh box is made this much larger on every side than the view needs and is then kept while
+// the view stays inside it, so a camera that follows a racer does not redraw the still casters'
+// map every frame.
+constexpr float SHADOW_BOX_HOLD = 2.f;
 
 glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -80,6 +95,7 @@ struct SpriteVertex {
 };
 
 struct MeshItem {
+    const MeshRenderer* source = nullptr;
     const Material* material = nullptr;
     const Mesh* mesh = nullptr;
     Matrix4 model{1.f};
@@ -103,6 +119,27 @@ struct CasterKey {
     bool operator==(const CasterKey&) const = default;
 };
 
+/// Meshes drawn in one instanced call: `count` items from `first` in their list, whose instance
+/// records start at `firstInstance`.
+struct DrawGroup {
+    std::uint32_t first = 0, count = 0;
+    std::uint32_t firstInstance = 0;
+    float depth = 0.f;  // the nearest member's
+    int variant = 0;
+};
+
+/// A depth texture with its framebuffer, for shadow maps.
+struct DepthTarget {
+    GLuint texture = 0, fbo = 0;
+};
+
+/// The light-space box a shadow map covers (x and y snapped to its texels, z along the light).
+struct ShadowBox {
+    Matrix4 lightView{1.f};
+    Vector3 min{0.f}, max{0.f};
+    bool valid = false;
+};
+
 struct SpriteBatch {
     GLuint texture = 0;
     std::uint32_t firstQuad = 0;
@@ -111,15 +148,9 @@ struct SpriteBatch {
 
 struct Program {
     GLuint id = 0;
-    GLint model = -1, normalMatrix = -1, color = -1, shading = -1, emission = -1;
     GLint width = -1, pointCount = -1;
 
     void Locate() {
-        model = glGetUniformLocation(id, "uModel");
-        normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
-        color = glGetUniformLocation(id, "uColor");
-        shading = glGetUniformLocation(id, "uShading");
-        emission = glGetUniformLocation(id, "uEmission");
         width = glGetUniformLocation(id, "_Width");
         pointCount = glGetUniformLocation(id, "uPointCount");
         GLuint frame = glGetUniformBlockIndex(id, "Frame");
@@ -200,9 +231,16 @@ struct Renderer::Impl {
     Program depth, sprite, sky;
     GLuint frameUbo = 0, ropeUbo = 0;
     GLuint emptyVao = 0;
-    GLuint shadowFbo = 0, shadowTexture = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;   // records the instance buffer holds
+    // Two shadow maps over the same box: `still` holds the casters that have kept still (drawn
+    // only when that set changes), `live` is a copy of it with the moving casters added, and is
+    // what the meshes sample.
+    DepthTarget still, live;
     int shadowSize = 0;
-    bool shadowValid = false;      // the map holds what `lastCasters` and `lastLightViewProj` give
+    ShadowBox box;
+    bool stillValid = false;       // `still` holds what `lastStill` and `lastLightViewProj` give
+    bool liveValid = false;        // `live` holds `still` plus what `lastMoving` gives
     Matrix4 lastLightViewProj{1.f};
     GLuint whiteTexture = 0, discTexture = 0;
     GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
@@ -212,8 +250,10 @@ struct Renderer::Impl {
     std::vector<Drawable*> drawables;
     std::vector<MeshItem> items;            // every mesh renderer with something to draw
     std::vector<MeshItem*> opaque, blended;
-    std::vector<const MeshItem*> casters;
-    std::vector<CasterKey> casterKeys, lastCasters;
+    std::vector<MeshItem*> casters, stillCasters, movingCasters;
+    std::vector<CasterKey> stillKeys, lastStill, movingKeys, lastMoving;
+    std::vector<DrawGroup> opaqueGroups, blendedGroups, stillGroups, movingGroups;
+    std::vector<InstanceData> instances;
     std::vector<SpriteVertex> spriteVertices;
     std::vector<SpriteBatch> batches;
     std::vector<std::uint32_t> quadIndices;
@@ -227,13 +267,14 @@ struct Renderer::Impl {
             if (p.id) glDeleteProgram(p.id);
         for (Program* p : {&depth, &sprite, &sky})
             if (p->id) glDeleteProgram(p->id);
-        GLuint buffers[4] = {frameUbo, ropeUbo, spriteVbo, spriteIbo};
-        glDeleteBuffers(4, buffers);
+        GLuint buffers[5] = {frameUbo, ropeUbo, spriteVbo, spriteIbo, instanceVbo};
+        glDeleteBuffers(5, buffers);
         GLuint vaos[2] = {emptyVao, spriteVao};
         glDeleteVertexArrays(2, vaos);
-        GLuint textures[3] = {shadowTexture, whiteTexture, discTexture};
-        glDeleteTextures(3, textures);
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        GLuint textures[4] = {still.texture, live.texture, whiteTexture, discTexture};
+        glDeleteTextures(4, textures);
+        GLuint fbos[2] = {still.fbo, live.fbo};
+        glDeleteFramebuffers(2, fbos);
         built = false;
     }
 
@@ -269,7 +310,7 @@ struct Renderer::Impl {
         bool ok = MeshProgram(0) != nullptr;
         ok = make(depth, "shadow depth", block + shaders::DEPTH_VS, block + shaders::DEPTH_FS) && ok;
         ok = make(sprite, "sprite", block + shaders::SPRITE_VS, block + shaders::SPRITE_FS) && ok;
-        ok = make(sky, "sky", block + shaders::SKY_VS, block + shaders::SKY_FS) && ok;
+        ok = make(sky, "sky", shaders::SkyDefines() + block + shaders::SKY_VS, block + shaders::SKY_FS) && ok;
         if (!ok) {
             failed = true;
             return false;
@@ -284,6 +325,7 @@ struct Renderer::Impl {
         glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BINDING, frameUbo);
         glBindBufferBase(GL_UNIFORM_BUFFER, ROPE_BINDING, ropeUbo);
         glGenVertexArrays(1, &emptyVao);
+        glGenBuffers(1, &instanceVbo);
 
         const std::uint8_t white = 255;
         whiteTexture = MakeTexture(1, 1, &white, false);
@@ -317,44 +359,169 @@ struct Renderer::Impl {
         items.reserve(256);
         opaque.reserve(256);
         blended.reserve(64);
-        casters.reserve(256);
-        casterKeys.reserve(256);
-        lastCasters.reserve(256);
+        for (auto* list : {&casters, &stillCasters, &movingCasters}) list->reserve(256);
+        for (auto* keys : {&stillKeys, &lastStill, &movingKeys, &lastMoving}) keys->reserve(256);
+        for (auto* groups : {&opaqueGroups, &blendedGroups, &stillGroups, &movingGroups}) groups->reserve(64);
+        instances.reserve(512);
         spriteVertices.reserve(4096);
         batches.reserve(64);
         return true;
     }
 
-    void EnsureShadowMap(int size, bool es) {
+    void EnsureShadowMaps(int size, bool es) {
         size = std::clamp(size, 64, 4096);
-        if (shadowTexture && shadowSize == size) return;
-        if (!shadowTexture) {
-            glGenTextures(1, &shadowTexture);
-            glGenFramebuffers(1, &shadowFbo);
-        }
+        if (live.texture && shadowSize == size) return;
         shadowSize = size;
-        shadowValid = false;
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        // 16 bits of depth are plenty over the fitted box and halve what the filter reads.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        // Outside the box everything is lit: a far border compares as "not in shadow". GLES 3.0
-        // has no border; there the fitted box's margin keeps lookups inside.
-        const GLint wrap = es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        if (!es) {
-            const GLfloat border[4] = {1.f, 1.f, 1.f, 1.f};
-            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        stillValid = liveValid = box.valid = false;
+        for (DepthTarget* t : {&still, &live}) {
+            if (!t->texture) {
+                glGenTextures(1, &t->texture);
+                glGenFramebuffers(1, &t->fbo);
+            }
+            glBindTexture(GL_TEXTURE_2D, t->texture);
+            // 16 bits of depth are plenty over the fitted box and halve what the filter reads.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // Outside the box everything is lit: a far border compares as "not in shadow". GLES
+            // 3.0 has no border; there the fitted box's margin keeps lookups inside.
+            const GLint wrap = es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            if (!es) {
+                const GLfloat border[4] = {1.f, 1.f, 1.f, 1.f};
+                glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+            }
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t->texture, 0);
+            GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
+    }
+
+    /// The box the shadow maps cover this frame, given the box the view needs: last frame's box
+    /// while it still holds the needed one and is not much larger than a fresh fit would be,
+    /// otherwise a fresh box with room to move. True when the box changed.
+    bool HoldShadowBox(const Matrix4& lightView, const Vector3& needMin, const Vector3& needMax) {
+        const Vector3 needSize = needMax - needMin;
+        if (box.valid && box.lightView == lightView && glm::all(glm::lessThanEqual(box.min, needMin)) &&
+            glm::all(glm::greaterThanEqual(box.max, needMax))) {
+            const Vector3 size = box.max - box.min;
+            const float slack = 2.f * SHADOW_BOX_HOLD + 2.f * SHADOW_BOX_STEP;
+            if (size.x <= needSize.x + slack && size.y <= needSize.y + slack && size.z <= needSize.z + slack) return false;
+        }
+        // Whole steps of size, centred on a whole texel: shadow edges keep their texel grid.
+        const float texels = static_cast<float>(shadowSize);
+        auto fit = [&](float lo, float hi, float& outLo, float& outHi) {
+            lo -= SHADOW_BOX_HOLD;
+            hi += SHADOW_BOX_HOLD;
+            const float half = std::ceil((hi - lo) * 0.5f / SHADOW_BOX_STEP) * SHADOW_BOX_STEP;
+            const float texel = 2.f * half / texels;
+            const float centre = std::floor((lo + hi) * 0.5f / texel) * texel;
+            outLo = centre - half;
+            outHi = centre + half;
+        };
+        fit(needMin.x, needMax.x, box.min.x, box.max.x);
+        fit(needMin.y, needMax.y, box.min.y, box.max.y);
+        box.min.z = needMin.z - SHADOW_BOX_HOLD;
+        box.max.z = needMax.z + SHADOW_BOX_HOLD;
+        box.lightView = lightView;
+        box.valid = true;
+        return true;
+    }
+
+    /// Points the instance attributes of the bound vertex array at records from `first` on.
+    void BindInstances(std::uint32_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+        auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(INSTANCE_LOCATION + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  at(offsetof(InstanceData, model) + c * sizeof(glm::vec4)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(INSTANCE_LOCATION + 4 + c, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  at(offsetof(InstanceData, normal) + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(INSTANCE_LOCATION + 7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              at(offsetof(InstanceData, color)));
+        glVertexAttribPointer(INSTANCE_LOCATION + 8, 2, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              at(offsetof(InstanceData, material)));
+    }
+
+    /// Splits `list` (sorted so that meshes drawn together are neighbours) into draw groups and
+    /// appends their instance records. In the shadow pass only the mesh and its sides matter;
+    /// otherwise the program too. A rope draws alone (its points are uniforms).
+    void MakeGroups(const std::vector<MeshItem*>& list, bool shadowPass, std::vector<DrawGroup>& groups) {
+        groups.clear();
+        for (std::uint32_t i = 0; i < list.size(); ++i) {
+            const MeshItem& item = *list[i];
+            if (!groups.empty()) {
+                DrawGroup& g = groups.back();
+                const MeshItem& head = *list[g.first];
+                if (!item.rope && !head.rope && item.mesh == head.mesh && item.doubleSided == head.doubleSided &&
+                    (shadowPass || item.variant == head.variant)) {
+                    ++g.count;
+                    g.depth = std::min(g.depth, item.depth);
+                    continue;
+                }
+            }
+            groups.push_back({i, 1, 0, item.depth, item.variant});
+        }
+    }
+    /// Orders groups (by program, then nearest first, when `byProgram`) and writes their records.
+    void WriteInstances(const std::vector<MeshItem*>& list, std::vector<DrawGroup>& groups, bool byProgram) {
+        if (byProgram)
+            std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+                if (a.variant != b.variant) return a.variant < b.variant;
+                return a.depth < b.depth;
+            });
+        for (DrawGroup& g : groups) {
+            g.firstInstance = static_cast<std::uint32_t>(instances.size());
+            for (std::uint32_t k = 0; k < g.count; ++k) {
+                const MeshItem& item = *list[g.first + k];
+                InstanceData d;
+                d.model = item.model;
+                const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
+                for (int c = 0; c < 3; ++c) d.normal[c] = glm::vec4(n[c], 0.f);
+                d.color = glm::vec4(item.color.r, item.color.g, item.color.b, item.color.a);
+                d.material = glm::vec4(static_cast<float>(item.material->shading), item.material->emission, 0.f, 0.f);
+                instances.push_back(d);
+            }
+        }
+    }
+    void UploadInstances() {
+        if (instances.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        if (instances.size() > instanceCapacity) {
+            instanceCapacity = instances.size() + instances.size() / 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(InstanceData)), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
+                        instances.data());
+    }
+
+    /// Draws `groups` of `list` into the bound shadow framebuffer with the depth program.
+    void DrawCasters(const std::vector<MeshItem*>& list, const std::vector<DrawGroup>& groups, RenderStats& s) {
+        int cull = -1;
+        for (const DrawGroup& g : groups) {
+            const MeshItem& item = *list[g.first];
+            const int wantCull = item.doubleSided ? 0 : 1;
+            if (wantCull != cull) {
+                if (wantCull) glEnable(GL_CULL_FACE);
+                else glDisable(GL_CULL_FACE);
+                cull = wantCull;
+            }
+            Upload(*item.mesh);
+            glBindVertexArray(item.mesh->Gpu().vao);
+            BindInstances(g.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->Indices().size()), GL_UNSIGNED_INT,
+                                    nullptr, static_cast<GLsizei>(g.count));
+            ++s.shadowDraws;
+        }
     }
 
     /// Fits the light's orthographic view to the part of the receivers the camera sees within
@@ -426,6 +593,13 @@ struct Renderer::Impl {
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+            // Placement and material come per instance; BindInstances points them at a frame's
+            // records before each draw.
+            for (GLuint l = INSTANCE_LOCATION; l < INSTANCE_LOCATION + INSTANCE_LOCATIONS; ++l) {
+                glEnableVertexAttribArray(l);
+                glVertexAttribDivisor(l, 1);
+            }
+            BindInstances(0);
             glBindVertexArray(0);
         }
         if (g.uploadedVersion == mesh.Version()) return;
@@ -596,6 +770,7 @@ struct Renderer::Impl {
         const Material* m = mr.SharedMaterial();
         if (!m) m = &Material::Default();
         MeshItem item;
+        item.source = &mr;
         item.material = m;
         item.mesh = mesh;
         item.model = tube ? Matrix4(1.f) : mr.GetTransform().LocalToWorld();
@@ -717,8 +892,9 @@ bool Renderer::Render(Camera* camera) {
     r.items.clear();
     r.opaque.clear();
     r.blended.clear();
-    r.casters.clear();
-    r.casterKeys.clear();
+    for (auto* list : {&r.casters, &r.stillCasters, &r.movingCasters}) list->clear();
+    r.stillKeys.clear();
+    r.movingKeys.clear();
     r.spriteVertices.clear();
     r.batches.clear();
     if (camera)
@@ -750,43 +926,48 @@ bool Renderer::Render(Camera* camera) {
         }
     }
 
-    // 3. Shadow map: an orthographic view along the light over the part of the course the camera
-    //    sees, grown in whole steps and moved in whole texels so edges do not crawl as the camera
-    //    moves, holding every caster above that part.
+    // 3. Shadow maps: an orthographic view along the light over the part of the course the
+    //    camera sees, kept while the view stays inside it and otherwise made afresh in whole steps
+    //    and whole texels (so edges do not crawl), holding every caster above that part.
     bool shadows = camera && light && light->shadows && shadowsEnabled && anyReceiver;
     const bool softShadows = shadows && light->shadowSoftness > 0.f;
     Vector3 boxMin(0.f), boxMax(0.f);
     Matrix4 lightView(1.f);
     if (shadows) {
-        r.EnsureShadowMap(light->shadowResolution, device.IsEs());
+        r.EnsureShadowMaps(light->shadowResolution, device.IsEs());
         lightView = LightSpace(light->Direction());
         shadows = r.FitShadowBox(f.invViewProj, cameraPos, cameraFar, std::max(1.f, light->shadowDistance),
                                  receiversMin, receiversMax, lightView, boxMin, boxMax);
     }
+    // Blended meshes cast nothing: a see-through door should not darken the floor.
+    auto casts = [](const MeshItem& item) { return item.castShadows && !item.rope && item.color.a >= 0.999f; };
     if (shadows) {
+        // The needed box reaches back towards the light over every caster above it.
         for (const MeshItem& item : r.items) {
-            // Blended meshes cast nothing: a see-through door should not darken the floor.
-            if (!item.castShadows || item.rope || item.color.a < 0.999f) continue;
+            if (!casts(item)) continue;
             Vector3 c, e;
             TransformBox(lightView, item.centre, item.extent, c, e);
             if (c.x + e.x < boxMin.x || c.x - e.x > boxMax.x || c.y + e.y < boxMin.y || c.y - e.y > boxMax.y ||
                 c.z + e.z < boxMin.z)
                 continue;  // beside the box, or wholly behind the farthest receiver
             boxMax.z = std::max(boxMax.z, c.z + e.z);
+        }
+        r.HoldShadowBox(lightView, boxMin, boxMax);
+        const ShadowBox& b = r.box;
+        for (MeshItem& item : r.items) {
+            if (!casts(item)) continue;
+            Vector3 c, e;
+            TransformBox(lightView, item.centre, item.extent, c, e);
+            if (c.x + e.x < b.min.x || c.x - e.x > b.max.x || c.y + e.y < b.min.y || c.y - e.y > b.max.y ||
+                c.z + e.z < b.min.z)
+                continue;
             r.casters.push_back(&item);
         }
         const float size = static_cast<float>(r.shadowSize);
-        auto fit = [&](float lo, float hi, float& centre, float& half) {
-            half = std::ceil((hi - lo) * 0.5f / SHADOW_BOX_STEP) * SHADOW_BOX_STEP;
-            const float texel = 2.f * half / size;
-            centre = std::floor((lo + hi) * 0.5f / texel) * texel;
-        };
-        float cx = 0.f, hx = 0.f, cy = 0.f, hy = 0.f;
-        fit(boxMin.x, boxMax.x, cx, hx);
-        fit(boxMin.y, boxMax.y, cy, hy);
+        const float hx = (b.max.x - b.min.x) * 0.5f, hy = (b.max.y - b.min.y) * 0.5f;
         // The view looks down -z: near and far are distances along it, with a unit of slack.
-        const float nearPlane = -boxMax.z - 1.f, farPlane = -boxMin.z + 1.f;
-        Matrix4 lightProj = glm::ortho(cx - hx, cx + hx, cy - hy, cy + hy, nearPlane, farPlane);
+        const float nearPlane = -b.max.z - 1.f, farPlane = -b.min.z + 1.f;
+        Matrix4 lightProj = glm::ortho(b.min.x, b.max.x, b.min.y, b.max.y, nearPlane, farPlane);
         f.lightViewProj = lightProj * lightView;
         const Matrix4 toTexture = glm::translate(Matrix4(1.f), Vector3(0.5f)) * glm::scale(Matrix4(1.f), Vector3(0.5f));
         f.shadowMatrix = toTexture * f.lightViewProj;
@@ -826,62 +1007,103 @@ bool Renderer::Render(Camera* camera) {
     };
     for (MeshItem* item : r.opaque) chooseVariant(item);
     for (MeshItem* item : r.blended) chooseVariant(item);
-    // Opaque: by program, then front to back so nearer meshes hide the pixels behind them before
-    // those are shaded. Blended: far to near.
+    // Opaque: meshes sharing a mesh and a program in one draw; the draws by program, then front
+    // to back so nearer meshes hide the pixels behind them before those are shaded. Blended: one
+    // draw each, far to near.
     std::sort(r.opaque.begin(), r.opaque.end(), [](const MeshItem* a, const MeshItem* b) {
         if (a->variant != b->variant) return a->variant < b->variant;
+        if (a->mesh != b->mesh) return std::less<const Mesh*>()(a->mesh, b->mesh);
         return a->depth < b->depth;
     });
     std::sort(r.blended.begin(), r.blended.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
+    r.instances.clear();
+    r.MakeGroups(r.opaque, false, r.opaqueGroups);
+    r.WriteInstances(r.opaque, r.opaqueGroups, true);
+    r.blendedGroups.clear();
+    for (std::uint32_t i = 0; i < r.blended.size(); ++i) r.blendedGroups.push_back({i, 1, 0, r.blended[i]->depth, 0});
+    r.WriteInstances(r.blended, r.blendedGroups, false);
+
+    // Casters that kept still for a while go into the cached map, the others are drawn over a
+    // copy of it every frame they change.
+    bool drawStill = false, drawLive = false;
+    if (shadows) {
+        for (MeshItem* item : r.casters) {
+            const CasterKey key{item->mesh, item->mesh->Version(), item->model, item->doubleSided};
+            MeshRenderer::CasterHistory& h = item->source->casterHistory;
+            if (h.mesh == key.mesh && h.meshVersion == key.meshVersion && h.model == key.model &&
+                h.doubleSided == key.doubleSided) {
+                h.stillFrames = std::min(h.stillFrames + 1, SETTLE_FRAMES);
+            } else {
+                h = {key.mesh, key.meshVersion, key.model, key.doubleSided, 0};
+            }
+            const bool still = h.stillFrames >= SETTLE_FRAMES;
+            (still ? r.stillCasters : r.movingCasters).push_back(item);
+            (still ? r.stillKeys : r.movingKeys).push_back(key);
+        }
+        drawStill = !(r.stillValid && r.stillKeys == r.lastStill && f.lightViewProj == r.lastLightViewProj);
+        drawLive = drawStill || !(r.liveValid && r.movingKeys == r.lastMoving);
+        // Only the mesh and its sides matter to the depth pass.
+        auto byMesh = [](const MeshItem* a, const MeshItem* b) {
+            if (a->doubleSided != b->doubleSided) return a->doubleSided < b->doubleSided;
+            return std::less<const Mesh*>()(a->mesh, b->mesh);
+        };
+        r.stillGroups.clear();
+        r.movingGroups.clear();
+        if (drawStill) {
+            std::sort(r.stillCasters.begin(), r.stillCasters.end(), byMesh);
+            r.MakeGroups(r.stillCasters, true, r.stillGroups);
+            r.WriteInstances(r.stillCasters, r.stillGroups, false);
+        }
+        if (drawLive) {
+            std::sort(r.movingCasters.begin(), r.movingCasters.end(), byMesh);
+            r.MakeGroups(r.movingCasters, true, r.movingGroups);
+            r.WriteInstances(r.movingCasters, r.movingGroups, false);
+        }
+    }
+    r.UploadInstances();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (shadows) {
-        for (const MeshItem* item : r.casters)
-            r.casterKeys.push_back({item->mesh, item->mesh->Version(), item->model, item->doubleSided});
-        const bool same = r.shadowValid && r.casterKeys == r.lastCasters && f.lightViewProj == r.lastLightViewProj;
-        if (!same) {
-            glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
-            glViewport(0, 0, r.shadowSize, r.shadowSize);
+    if (drawLive) {
+        const GLint size = r.shadowSize;
+        // Only the sides facing the light can be nearest to it in a closed mesh; the others
+        // are skipped (half the triangles). Open meshes (double-sided) put both sides in.
+        // Far sides alone would need no bias, but lose the shadows of thin things lying on
+        // the ground, such as cables.
+        glViewport(0, 0, size, size);
+        glFrontFace(GL_CCW);  // the light's view, unlike the camera's, is not mirrored
+        glCullFace(GL_BACK);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.f, 2.f);
+        glUseProgram(r.depth.id);
+        if (drawStill) {
+            glBindFramebuffer(GL_FRAMEBUFFER, r.still.fbo);
             glClear(GL_DEPTH_BUFFER_BIT);
-            // Only the sides facing the light can be nearest to it in a closed mesh; the others
-            // are skipped (half the triangles). Open meshes (double-sided) put both sides in.
-            // Far sides alone would need no bias, but lose the shadows of thin things lying on
-            // the ground, such as cables.
-            glFrontFace(GL_CCW);  // the light's view, unlike the camera's, is not mirrored
-            glCullFace(GL_BACK);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.f, 2.f);
-            glUseProgram(r.depth.id);
-            int cull = -1;
-            for (const MeshItem* item : r.casters) {
-                const int wantCull = item->doubleSided ? 0 : 1;
-                if (wantCull != cull) {
-                    if (wantCull) glEnable(GL_CULL_FACE);
-                    else glDisable(GL_CULL_FACE);
-                    cull = wantCull;
-                }
-                r.Upload(*item->mesh);
-                glUniformMatrix4fv(r.depth.model, 1, GL_FALSE, &item->model[0][0]);
-                glBindVertexArray(item->mesh->Gpu().vao);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item->mesh->Indices().size()), GL_UNSIGNED_INT, nullptr);
-                ++s.shadowDraws;
-            }
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            r.casterKeys.swap(r.lastCasters);
+            r.DrawCasters(r.stillCasters, r.stillGroups, s);
+            r.stillKeys.swap(r.lastStill);
             r.lastLightViewProj = f.lightViewProj;
-            r.shadowValid = true;
-            s.shadowMapDrawn = true;
+            r.stillValid = true;
+            s.stillShadowsDrawn = true;
         }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.still.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.live.fbo);
+        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.live.fbo);
+        r.DrawCasters(r.movingCasters, r.movingGroups, s);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        r.movingKeys.swap(r.lastMoving);
+        r.liveValid = true;
+        s.shadowMapDrawn = true;
     }
     device.BeginFrame();  // the shadow pass (or making its texture) bound another framebuffer
 
     // 4. Background.
     glViewport(0, 0, width, height);
+    // Where the sky is drawn it covers every pixel the meshes leave, so only depth is cleared.
     glClearColor(background.r, background.g, background.b, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(drawSky && camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The sky is drawn after the opaque meshes, at the far plane, so the depth test skips
     // every pixel they cover (a full-screen pass costs a lot on a software rasteriser).
     auto drawSkyNow = [&] {
@@ -890,7 +1112,7 @@ bool Renderer::Render(Camera* camera) {
         glDisable(GL_CULL_FACE);
         glUseProgram(r.sky.id);
         glBindVertexArray(r.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, shaders::SKY_VERTICES);
         ++s.drawCalls;
         glDepthMask(GL_TRUE);
     };
@@ -904,14 +1126,14 @@ bool Renderer::Render(Camera* camera) {
     // 5. Meshes. The view mirrors z (the camera looks along +z with +x to the right), which
     //    turns counter-clockwise triangles clockwise on screen: front faces are clockwise.
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
-    glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, r.live.texture);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    auto drawItems = [&](const std::vector<MeshItem*>& list) {
+    auto drawGroups = [&](const std::vector<MeshItem*>& list, const std::vector<DrawGroup>& groups) {
         const Program* bound = nullptr;
         int cull = -1;
-        for (const MeshItem* it : list) {
-            const MeshItem& item = *it;
+        for (const DrawGroup& g : groups) {
+            const MeshItem& item = *list[g.first];
             const Program* p = r.MeshProgram(item.variant);
             if (p != bound) {
                 glUseProgram(p->id);
@@ -923,38 +1145,32 @@ bool Renderer::Render(Camera* camera) {
                 else glDisable(GL_CULL_FACE);
                 cull = wantCull;
             }
-            const Material& m = *item.material;
             if (item.rope) {
+                const Material& m = *item.material;
                 std::span<const Vector4> points = m.GetVectorArray("_Points");
                 const size_t n = std::min<size_t>(points.size(), VerletRopeRenderer::MAX_POINTS);
                 glBindBuffer(GL_UNIFORM_BUFFER, r.ropeUbo);
                 glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(Vector4)), points.data());
                 glUniform1i(p->pointCount, static_cast<GLint>(n));
                 glUniform1f(p->width, m.GetFloat("_Width", 0.025f));
-            } else {
-                glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-                glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
             }
-            glUniform1i(p->shading, static_cast<int>(m.shading));
-            glUniform1f(p->emission, m.emission);
-            glUniformMatrix4fv(p->model, 1, GL_FALSE, &item.model[0][0]);
-            glUniform4f(p->color, item.color.r, item.color.g, item.color.b, item.color.a);
             r.Upload(*item.mesh);
             glBindVertexArray(item.mesh->Gpu().vao);
+            r.BindInstances(g.firstInstance);
             const GLsizei count = static_cast<GLsizei>(item.mesh->Indices().size());
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.count));
             ++s.drawCalls;
-            ++s.meshes;
-            s.triangles += count / 3;
+            s.meshes += static_cast<int>(g.count);
+            s.triangles += count / 3 * static_cast<int>(g.count);
         }
     };
-    drawItems(r.opaque);
+    drawGroups(r.opaque, r.opaqueGroups);
     drawSkyNow();
     if (!r.blended.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawItems(r.blended);
+        drawGroups(r.blended, r.blendedGroups);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

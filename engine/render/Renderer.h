@@ -38,10 +38,15 @@ struct RenderStats {
     int triangles = 0;
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
+    bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn
 };
 
 class Renderer : public SceneSystem {
 public:
+    /// A shadow caster that stayed the same for this many frames is drawn into the cached map of
+    /// still casters; until then (and from the frame it changes) it is redrawn every frame.
+    static constexpr int SETTLE_FRAMES = 30;
+
     /// Draws `scene` into `device`; both must outlive the renderer. The renderer adds itself to
     /// the scene's systems and removes itself when destroyed.
     Renderer(Scene& scene, GraphicsDevice& device);

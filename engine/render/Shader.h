@@ -22,6 +22,11 @@ extern const char* const SPRITE_VS;
 extern const char* const SPRITE_FS;
 extern const char* const SKY_VS;
 extern const char* const SKY_FS;
+// The sky's grid over the screen (cells across and down), and the defines that hand it to SKY_VS.
+constexpr int SKY_COLUMNS = 4;
+constexpr int SKY_ROWS = 24;
+constexpr int SKY_VERTICES = SKY_COLUMNS * SKY_ROWS * 6;
+std::string SkyDefines();
 /// The #define lines that pick a mesh program's variant: sampling the shadow map (once, or four
 /// times for wider edges), fading into fog, and shading back faces with a flipped normal.
 std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided);

@@ -35,10 +35,14 @@ layout(std140) uniform Frame {
 // fragment shader blends: the fully lit colour, the part of it the sun's shadow takes away, the
 // position in the shadow map and the fog amount (from the view depth, which interpolates exactly
 // across large faces where a distance per vertex would not).
+//
+// What differs between the meshes of one draw comes per instance: every mesh is drawn instanced,
+// so meshes that share a mesh and a program go out in one draw call.
 const char* const SHADE_VS = R"(
-uniform vec4 uColor;
-uniform int uShading;          // 0 lit, 1 unlit, 2 emissive
-uniform float uEmission;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aTint;      // material colour x renderer tint
+layout(location = 11) in vec2 aMaterial;  // x: shading (0 lit, 1 unlit, 2 emissive), y: emission
 out vec4 vLit;
 out vec3 vShade;
 out vec3 vShadowPos;
@@ -49,9 +53,9 @@ out vec3 vShadeBack;
 #endif
 
 // Lit colour and shadowable part for a surface with unit normal `n`.
-void Light(vec3 n, vec4 albedo, out vec4 lit, out vec3 shade) {
-    if (uShading != 0) {
-        float boost = uShading == 2 ? 1.0 + uEmission : 1.0;
+void Light(vec3 n, vec4 albedo, int shading, out vec4 lit, out vec3 shade) {
+    if (shading != 0) {
+        float boost = shading == 2 ? 1.0 + aMaterial.y : 1.0;
         lit = vec4(albedo.rgb * boost, albedo.a);
         shade = vec3(0.0);
         return;
@@ -66,11 +70,12 @@ void Light(vec3 n, vec4 albedo, out vec4 lit, out vec3 shade) {
 }
 
 void Shade(vec3 worldPos, vec3 normal, vec4 vertexColor, vec4 clipPos) {
-    vec4 albedo = vertexColor * uColor;
+    vec4 albedo = vertexColor * aTint;
+    int shading = int(aMaterial.x + 0.5);
     vec3 n = normalize(normal);
-    Light(n, albedo, vLit, vShade);
+    Light(n, albedo, shading, vLit, vShade);
 #ifdef DOUBLE_SIDED
-    Light(-n, albedo, vLitBack, vShadeBack);
+    Light(-n, albedo, shading, vLitBack, vShadeBack);
 #endif
     // The map is looked up a little off the surface, along its normal, and with a depth bias
     // that grows on grazing surfaces: neither lets a surface shadow itself in stripes.
@@ -85,12 +90,10 @@ const char* const STANDARD_VS = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
-    Shade(world.xyz, uNormalMatrix * aNormal, aColor, gl_Position);
+    Shade(world.xyz, aNormalMatrix * aNormal, aColor, gl_Position);
 }
 )";
 
@@ -143,7 +146,6 @@ layout(std140) uniform RopePoints {
 };
 uniform float _Width;
 uniform int uPointCount;
-uniform mat4 uModel;
 void main() {
     int node = gl_VertexID / 8;
     int corner = gl_VertexID - node * 8;
@@ -171,16 +173,16 @@ void main() {
     else if (corner == 5) p = a + up * h;
     else if (corner == 6) p = b - up * h;
     else p = b + up * h;
-    vec4 world = uModel * vec4(p, 1.0);
+    vec4 world = aModel * vec4(p, 1.0);
     gl_Position = uViewProj * world;
-    Shade(world.xyz, corner < 4 ? up : side, vec4(1.0), gl_Position);
+    Shade(world.xyz, aNormalMatrix * (corner < 4 ? up : side), vec4(1.0), gl_Position);
 }
 )";
 
 const char* const DEPTH_VS = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
-void main() { gl_Position = uLightViewProj * (uModel * vec4(aPosition, 1.0)); }
+layout(location = 3) in mat4 aModel;
+void main() { gl_Position = uLightViewProj * (aModel * vec4(aPosition, 1.0)); }
 )";
 
 // Depth only: the shadow framebuffer has no colour, so nothing is written or computed.
@@ -215,30 +217,40 @@ void main() {
 }
 )";
 
-// The sky: one triangle over the screen at the far plane, drawn after the opaque meshes with the
-// depth test on, so it shades only the pixels they leave uncovered. The view direction is
-// interpolated unnormalised (it is linear across the screen); a few instructions per pixel turn
-// it into the gradient. One big triangle rasterises much faster than a grid of small ones.
+// The sky: a grid of SKY_COLUMNS x SKY_ROWS cells over the screen at the far plane, drawn after
+// the opaque meshes with the depth test on, so it shades only the pixels they leave uncovered.
+// The gradient is worked out per grid corner and interpolated: the pixels just copy a colour.
+// The grid is fine enough that the blend band over the horizon shows no kinks.
 const char* const SKY_VS = R"(
-out vec3 vDir;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID - cell * 6;
+    // Two triangles per cell: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    int cx = corner == 1 || corner == 2 || corner == 4 ? 1 : 0;
+    int cy = corner == 2 || corner == 4 || corner == 5 ? 1 : 0;
+    int column = cell - (cell / SKY_COLUMNS) * SKY_COLUMNS + cx;
+    int row = cell / SKY_COLUMNS + cy;
+    vec2 p = vec2(float(column) / float(SKY_COLUMNS), float(row) / float(SKY_ROWS)) * 2.0 - 1.0;
     vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
     // Homogeneous difference: far.xyz / far.w - camera, scaled by far.w (the sign is kept so the
     // direction still points away from the camera).
-    vDir = (far.xyz - uCameraPos.xyz * far.w) * sign(far.w);
+    vec3 dir = (far.xyz - uCameraPos.xyz * far.w) * sign(far.w);
+    float t = clamp(dir.y * inversesqrt(max(dot(dir, dir), 1e-20)) * (1.0 / 0.3), 0.0, 1.0);
+    vColor = mix(uSkyHorizon.rgb, uSkyTop.rgb, t * t * (3.0 - 2.0 * t));
     gl_Position = vec4(p, 0.99999, 1.0);
 }
 )";
 
 const char* const SKY_FS = R"(
-in vec3 vDir;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-    float t = clamp(vDir.y * inversesqrt(dot(vDir, vDir)) * (1.0 / 0.3), 0.0, 1.0);
-    fragColor = vec4(mix(uSkyHorizon.rgb, uSkyTop.rgb, t * t * (3.0 - 2.0 * t)), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
+
+std::string SkyDefines() {
+    return "#define SKY_COLUMNS " + std::to_string(SKY_COLUMNS) + "\n#define SKY_ROWS " + std::to_string(SKY_ROWS) + "\n";
+}
 
 std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided) {
     std::string d;

@@ -98,17 +98,18 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
     EXPECT_TRUE(device->IsEs());
     struct Pair {
         const char* label;
+        std::string defines;
         const char* vs;
         const char* fs;
     };
     const Pair programs[] = {
-        {"depth", shaders::DEPTH_VS, shaders::DEPTH_FS},
-        {"sprite", shaders::SPRITE_VS, shaders::SPRITE_FS},
-        {"sky", shaders::SKY_VS, shaders::SKY_FS},
+        {"depth", "", shaders::DEPTH_VS, shaders::DEPTH_FS},
+        {"sprite", "", shaders::SPRITE_VS, shaders::SPRITE_FS},
+        {"sky", shaders::SkyDefines(), shaders::SKY_VS, shaders::SKY_FS},
     };
     for (const Pair& p : programs) {
         std::string log;
-        unsigned id = CompileProgram(p.label, true, std::string(shaders::FRAME_BLOCK) + p.vs,
+        unsigned id = CompileProgram(p.label, true, p.defines + shaders::FRAME_BLOCK + p.vs,
                                      std::string(shaders::FRAME_BLOCK) + p.fs, &log);
         EXPECT_NE(id, 0u) << p.label << ": " << log;
     }

@@ -131,6 +131,89 @@ TEST_F(FrameCostTest, ShadowMapIsRedrawnOnlyWhenSomethingThatShapesItChanged) {
     EXPECT_LT(Brightness(At(after, *cam, {3, 0, 1.4f})), lit - 0.1f);
 }
 
+TEST_F(FrameCostTest, MeshesSharingAMeshGoOutInOneDrawEachInItsOwnPlaceAndColour) {
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
+    Mesh ball = render_test::MakeMesh(PrimitiveShape::SPHERE);
+    Material red = Flat(Color(1, 0, 0)), green = Flat(Color(0, 1, 0)), blue = Flat(Color(0, 0, 1));
+    Camera* cam = TopDown();
+    light->shadows = false;
+    AddMesh("Red", box, &red, {-2, 0.5f, 0});
+    AddMesh("Green", box, &green, {0, 0.5f, 0});
+    MeshRenderer* tinted = AddMesh("Blue", box, &blue, {2, 0.5f, 0});
+    tinted->GetTransform().SetLocalScale({1.5f, 1.f, 1.5f});
+    AddMesh("Ball", ball, &red, {0, 0.5f, 3});
+    Picture p = Draw();
+    EXPECT_EQ(renderer->Stats().meshes, 4);
+    EXPECT_EQ(renderer->Stats().drawCalls, 3) << "the three boxes, the ball, the sky";
+    struct Spot {
+        Vector3 at;
+        Color colour;
+    };
+    const Spot spots[] = {{{-2, 1, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}, {{2.6f, 1, 0}, {0, 0, 1}}, {{0, 1, 3}, {1, 0, 0}}};
+    for (const Spot& spot : spots) {
+        Color c = At(p, *cam, spot.at);
+        EXPECT_NEAR(c.r, spot.colour.r, 0.05f) << spot.at.x << " " << spot.at.z;
+        EXPECT_NEAR(c.g, spot.colour.g, 0.05f) << spot.at.x << " " << spot.at.z;
+        EXPECT_NEAR(c.b, spot.colour.b, 0.05f) << spot.at.x << " " << spot.at.z;
+    }
+    const Color between = At(p, *cam, {-1, 1, 0}), empty = At(p, *cam, {-3.5f, 1, -3});
+    EXPECT_NEAR(between.r, empty.r, 0.05f) << "nothing between the boxes";
+    EXPECT_NEAR(between.g, empty.g, 0.05f) << "nothing between the boxes";
+}
+
+TEST_F(FrameCostTest, StillCastersStayInTheCachedMapWhileMovingOnesAreRedrawnOverIt) {
+    Mesh plane = render_test::MakeMesh(PrimitiveShape::PLANE, {20, 1, 20});
+    Mesh tall = render_test::MakeMesh(PrimitiveShape::BOX, {1, 3, 1});
+    Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT);
+    Camera* cam = TopDown();
+    AddMesh("Ground", plane, &white, {0, 0, 0});
+    AddMesh("Still", tall, &white, {-3, 1.5f, 0});
+    MeshRenderer* mover = AddMesh("Mover", tall, &white, {1.5f, 1.5f, -3});
+    for (int i = 0; i <= Renderer::SETTLE_FRAMES; ++i) Draw();
+    Picture settled = Draw();
+    EXPECT_FALSE(renderer->Stats().shadowMapDrawn) << "everything kept still: both maps hold";
+    const float lit = Brightness(At(settled, *cam, {0, 0, 3}));
+    // Each pillar's shadow falls 1.4 towards +z of its foot.
+    auto shadowedAt = [&](const Picture& p, Vector3 at) { return Brightness(At(p, *cam, at)) < lit - 0.1f; };
+    EXPECT_TRUE(shadowedAt(settled, {-3, 0, 1.4f}));
+    EXPECT_TRUE(shadowedAt(settled, {1.5f, 0, -1.6f}));
+
+    Picture moved;
+    for (int k = 1; k <= 3; ++k) {
+        mover->GetTransform().SetPosition({1.5f + 0.5f * static_cast<float>(k), 1.5f, -3});
+        moved = Draw();
+        EXPECT_TRUE(renderer->Stats().shadowMapDrawn) << "move " << k;
+        EXPECT_EQ(renderer->Stats().stillShadowsDrawn, k == 1) << "only the first move takes the mover out of the cache";
+        if (k > 1) {
+            EXPECT_EQ(renderer->Stats().shadowDraws, 1) << "only the mover is drawn";
+        }
+    }
+    EXPECT_TRUE(shadowedAt(moved, {-3, 0, 1.4f})) << "the cached shadow stays";
+    EXPECT_TRUE(shadowedAt(moved, {3, 0, -1.6f})) << "the mover's shadow follows it";
+    EXPECT_FALSE(shadowedAt(moved, {1.5f, 0, -1.6f})) << "and leaves its old place";
+
+    // Resting again, the mover rejoins the cache once; then nothing is drawn.
+    int stillRedraws = 0;
+    for (int i = 0; i <= Renderer::SETTLE_FRAMES; ++i) {
+        Draw();
+        stillRedraws += renderer->Stats().stillShadowsDrawn;
+    }
+    EXPECT_EQ(stillRedraws, 1);
+    Picture rested = Draw();
+    EXPECT_FALSE(renderer->Stats().shadowMapDrawn);
+    EXPECT_EQ(rested.rgba, moved.rgba);
+
+    // The map's box is kept while the view stays inside it: a camera that creeps along does not
+    // redraw the still casters; one that jumps away does.
+    cam->GetTransform().SetPosition({0.2f, 10, 0.2f});
+    Picture crept = Draw();
+    EXPECT_FALSE(renderer->Stats().shadowMapDrawn);
+    EXPECT_TRUE(shadowedAt(crept, {-3, 0, 1.4f}));
+    cam->GetTransform().SetPosition({0, 10, 6});
+    Draw();
+    EXPECT_TRUE(renderer->Stats().stillShadowsDrawn);
+}
+
 TEST_F(FrameCostTest, FogGrowsWithTheDistanceInFront) {
     Mesh box = render_test::MakeMesh(PrimitiveShape::BOX, {40, 40, 1});
     Material red = Flat(Color(1, 0, 0));
