@@ -12,6 +12,10 @@
 #include "game/race/DoorTrigger.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "tools/CourseStage.h"
+#include "tools/RaceEstimate.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -57,6 +61,41 @@ TEST(CourseCheck, EverySocketAndTheWinCanBeWalkedToFromEveryStart) {
             }
             stage.Clear();
         }
+    }
+}
+
+// The distances of the course: the fastest racer's race over every section and seed lasts
+// 30 to 90 seconds, and no section can be raced without pickups.
+TEST(CourseCheck, ARaceLastsHalfAMinuteToAMinuteAndAHalfAndNeedsPickups) {
+    toolstest::RegisterAll();
+    engine::AssetDatabase db(toolstest::AssetsRoot());
+    tools::CourseStage stage(db);
+    ASSERT_TRUE(stage.Ok()) << stage.Error();
+    for (const auto& [file, tmpl] : stage.SectionTemplates()) {
+        float shortest = 1e9f, longest = 0.f;
+        int fewestPickups = 1 << 20, mostPickups = 0;
+        for (int seed = 1; seed <= SEEDS; ++seed) {
+            SCOPED_TRACE(file + " seed " + std::to_string(seed));
+            std::string why;
+            Section* section = stage.Build(*tmpl, seed, why);
+            ASSERT_NE(section, nullptr) << why;
+            // The race ends when its fastest racer wins: the best of the four starts.
+            float race = 1e9f;
+            for (int start = 0; start < 4; ++start) {
+                const tools::RaceEstimate e = tools::EstimateRace(*section, start, *stage.Def());
+                ASSERT_TRUE(e.ok) << "from start " << start << ": " << e.problem;
+                race = std::min(race, e.seconds);
+                fewestPickups = std::min(fewestPickups, e.pickups);
+                mostPickups = std::max(mostPickups, e.pickups);
+            }
+            shortest = std::min(shortest, race);
+            longest = std::max(longest, race);
+            stage.Clear();
+        }
+        std::printf("%-28s race %.1f-%.1f s, %d-%d pickups\n", file.c_str(), shortest, longest, fewestPickups, mostPickups);
+        EXPECT_GE(shortest, 30.f) << file;
+        EXPECT_LE(longest, 90.f) << file;
+        EXPECT_GE(fewestPickups, 1) << file << ": every route should need a pickup";
     }
 }
 
