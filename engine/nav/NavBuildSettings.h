@@ -26,7 +26,7 @@ struct NavBuildSettings {
     float agentMaxSlope = 45.f;         // degrees, [0, 90)
     // Tuned on a 30 x 150 course with 30 obstacles (bench/nav): under 10 ms to build, under
     // 20 us per path across it.
-    float cellSize = 0.35f;             // horizontal voxel size
+    float cellSize = 0.4f;              // horizontal voxel size
     float cellHeight = 0.1f;            // vertical voxel size
     float minRegionArea = 0.5f;         // square units: smaller islands are dropped
     float mergeRegionArea = 4.f;        // square units: smaller regions merge into neighbours
