@@ -219,10 +219,10 @@ void main() {
 
 // The sky: a grid of SKY_COLUMNS x SKY_ROWS cells over the screen at the far plane, drawn after
 // the opaque meshes with the depth test on, so it shades only the pixels they leave uncovered.
-// The gradient is worked out per grid corner and interpolated: the pixels just copy a colour.
-// The grid is fine enough that the blend band over the horizon shows no kinks.
+// The sine of each corner's elevation is worked out per corner (it changes smoothly over the
+// screen, so interpolating it is exact to the eye); the pixels only ease it into the gradient.
 const char* const SKY_VS = R"(
-out vec3 vColor;
+out float vSine;
 void main() {
     int cell = gl_VertexID / 6;
     int corner = gl_VertexID - cell * 6;
@@ -236,16 +236,18 @@ void main() {
     // Homogeneous difference: far.xyz / far.w - camera, scaled by far.w (the sign is kept so the
     // direction still points away from the camera).
     vec3 dir = (far.xyz - uCameraPos.xyz * far.w) * sign(far.w);
-    float t = clamp(dir.y * inversesqrt(max(dot(dir, dir), 1e-20)) * (1.0 / 0.3), 0.0, 1.0);
-    vColor = mix(uSkyHorizon.rgb, uSkyTop.rgb, t * t * (3.0 - 2.0 * t));
+    vSine = dir.y * inversesqrt(max(dot(dir, dir), 1e-20));
     gl_Position = vec4(p, 0.99999, 1.0);
 }
 )";
 
 const char* const SKY_FS = R"(
-in vec3 vColor;
+in float vSine;
 out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
+void main() {
+    float t = clamp(vSine * (1.0 / 0.3), 0.0, 1.0);
+    fragColor = vec4(mix(uSkyHorizon.rgb, uSkyTop.rgb, t * t * (3.0 - 2.0 * t)), 1.0);
+}
 )";
 
 std::string SkyDefines() {

@@ -3,6 +3,7 @@
 // nothing that shapes it changed, fog and the sky gradient come out where they belong.
 #include "RenderFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace engine;
@@ -273,3 +274,24 @@ TEST_F(FrameCostTest, SkyFadesFromTheHorizonColourUpToTheTopColour) {
         EXPECT_NEAR(sky.r, 1.f - c.top, 0.06f) << "sine " << c.sine;
     }
 }
+
+TEST_F(FrameCostTest, EverySkyPixelHasTheGradientOfItsOwnViewRay) {
+    // Looking up and to the side, the horizon band crosses the picture at a slant: the colour
+    // depends on both coordinates, which a coarse per-corner gradient would show as facets.
+    Camera* cam = AddCamera({0, 0, 0}, {0.5f, 0.25f, 1});
+    cam->skyHorizonColor = Color(1, 0.5f, 0);
+    cam->skyTopColor = Color(0, 0.2f, 1);
+    Picture p = Draw();
+    float worst = 0.f;
+    for (int y = 0; y < H; y += 7)
+        for (int x = 0; x < W; x += 5) {
+            const Ray ray = cam->ScreenPointToRay({static_cast<float>(x) + 0.5f, static_cast<float>(H - 1 - y) + 0.5f, 0});
+            const Vector3 d = math::Normalized(ray.direction);
+            const float t = std::clamp(d.y / 0.3f, 0.f, 1.f), e = t * t * (3.f - 2.f * t);
+            const Color want(1.f - e, 0.5f - 0.3f * e, e);
+            const Color got = p.At(x, y);
+            worst = std::max({worst, std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+        }
+    EXPECT_LT(worst, 3.f / 255.f) << "largest colour error over the sky";
+}
+
