@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <atomic>
+
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/render/GraphicsDevice.h"
@@ -28,7 +30,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
     indices = other.indices;
     boundsMin = other.boundsMin;
     boundsMax = other.boundsMax;
-    ++version;
+    version = NextVersion();
     return *this;
 }
 
@@ -46,8 +48,13 @@ void Mesh::Clear() {
     MarkChanged();
 }
 
+std::uint64_t Mesh::NextVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Mesh::MarkChanged() {
-    ++version;
+    version = NextVersion();
     if (vertices.empty()) {
         boundsMin = boundsMax = Vector3(0.f);
         return;

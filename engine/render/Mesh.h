@@ -102,6 +102,8 @@ public:
     std::vector<std::uint32_t>& EditIndices() { return indices; }
     /// Call after editing the arrays directly: the renderer uploads again.
     void MarkChanged();
+    /// Changes with every edit. Versions are unique across meshes, so a mesh made where a
+    /// destroyed one lived never passes for it (the shadow cache keys casters by both).
     std::uint64_t Version() const { return version; }
 
     /// Axis-aligned bounds of the vertices (local space); zero for an empty mesh.
@@ -114,8 +116,10 @@ private:
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
     Vector3 boundsMin{0.f}, boundsMax{0.f};
-    std::uint64_t version = 1;
+    std::uint64_t version = NextVersion();
     mutable MeshGpu gpu;
+
+    static std::uint64_t NextVersion();
 };
 
 /// Procedural shapes appended to a mesh, placed by `m` (local -> mesh space) and tinted `c`.
