@@ -5,8 +5,13 @@
 engine::Vector3 RandomizedPositions::GetLocalPositionIndex(int index) {
     engine::Vector3 base(0.f);
     PositionsDef* from = source.Get();
-    if (!from || busy) {
-        engine::Log::Error("RandomizedPositions on {} {}", Name(), from ? "has a source that leads back to itself" : "has no source");
+    if (busy) {
+        // Reached again through its own source: the outer call jitters the origin once.
+        engine::Log::Error("RandomizedPositions on {} has a source that leads back to itself", Name());
+        return base;
+    }
+    if (!from) {
+        engine::Log::Error("RandomizedPositions on {} has no source", Name());
     } else {
         busy = true;
         base = from->GetLocalPositionIndex(index);

@@ -191,8 +191,11 @@ TEST(RandomizedPositions, JittersTheSourceWithinTheOffsetEllipsoid) {
     jitter->source = jitter;
     LogCapture log;
     EXPECT_EQ(jitter->GetMaxCount(), 0);
-    const Vector3 p = jitter->GetLocalPositionIndex(0);
-    EXPECT_LE(p.x * p.x, 1.f + EPS);
+    // The loop is cut at once: one jitter of the origin, not one per pass round it.
+    for (int draw = 0; draw < 50; ++draw) {
+        const Vector3 p = jitter->GetLocalPositionIndex(0);
+        EXPECT_LE(p.x * p.x + (p.z / 2.f) * (p.z / 2.f), 1.f + EPS);
+    }
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "leads back to itself"));
 }
 
