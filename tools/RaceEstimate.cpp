@@ -60,9 +60,9 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
     section.GetComponentsInChildren(sockets);
     std::vector<Goal> first;
     for (NewAnchorTrigger* s : sockets) {
-        bool inTransition = false;
-        for (Transition* t : transitions)
-            for (const auto& a : t->anchors) inTransition = inTransition || a.Get() == s;
+        const bool inTransition = std::any_of(transitions.begin(), transitions.end(), [&](const Transition* t) {
+            return std::any_of(t->anchors.begin(), t->anchors.end(), [&](const auto& a) { return a.Get() == s; });
+        });
         if (!inTransition) first.push_back({s->GetTransform().Position(), s->lengthNewAnchor});
     }
     steps.push_back(first);
@@ -83,6 +83,11 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
         return out;
     }
     steps.push_back(win);
+    for (size_t st = 0; st < steps.size(); ++st)
+        if (steps[st].empty()) {
+            out.problem = st == 0 ? "no start socket" : "step " + std::to_string(st) + " has no socket";
+            return out;
+        }
 
     std::vector<PickupLength*> found;
     section.GetComponentsInChildren(found);
@@ -95,51 +100,41 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
 
     engine::NavMeshPath path;
     engine::Vector3 at = starts[static_cast<size_t>(startIndex)]->GetTransform().Position();
-    // No cable yet: the nearest start socket, at the speed without one.
-    {
-        float best = UNREACHABLE;
-        const Goal* chosen = nullptr;
-        for (const Goal& g : steps[0]) {
-            const float d = Walk(at, g.at, path);
-            if (d < best) best = d, chosen = &g;
-        }
-        if (!chosen) {
-            out.problem = "no start socket can be walked to from " + Where(at);
-            return out;
-        }
-        out.walked += best;
-        out.seconds += best / freeSpeed;
-        at = chosen->at;
-    }
     engine::Vector3 anchor = at;  // where the cable hangs from
-    float cable = 0.f;
-    for (const Goal& g : steps[0])
-        if (g.at == at) cable = g.cable;
-
-    for (size_t s = 1; s < steps.size(); ++s) {
+    float cable = UNREACHABLE;    // no cable yet: the start sockets are all within reach
+    std::vector<float> fromAnchor;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const float speed = s == 0 ? freeSpeed : cableSpeed;
+        fromAnchor.clear();
+        for (const Goal& g : steps[s]) fromAnchor.push_back(Walk(anchor, g.at, path));
+        const float nearest = *std::min_element(fromAnchor.begin(), fromAnchor.end());
         for (;;) {
             // The socket of this step reached soonest within the cable's length.
             float best = UNREACHABLE;
             const Goal* chosen = nullptr;
-            for (const Goal& g : steps[s]) {
-                if (Walk(anchor, g.at, path) > cable) continue;
-                const float d = Walk(at, g.at, path);
-                if (d < best) best = d, chosen = &g;
+            for (size_t i = 0; i < steps[s].size(); ++i) {
+                if (fromAnchor[i] > cable) continue;
+                const float d = Walk(at, steps[s][i].at, path);
+                if (d < best) best = d, chosen = &steps[s][i];
             }
             if (chosen) {
                 out.walked += best;
-                out.seconds += best / cableSpeed;
+                out.seconds += best / speed;
                 at = anchor = chosen->at;
                 cable = chosen->cable;
                 break;
             }
-            // Out of reach: the pickup within reach that leaves the least to the nearest socket.
+            if (s == 0) {
+                out.problem = "no start socket can be walked to from " + Where(at);
+                return out;
+            }
+            // Out of reach: the pickup within reach that leaves the least to the nearest socket,
+            // the nearest of those on a tie.
             float bestLeft = UNREACHABLE, bestWalk = 0.f;
             Pickup* take = nullptr;
             for (Pickup& p : pickups) {
                 if (p.taken || Walk(anchor, p.at, path) > cable) continue;
-                float left = UNREACHABLE;
-                for (const Goal& g : steps[s]) left = std::min(left, Walk(anchor, g.at, path) - cable - p.length);
+                const float left = nearest - cable - p.length;
                 const float walk = Walk(at, p.at, path);
                 if (left < bestLeft || (left == bestLeft && walk < bestWalk)) bestLeft = left, bestWalk = walk, take = &p;
             }
@@ -151,7 +146,7 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
             }
             take->taken = true;
             out.walked += bestWalk;
-            out.seconds += bestWalk / cableSpeed;
+            out.seconds += bestWalk / speed;
             at = take->at;
             cable += take->length;
             ++out.pickups;

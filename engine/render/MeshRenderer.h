@@ -56,15 +56,20 @@ public:
     /// The mesh to draw this frame (subclasses may own theirs).
     virtual const Mesh* DrawnMesh() const { return mesh.Get(); }
 
-    /// The renderer's memory of this renderer as a shadow caster: how it was drawn into the
-    /// shadow map last time and for how many frames in a row that stayed the same. Casters that
-    /// keep still are drawn once into a cached map; the others are redrawn every frame. Not
-    /// copied with the renderer.
-    struct CasterHistory {
+    /// How a caster was drawn into a shadow map: when this and the light's view are unchanged,
+    /// its part of the map still holds.
+    struct CasterKey {
         const Mesh* mesh = nullptr;
         std::uint64_t meshVersion = 0;
         Matrix4 model{0.f};
         bool doubleSided = false;
+        bool operator==(const CasterKey&) const = default;
+    };
+    /// The renderer's memory of this renderer as a shadow caster: how it was drawn last time and
+    /// for how many frames in a row that stayed the same. Casters that keep still are drawn once
+    /// into a cached map; the others are redrawn every frame. Not copied with the renderer.
+    struct CasterHistory {
+        CasterKey key;
         int stillFrames = 0;
     };
     mutable CasterHistory casterHistory;

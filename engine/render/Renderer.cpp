@@ -4,9 +4,10 @@
 // Pixel fill is what a frame costs on a CPU rasteriser, so the renderer draws as few pixels as
 // it can and makes each one cheap: meshes outside the view (or outside the shadow map) are
 // skipped, opaque meshes go front to back so hidden pixels fail the depth test before they are
-// shaded, the sky fills only what the meshes left, lighting is done per vertex, and the shadow
-// map covers just the visible part of the course and is redrawn only when a caster or the
-// light's view changed.
+// shaded, meshes sharing a mesh go out in one instanced draw, the sky fills only what the meshes
+// left, lighting is done per vertex, and the shadow map covers just the visible part of the
+// course: the casters that keep still are drawn once into a cached map, the moving ones over a
+// copy of it, and neither is redrawn while what it holds stays the same.
 #include "engine/render/Renderer.h"
 
 #include <epoxy/gl.h>
@@ -109,15 +110,7 @@ struct MeshItem {
     bool doubleSided = false;
 };
 
-// What a shadow map was drawn from: when every caster and the light's view are the same as last
-// time, the map still holds.
-struct CasterKey {
-    const Mesh* mesh = nullptr;
-    std::uint64_t meshVersion = 0;
-    Matrix4 model{1.f};
-    bool doubleSided = false;
-    bool operator==(const CasterKey&) const = default;
-};
+using CasterKey = MeshRenderer::CasterKey;
 
 /// Meshes drawn in one instanced call: `count` items from `first` in their list, whose instance
 /// records start at `firstInstance`.
@@ -185,6 +178,22 @@ void TransformBox(const Matrix4& m, const Vector3& centre, const Vector3& extent
     outExtent = glm::abs(a[0]) * extent.x + glm::abs(a[1]) * extent.y + glm::abs(a[2]) * extent.z;
 }
 
+/// Whether a caster whose light-space box is `c` +- `e` can shade the part of the map between
+/// `lo` and `hi`: not beside it, nor wholly behind its farthest receiver.
+bool CastsInto(const Vector3& c, const Vector3& e, const Vector3& lo, const Vector3& hi) {
+    return c.x + e.x >= lo.x && c.x - e.x <= hi.x && c.y + e.y >= lo.y && c.y - e.y <= hi.y && c.z + e.z >= lo.z;
+}
+
+/// Turns back-face culling on for closed meshes and off for double-sided ones, when it changes.
+/// `current` is -1 before the first call of a pass.
+void SetCulling(int& current, bool doubleSided) {
+    const int want = doubleSided ? 0 : 1;
+    if (want == current) return;
+    if (want) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    current = want;
+}
+
 /// World -> light space: a view along the light (z grows towards it). The map's rows follow the
 /// world's z axis, along which courses run, so the shadows of walls and lanes running that way
 /// get straight edges instead of steps across the texel grid.
@@ -250,7 +259,7 @@ struct Renderer::Impl {
     std::vector<Drawable*> drawables;
     std::vector<MeshItem> items;            // every mesh renderer with something to draw
     std::vector<MeshItem*> opaque, blended;
-    std::vector<MeshItem*> casters, stillCasters, movingCasters;
+    std::vector<MeshItem*> stillCasters, movingCasters;
     std::vector<CasterKey> stillKeys, lastStill, movingKeys, lastMoving;
     std::vector<DrawGroup> opaqueGroups, blendedGroups, stillGroups, movingGroups;
     std::vector<InstanceData> instances;
@@ -359,7 +368,7 @@ struct Renderer::Impl {
         items.reserve(256);
         opaque.reserve(256);
         blended.reserve(64);
-        for (auto* list : {&casters, &stillCasters, &movingCasters}) list->reserve(256);
+        for (auto* list : {&stillCasters, &movingCasters}) list->reserve(256);
         for (auto* keys : {&stillKeys, &lastStill, &movingKeys, &lastMoving}) keys->reserve(256);
         for (auto* groups : {&opaqueGroups, &blendedGroups, &stillGroups, &movingGroups}) groups->reserve(64);
         instances.reserve(512);
@@ -405,14 +414,14 @@ struct Renderer::Impl {
 
     /// The box the shadow maps cover this frame, given the box the view needs: last frame's box
     /// while it still holds the needed one and is not much larger than a fresh fit would be,
-    /// otherwise a fresh box with room to move. True when the box changed.
-    bool HoldShadowBox(const Matrix4& lightView, const Vector3& needMin, const Vector3& needMax) {
+    /// otherwise a fresh box with room to move.
+    void HoldShadowBox(const Matrix4& lightView, const Vector3& needMin, const Vector3& needMax) {
         const Vector3 needSize = needMax - needMin;
         if (box.valid && box.lightView == lightView && glm::all(glm::lessThanEqual(box.min, needMin)) &&
             glm::all(glm::greaterThanEqual(box.max, needMax))) {
             const Vector3 size = box.max - box.min;
             const float slack = 2.f * SHADOW_BOX_HOLD + 2.f * SHADOW_BOX_STEP;
-            if (size.x <= needSize.x + slack && size.y <= needSize.y + slack && size.z <= needSize.z + slack) return false;
+            if (size.x <= needSize.x + slack && size.y <= needSize.y + slack && size.z <= needSize.z + slack) return;
         }
         // Whole steps of size, centred on a whole texel: shadow edges keep their texel grid.
         const float texels = static_cast<float>(shadowSize);
@@ -431,7 +440,6 @@ struct Renderer::Impl {
         box.max.z = needMax.z + SHADOW_BOX_HOLD;
         box.lightView = lightView;
         box.valid = true;
-        return true;
     }
 
     /// Points the instance attributes of the bound vertex array at records from `first` on.
@@ -451,9 +459,9 @@ struct Renderer::Impl {
                               at(offsetof(InstanceData, material)));
     }
 
-    /// Splits `list` (sorted so that meshes drawn together are neighbours) into draw groups and
-    /// appends their instance records. In the shadow pass only the mesh and its sides matter;
-    /// otherwise the program too. A rope draws alone (its points are uniforms).
+    /// Splits `list` (sorted so that meshes drawn together are neighbours) into draw groups. In
+    /// the shadow pass only the mesh and its sides matter; otherwise the program too. A rope
+    /// draws alone (its points are uniforms).
     void MakeGroups(const std::vector<MeshItem*>& list, bool shadowPass, std::vector<DrawGroup>& groups) {
         groups.clear();
         for (std::uint32_t i = 0; i < list.size(); ++i) {
@@ -471,13 +479,8 @@ struct Renderer::Impl {
             groups.push_back({i, 1, 0, item.depth, item.variant});
         }
     }
-    /// Orders groups (by program, then nearest first, when `byProgram`) and writes their records.
-    void WriteInstances(const std::vector<MeshItem*>& list, std::vector<DrawGroup>& groups, bool byProgram) {
-        if (byProgram)
-            std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
-                if (a.variant != b.variant) return a.variant < b.variant;
-                return a.depth < b.depth;
-            });
+    /// Appends the instance records of `groups`, in their order.
+    void WriteInstances(const std::vector<MeshItem*>& list, std::vector<DrawGroup>& groups) {
         for (DrawGroup& g : groups) {
             g.firstInstance = static_cast<std::uint32_t>(instances.size());
             for (std::uint32_t k = 0; k < g.count; ++k) {
@@ -509,12 +512,7 @@ struct Renderer::Impl {
         int cull = -1;
         for (const DrawGroup& g : groups) {
             const MeshItem& item = *list[g.first];
-            const int wantCull = item.doubleSided ? 0 : 1;
-            if (wantCull != cull) {
-                if (wantCull) glEnable(GL_CULL_FACE);
-                else glDisable(GL_CULL_FACE);
-                cull = wantCull;
-            }
+            SetCulling(cull, item.doubleSided);
             Upload(*item.mesh);
             glBindVertexArray(item.mesh->Gpu().vao);
             BindInstances(g.firstInstance);
@@ -892,7 +890,7 @@ bool Renderer::Render(Camera* camera) {
     r.items.clear();
     r.opaque.clear();
     r.blended.clear();
-    for (auto* list : {&r.casters, &r.stillCasters, &r.movingCasters}) list->clear();
+    for (auto* list : {&r.stillCasters, &r.movingCasters}) list->clear();
     r.stillKeys.clear();
     r.movingKeys.clear();
     r.spriteVertices.clear();
@@ -947,21 +945,24 @@ bool Renderer::Render(Camera* camera) {
             if (!casts(item)) continue;
             Vector3 c, e;
             TransformBox(lightView, item.centre, item.extent, c, e);
-            if (c.x + e.x < boxMin.x || c.x - e.x > boxMax.x || c.y + e.y < boxMin.y || c.y - e.y > boxMax.y ||
-                c.z + e.z < boxMin.z)
-                continue;  // beside the box, or wholly behind the farthest receiver
-            boxMax.z = std::max(boxMax.z, c.z + e.z);
+            if (CastsInto(c, e, boxMin, boxMax)) boxMax.z = std::max(boxMax.z, c.z + e.z);
         }
         r.HoldShadowBox(lightView, boxMin, boxMax);
         const ShadowBox& b = r.box;
+        // The casters over the kept box: those that kept still for a while go into the cached
+        // map, the others are drawn over a copy of it every frame they change.
         for (MeshItem& item : r.items) {
             if (!casts(item)) continue;
             Vector3 c, e;
             TransformBox(lightView, item.centre, item.extent, c, e);
-            if (c.x + e.x < b.min.x || c.x - e.x > b.max.x || c.y + e.y < b.min.y || c.y - e.y > b.max.y ||
-                c.z + e.z < b.min.z)
-                continue;
-            r.casters.push_back(&item);
+            if (!CastsInto(c, e, b.min, b.max)) continue;
+            const CasterKey key{item.mesh, item.mesh->Version(), item.model, item.doubleSided};
+            MeshRenderer::CasterHistory& h = item.source->casterHistory;
+            if (h.key == key) h.stillFrames = std::min(h.stillFrames + 1, SETTLE_FRAMES);
+            else h = {key, 0};
+            const bool still = h.stillFrames >= SETTLE_FRAMES;
+            (still ? r.stillCasters : r.movingCasters).push_back(&item);
+            (still ? r.stillKeys : r.movingKeys).push_back(key);
         }
         const float size = static_cast<float>(r.shadowSize);
         const float hx = (b.max.x - b.min.x) * 0.5f, hy = (b.max.y - b.min.y) * 0.5f;
@@ -1018,28 +1019,18 @@ bool Renderer::Render(Camera* camera) {
     std::sort(r.blended.begin(), r.blended.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
     r.instances.clear();
     r.MakeGroups(r.opaque, false, r.opaqueGroups);
-    r.WriteInstances(r.opaque, r.opaqueGroups, true);
+    std::sort(r.opaqueGroups.begin(), r.opaqueGroups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+        if (a.variant != b.variant) return a.variant < b.variant;
+        return a.depth < b.depth;
+    });
+    r.WriteInstances(r.opaque, r.opaqueGroups);
     r.blendedGroups.clear();
     for (std::uint32_t i = 0; i < r.blended.size(); ++i) r.blendedGroups.push_back({i, 1, 0, r.blended[i]->depth, 0});
-    r.WriteInstances(r.blended, r.blendedGroups, false);
+    r.WriteInstances(r.blended, r.blendedGroups);
 
-    // Casters that kept still for a while go into the cached map, the others are drawn over a
-    // copy of it every frame they change.
+    // Each shadow map is redrawn only when what it holds changed.
     bool drawStill = false, drawLive = false;
     if (shadows) {
-        for (MeshItem* item : r.casters) {
-            const CasterKey key{item->mesh, item->mesh->Version(), item->model, item->doubleSided};
-            MeshRenderer::CasterHistory& h = item->source->casterHistory;
-            if (h.mesh == key.mesh && h.meshVersion == key.meshVersion && h.model == key.model &&
-                h.doubleSided == key.doubleSided) {
-                h.stillFrames = std::min(h.stillFrames + 1, SETTLE_FRAMES);
-            } else {
-                h = {key.mesh, key.meshVersion, key.model, key.doubleSided, 0};
-            }
-            const bool still = h.stillFrames >= SETTLE_FRAMES;
-            (still ? r.stillCasters : r.movingCasters).push_back(item);
-            (still ? r.stillKeys : r.movingKeys).push_back(key);
-        }
         drawStill = !(r.stillValid && r.stillKeys == r.lastStill && f.lightViewProj == r.lastLightViewProj);
         drawLive = drawStill || !(r.liveValid && r.movingKeys == r.lastMoving);
         // Only the mesh and its sides matter to the depth pass.
@@ -1052,12 +1043,12 @@ bool Renderer::Render(Camera* camera) {
         if (drawStill) {
             std::sort(r.stillCasters.begin(), r.stillCasters.end(), byMesh);
             r.MakeGroups(r.stillCasters, true, r.stillGroups);
-            r.WriteInstances(r.stillCasters, r.stillGroups, false);
+            r.WriteInstances(r.stillCasters, r.stillGroups);
         }
         if (drawLive) {
             std::sort(r.movingCasters.begin(), r.movingCasters.end(), byMesh);
             r.MakeGroups(r.movingCasters, true, r.movingGroups);
-            r.WriteInstances(r.movingCasters, r.movingGroups, false);
+            r.WriteInstances(r.movingCasters, r.movingGroups);
         }
     }
     r.UploadInstances();
@@ -1139,12 +1130,7 @@ bool Renderer::Render(Camera* camera) {
                 glUseProgram(p->id);
                 bound = p;
             }
-            const int wantCull = item.doubleSided ? 0 : 1;
-            if (wantCull != cull) {
-                if (wantCull) glEnable(GL_CULL_FACE);
-                else glDisable(GL_CULL_FACE);
-                cull = wantCull;
-            }
+            SetCulling(cull, item.doubleSided);
             if (item.rope) {
                 const Material& m = *item.material;
                 std::span<const Vector4> points = m.GetVectorArray("_Points");

@@ -3,11 +3,11 @@
 // frame's render step) into a graphics device, and reads the picture back for screenshots.
 //
 // Each frame: collect the drawables of active objects and drop the meshes outside the view ->
-// shadow map from the first light, fitted to the visible course and redrawn only when a caster
-// or the light's view changed -> opaque meshes by program, front to back -> sky gradient where
-// they left the picture empty -> blended meshes far to near -> particles, lines and text as
-// camera-facing quads from one streamed buffer. Buffers are sized during the first frames and
-// reused; a steady frame allocates nothing.
+// shadow map from the first light, fitted to the visible course, the still casters cached and
+// the moving ones drawn over them -> opaque meshes instanced by mesh and program, front to back
+// -> sky gradient where they left the picture empty -> blended meshes far to near -> particles,
+// lines and text as camera-facing quads from one streamed buffer. Buffers are sized during the
+// first frames and reused; a steady frame allocates nothing.
 #include <cstdint>
 #include <memory>
 #include <string>

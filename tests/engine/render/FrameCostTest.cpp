@@ -7,16 +7,11 @@
 #include <cmath>
 
 using namespace engine;
+using render_test::Flat;
 using render_test::OffscreenTest;
 using render_test::Picture;
 
 namespace {
-Material Flat(Color c, Shading s = Shading::UNLIT) {
-    Material m;
-    m.color = c;
-    m.shading = s;
-    return m;
-}
 float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.f; }
 }  // namespace
 

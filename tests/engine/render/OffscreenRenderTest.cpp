@@ -10,17 +10,9 @@
 #include "engine/render/TextMesh.h"
 
 using namespace engine;
+using render_test::Flat;
 using render_test::OffscreenTest;
 using render_test::Picture;
-
-namespace {
-Material Flat(Color c, Shading s = Shading::UNLIT) {
-    Material m;
-    m.color = c;
-    m.shading = s;
-    return m;
-}
-}  // namespace
 
 TEST_F(OffscreenTest, RedBoxInTheCentreAndSkyAround) {
     Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);

@@ -44,6 +44,14 @@ struct Picture {
 inline bool IsReddish(const engine::Color& c) { return c.r > 0.5f && c.g < 0.3f && c.b < 0.3f; }
 inline bool IsBluish(const engine::Color& c) { return c.b > 0.6f && c.b > c.r + 0.1f; }
 
+/// A material of one colour, unlit unless told otherwise (its pixels show that colour exactly).
+inline engine::Material Flat(engine::Color c, engine::Shading s = engine::Shading::UNLIT) {
+    engine::Material m;
+    m.color = c;
+    m.shading = s;
+    return m;
+}
+
 class OffscreenTest : public ::testing::Test {
 protected:
     static constexpr int W = 96;
