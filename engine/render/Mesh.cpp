@@ -21,7 +21,7 @@ void ReleaseMeshGpu(MeshGpu& gpu) {
 
 Mesh::Mesh(const Mesh& other)
     : Asset(other), primitives(other.primitives), vertices(other.vertices), indices(other.indices),
-      boundsMin(other.boundsMin), boundsMax(other.boundsMax) {}
+      boundsMin(other.boundsMin), boundsMax(other.boundsMax), singleConvexShape(other.singleConvexShape) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
@@ -30,6 +30,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
     indices = other.indices;
     boundsMin = other.boundsMin;
     boundsMax = other.boundsMax;
+    singleConvexShape = other.singleConvexShape;
     version = NextVersion();
     return *this;
 }
@@ -55,6 +56,7 @@ std::uint64_t Mesh::NextVersion() {
 
 void Mesh::MarkChanged() {
     version = NextVersion();
+    singleConvexShape = false;
     if (vertices.empty()) {
         boundsMin = boundsMax = Vector3(0.f);
         return;
@@ -89,6 +91,7 @@ bool Mesh::Build(std::string& error) {
         mesh_builder::AppendPrimitive(*this, p);
     }
     MarkChanged();
+    singleConvexShape = primitives.size() == 1;
     return true;
 }
 

@@ -109,6 +109,9 @@ public:
     /// Axis-aligned bounds of the vertices (local space); zero for an empty mesh.
     Vector3 BoundsMin() const { return boundsMin; }
     Vector3 BoundsMax() const { return boundsMax; }
+    /// True while the triangles are those Build() made from a single primitive: one convex shape,
+    /// which can shadow nothing of itself but its own side turned from the light.
+    bool IsSingleConvexShape() const { return singleConvexShape; }
 
     MeshGpu& Gpu() const { return gpu; }
 
@@ -116,6 +119,7 @@ private:
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
     Vector3 boundsMin{0.f}, boundsMax{0.f};
+    bool singleConvexShape = false;
     std::uint64_t version = NextVersion();
     mutable MeshGpu gpu;
 

@@ -76,6 +76,11 @@ constexpr int VARIANT_ROPE = 8;
 constexpr int VARIANT_SOFT_SHADOWS = 16;
 constexpr int VARIANT_COUNT = 32;
 
+// A mesh whose bounding sphere fills more of the view than this (the sine of half the angle it
+// is seen under: 0.5 is 60 degrees) is a backdrop, such as a floor: it is drawn after the other
+// opaque meshes, so the props standing on it hide its pixels before they are shaded.
+constexpr float BACKDROP_SINE = 0.5f;
+
 // The fitted shadow box grows and shrinks in whole steps of this many world units, so its texel
 // size (and the look of shadow edges) changes only now and then as the camera moves.
 constexpr float SHADOW_BOX_STEP = 2.f;
@@ -108,6 +113,14 @@ struct MeshItem {
     bool receiveShadows = true;
     bool rope = false;
     bool doubleSided = false;
+    bool backdrop = false;             // drawn after the other opaque meshes (see BACKDROP_SINE)
+    bool ownShadowOnly = false;        // no other caster's shadow reaches it: drawn without the map
+};
+
+/// A shadow caster's box in light space.
+struct LightBox {
+    Vector3 lo, hi;
+    const MeshItem* item = nullptr;
 };
 
 using CasterKey = MeshRenderer::CasterKey;
@@ -119,6 +132,7 @@ struct DrawGroup {
     std::uint32_t firstInstance = 0;
     float depth = 0.f;  // the nearest member's
     int variant = 0;
+    bool backdrop = false;
 };
 
 /// A depth texture with its framebuffer, for shadow maps.
@@ -260,6 +274,7 @@ struct Renderer::Impl {
     std::vector<MeshItem> items;            // every mesh renderer with something to draw
     std::vector<MeshItem*> opaque, blended;
     std::vector<MeshItem*> stillCasters, movingCasters;
+    std::vector<LightBox> casterBoxes;
     std::vector<CasterKey> stillKeys, lastStill, movingKeys, lastMoving;
     std::vector<DrawGroup> opaqueGroups, blendedGroups, stillGroups, movingGroups;
     std::vector<InstanceData> instances;
@@ -369,6 +384,7 @@ struct Renderer::Impl {
         opaque.reserve(256);
         blended.reserve(64);
         for (auto* list : {&stillCasters, &movingCasters}) list->reserve(256);
+        casterBoxes.reserve(256);
         for (auto* keys : {&stillKeys, &lastStill, &movingKeys, &lastMoving}) keys->reserve(256);
         for (auto* groups : {&opaqueGroups, &blendedGroups, &stillGroups, &movingGroups}) groups->reserve(64);
         instances.reserve(512);
@@ -470,13 +486,13 @@ struct Renderer::Impl {
                 DrawGroup& g = groups.back();
                 const MeshItem& head = *list[g.first];
                 if (!item.rope && !head.rope && item.mesh == head.mesh && item.doubleSided == head.doubleSided &&
-                    (shadowPass || item.variant == head.variant)) {
+                    (shadowPass || (item.variant == head.variant && item.backdrop == head.backdrop))) {
                     ++g.count;
                     g.depth = std::min(g.depth, item.depth);
                     continue;
                 }
             }
-            groups.push_back({i, 1, 0, item.depth, item.variant});
+            groups.push_back({i, 1, 0, item.depth, item.variant, item.backdrop && !shadowPass});
         }
     }
     /// Appends the instance records of `groups`, in their order.
@@ -795,6 +811,7 @@ struct Renderer::Impl {
         }
         TransformBox(item.model, (lo + hi) * 0.5f, (hi - lo) * 0.5f, item.centre, item.extent);
         item.depth = math::SqrMagnitude(item.centre - cameraPos);
+        item.backdrop = math::SqrMagnitude(item.extent) > BACKDROP_SINE * BACKDROP_SINE * item.depth;
         items.push_back(item);
     }
 };
@@ -891,6 +908,7 @@ bool Renderer::Render(Camera* camera) {
     r.opaque.clear();
     r.blended.clear();
     for (auto* list : {&r.stillCasters, &r.movingCasters}) list->clear();
+    r.casterBoxes.clear();
     r.stillKeys.clear();
     r.movingKeys.clear();
     r.spriteVertices.clear();
@@ -963,6 +981,7 @@ bool Renderer::Render(Camera* camera) {
             const bool still = h.stillFrames >= SETTLE_FRAMES;
             (still ? r.stillCasters : r.movingCasters).push_back(&item);
             (still ? r.stillKeys : r.movingKeys).push_back(key);
+            r.casterBoxes.push_back({c - e, c + e, &item});
         }
         const float size = static_cast<float>(r.shadowSize);
         const float hx = (b.max.x - b.min.x) * 0.5f, hy = (b.max.y - b.min.y) * 0.5f;
@@ -980,6 +999,27 @@ bool Renderer::Render(Camera* camera) {
         const float reachTexels = softShadows ? 1.f + softness * 1.6f : 0.5f;
         f.shadowBias = glm::vec4(std::max(0.f, light->shadowBias) / (farPlane - nearPlane),
                                  texelWorld * (0.5f + reachTexels), 0.f, 0.f);
+        // A lookup costs a lot on a software rasteriser. A convex receiver that no other caster's
+        // shadow can reach (beside all of them in the light's view, or nearer the light) could
+        // only shadow its own far side, where the sun's light is already gone (the wrapped diffuse
+        // fades out past the edge, and the map's bias keeps the faint band there lit): it is drawn
+        // without the map. The reach allows for the lookup's offset along the normal and its
+        // filter.
+        const float reach = texelWorld * (2.f + 2.f * reachTexels);
+        for (auto* list : {&r.opaque, &r.blended})
+            for (MeshItem* item : *list) {
+                if (!item->receiveShadows || item->material->shading != Shading::LIT || item->rope ||
+                    item->doubleSided || !item->mesh->IsSingleConvexShape())
+                    continue;
+                Vector3 c, e;
+                TransformBox(lightView, item->centre, item->extent, c, e);
+                const Vector3 lo = c - e - Vector3(reach, reach, 0.f), hi = c + e + Vector3(reach, reach, 0.f);
+                item->ownShadowOnly = std::none_of(r.casterBoxes.begin(), r.casterBoxes.end(), [&](const LightBox& k) {
+                    return k.item != item && k.hi.x >= lo.x && k.lo.x <= hi.x && k.hi.y >= lo.y && k.lo.y <= hi.y &&
+                           k.hi.z >= lo.z;
+                });
+                s.ownShadowOnly += item->ownShadowOnly;
+            }
     } else {
         f.lightViewProj = Matrix4(1.f);
         f.shadowMatrix = Matrix4(1.f);
@@ -996,7 +1036,7 @@ bool Renderer::Render(Camera* camera) {
     auto chooseVariant = [&](MeshItem* item) {
         int v = item->doubleSided ? VARIANT_DOUBLE_SIDED : 0;
         if (item->rope) v |= VARIANT_ROPE | VARIANT_DOUBLE_SIDED;
-        if (shadows && item->receiveShadows && item->material->shading == Shading::LIT)
+        if (shadows && item->receiveShadows && item->material->shading == Shading::LIT && !item->ownShadowOnly)
             v |= softShadows ? VARIANT_SHADOWS | VARIANT_SOFT_SHADOWS : VARIANT_SHADOWS;
         if (fog) {
             const float farthest = glm::dot(item->centre - cameraPos, cameraForward) +
@@ -1009,9 +1049,10 @@ bool Renderer::Render(Camera* camera) {
     for (MeshItem* item : r.opaque) chooseVariant(item);
     for (MeshItem* item : r.blended) chooseVariant(item);
     // Opaque: meshes sharing a mesh and a program in one draw; the draws by program, then front
-    // to back so nearer meshes hide the pixels behind them before those are shaded. Blended: one
-    // draw each, far to near.
+    // to back so nearer meshes hide the pixels behind them before those are shaded, backdrops
+    // last. Blended: one draw each, far to near.
     std::sort(r.opaque.begin(), r.opaque.end(), [](const MeshItem* a, const MeshItem* b) {
+        if (a->backdrop != b->backdrop) return b->backdrop;
         if (a->variant != b->variant) return a->variant < b->variant;
         if (a->mesh != b->mesh) return std::less<const Mesh*>()(a->mesh, b->mesh);
         return a->depth < b->depth;
@@ -1020,6 +1061,7 @@ bool Renderer::Render(Camera* camera) {
     r.instances.clear();
     r.MakeGroups(r.opaque, false, r.opaqueGroups);
     std::sort(r.opaqueGroups.begin(), r.opaqueGroups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+        if (a.backdrop != b.backdrop) return b.backdrop;
         if (a.variant != b.variant) return a.variant < b.variant;
         return a.depth < b.depth;
     });

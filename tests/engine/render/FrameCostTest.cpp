@@ -157,6 +157,83 @@ TEST_F(FrameCostTest, MeshesSharingAMeshGoOutInOneDrawEachInItsOwnPlaceAndColour
     EXPECT_NEAR(between.g, empty.g, 0.05f) << "nothing between the boxes";
 }
 
+TEST_F(FrameCostTest, AConvexMeshNoOtherShadowReachesIsShadedWithoutTheMapAsTheMapWouldShadeIt) {
+    // A ball seen from the side, the sun at several heights: alone it is drawn without the map;
+    // with a plate under it (which shadows none of it but is near enough to take the lookup) with
+    // it. Every pixel of the ball must come out the same either way (within a shade or so where
+    // the map's filter touches the edge of its lit side).
+    Mesh ball = render_test::MakeMesh(PrimitiveShape::SPHERE, Vector3(2.f));
+    Mesh plate = render_test::MakeMesh(PrimitiveShape::BOX, {2.4f, 0.2f, 2.4f});
+    Material red = Flat(Color(0.9f, 0.2f, 0.2f), Shading::LIT), white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT);
+    AddCamera({0, 1, -6}, {0, 1, 0});
+    SceneObject* sun = scene->CreateObject("Sun");
+    light = sun->AddComponent<Light>();
+    AddMesh("Ball", ball, &red, {0, 1, 0});
+    MeshRenderer* under = AddMesh("Plate", plate, &white, {0, -0.1f, 0});
+    for (float elevation : {20.f, 45.f, 70.f}) {
+        SCOPED_TRACE(elevation);
+        sun->GetTransform().SetEulerAngles({elevation, 30, 0});
+        under->SetEnabled(false);
+        Picture alone = Draw();
+        EXPECT_EQ(renderer->Stats().ownShadowOnly, 1);
+        under->SetEnabled(true);
+        Picture mapped = Draw();
+        EXPECT_EQ(renderer->Stats().ownShadowOnly, 0);
+        float worst = 0.f;
+        int ballPixels = 0;
+        for (int y = 0; y < alone.height; ++y)
+            for (int x = 0; x < alone.width; ++x) {
+                const Color a = alone.At(x, y), m = mapped.At(x, y);
+                if (!(a.r > a.g + 0.1f && m.r > m.g + 0.1f)) continue;  // the ball in both
+                ++ballPixels;
+                worst = std::max({worst, std::fabs(a.r - m.r), std::fabs(a.g - m.g), std::fabs(a.b - m.b)});
+            }
+        EXPECT_GT(ballPixels, 500);
+        EXPECT_LT(worst, 0.035f);
+    }
+}
+
+TEST_F(FrameCostTest, AReceiverInAnotherCastersShadowKeepsTheMapLookup) {
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
+    Mesh pillar = render_test::MakeMesh(PrimitiveShape::BOX, {0.6f, 4, 0.6f});
+    Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT);
+    Camera* cam = TopDown();
+    AddMesh("Box", box, &white, {0, 0.5f, 0});
+    Picture alone = Draw();
+    EXPECT_EQ(renderer->Stats().ownShadowOnly, 1);
+    // Towards the sun from the box: its shadow falls over the box's top.
+    AddMesh("Pillar", pillar, &white, {0, 2, -1.2f});
+    Picture shaded = Draw();
+    EXPECT_EQ(renderer->Stats().ownShadowOnly, 0);
+    EXPECT_LT(Brightness(At(shaded, *cam, {0, 1, 0.2f})), Brightness(At(alone, *cam, {0, 1, 0.2f})) - 0.1f);
+}
+
+TEST_F(FrameCostTest, AFloorSharingTheBoxMeshOfThePropsIsDrawnApartAndLastYetTheyStillStandOnIt) {
+    // The floor fills the view, so it goes out after the props (which then hide its pixels before
+    // they are shaded) in a draw of its own, though it is the same box mesh. The picture must not
+    // depend on the order the scene lists them in.
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
+    Material grey = Flat(Color(0.5f, 0.5f, 0.5f)), red = Flat(Color(1, 0, 0));
+    for (bool floorFirst : {true, false}) {
+        SCOPED_TRACE(floorFirst ? "floor listed first" : "floor listed last");
+        renderer.reset();
+        scene = std::make_unique<Scene>();
+        renderer = std::make_unique<Renderer>(*scene, *device);
+        Camera* cam = TopDown();
+        light->shadows = false;
+        auto floor = [&] { AddMesh("Floor", box, &grey, {0, -0.5f, 0})->GetTransform().SetLocalScale({30, 1, 30}); };
+        if (floorFirst) floor();
+        AddMesh("Near", box, &red, {-2, 0.5f, 0});
+        AddMesh("Far", box, &red, {2, 0.5f, 3});
+        if (!floorFirst) floor();
+        Picture p = Draw();
+        EXPECT_TRUE(render_test::IsReddish(At(p, *cam, {-2, 1, 0})));
+        EXPECT_TRUE(render_test::IsReddish(At(p, *cam, {2, 1, 3})));
+        EXPECT_NEAR(At(p, *cam, {0, 0, 0}).r, 0.5f, 0.05f) << "the floor between them";
+        EXPECT_EQ(renderer->Stats().drawCalls, 3) << "the props, the floor, the sky";
+    }
+}
+
 TEST_F(FrameCostTest, StillCastersStayInTheCachedMapWhileMovingOnesAreRedrawnOverIt) {
     Mesh plane = render_test::MakeMesh(PrimitiveShape::PLANE, {20, 1, 20});
     Mesh tall = render_test::MakeMesh(PrimitiveShape::BOX, {1, 3, 1});
