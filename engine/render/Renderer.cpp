@@ -147,8 +147,15 @@ struct ShadowBox {
     bool valid = false;
 };
 
+/// Where a camera-facing quad's coverage comes from: worked out in the fragment shader for the
+/// soft disc of particles and the full quads of line segments (cheaper there than a texture
+/// lookup on a software rasteriser), a glyph atlas for text.
+enum class SpriteFill { DISC, PLAIN, GLYPHS };
+constexpr int SPRITE_FILLS = 3;
+
 struct SpriteBatch {
-    GLuint texture = 0;
+    SpriteFill fill = SpriteFill::PLAIN;
+    GLuint texture = 0;  // the atlas of GLYPHS
     std::uint32_t firstQuad = 0;
     std::uint32_t quadCount = 0;
 };
@@ -251,7 +258,8 @@ struct Renderer::Impl {
     bool es = false;
     Program meshPrograms[VARIANT_COUNT];
     bool variantTried[VARIANT_COUNT] = {};
-    Program depth, sprite, sky;
+    Program depth, sky;
+    Program sprite[SPRITE_FILLS];
     GLuint frameUbo = 0, ropeUbo = 0;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -265,7 +273,6 @@ struct Renderer::Impl {
     bool stillValid = false;       // `still` holds what `lastStill` and `lastLightViewProj` give
     bool liveValid = false;        // `live` holds `still` plus what `lastMoving` gives
     Matrix4 lastLightViewProj{1.f};
-    GLuint whiteTexture = 0, discTexture = 0;
     GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
     size_t spriteVboCapacity = 0;  // vertices
     size_t spriteIboQuads = 0;     // quads the index buffer covers
@@ -289,14 +296,14 @@ struct Renderer::Impl {
         if (!built || generation != GraphicsDevice::Generation() || !GraphicsDevice::CurrentGl()) return;
         for (Program& p : meshPrograms)
             if (p.id) glDeleteProgram(p.id);
-        for (Program* p : {&depth, &sprite, &sky})
+        for (Program* p : {&depth, &sky, &sprite[0], &sprite[1], &sprite[2]})
             if (p->id) glDeleteProgram(p->id);
         GLuint buffers[5] = {frameUbo, ropeUbo, spriteVbo, spriteIbo, instanceVbo};
         glDeleteBuffers(5, buffers);
         GLuint vaos[2] = {emptyVao, spriteVao};
         glDeleteVertexArrays(2, vaos);
-        GLuint textures[4] = {still.texture, live.texture, whiteTexture, discTexture};
-        glDeleteTextures(4, textures);
+        GLuint textures[2] = {still.texture, live.texture};
+        glDeleteTextures(2, textures);
         GLuint fbos[2] = {still.fbo, live.fbo};
         glDeleteFramebuffers(2, fbos);
         built = false;
@@ -333,7 +340,10 @@ struct Renderer::Impl {
         const std::string block = shaders::FRAME_BLOCK;
         bool ok = MeshProgram(0) != nullptr;
         ok = make(depth, "shadow depth", block + shaders::DEPTH_VS, block + shaders::DEPTH_FS) && ok;
-        ok = make(sprite, "sprite", block + shaders::SPRITE_VS, block + shaders::SPRITE_FS) && ok;
+        const char* fillDefines[SPRITE_FILLS] = {"#define SPRITE_DISC 1\n", "#define SPRITE_PLAIN 1\n", ""};
+        for (int i = 0; i < SPRITE_FILLS; ++i)
+            ok = make(sprite[i], "sprite", fillDefines[i] + block + shaders::SPRITE_VS,
+                      fillDefines[i] + block + shaders::SPRITE_FS) && ok;
         ok = make(sky, "sky", shaders::SkyDefines() + block + shaders::SKY_VS, block + shaders::SKY_FS) && ok;
         if (!ok) {
             failed = true;
@@ -350,20 +360,6 @@ struct Renderer::Impl {
         glBindBufferBase(GL_UNIFORM_BUFFER, ROPE_BINDING, ropeUbo);
         glGenVertexArrays(1, &emptyVao);
         glGenBuffers(1, &instanceVbo);
-
-        const std::uint8_t white = 255;
-        whiteTexture = MakeTexture(1, 1, &white, false);
-        constexpr int DISC = 64;
-        std::vector<std::uint8_t> disc(DISC * DISC);
-        for (int y = 0; y < DISC; ++y)
-            for (int x = 0; x < DISC; ++x) {
-                float dx = (static_cast<float>(x) + 0.5f) / DISC * 2.f - 1.f;
-                float dy = (static_cast<float>(y) + 0.5f) / DISC * 2.f - 1.f;
-                float r = std::sqrt(dx * dx + dy * dy);
-                float v = math::Clamp01((1.f - r) / 0.35f);
-                disc[static_cast<size_t>(y * DISC + x)] = static_cast<std::uint8_t>(v * v * (3.f - 2.f * v) * 255.f);
-            }
-        discTexture = MakeTexture(DISC, DISC, disc.data(), true);
 
         glGenVertexArrays(1, &spriteVao);
         glBindVertexArray(spriteVao);
@@ -647,10 +643,10 @@ struct Renderer::Impl {
 
     // ---- sprites: particles, lines, text ---------------------------------------------------
 
-    void BeginBatch(GLuint texture) {
+    void BeginBatch(SpriteFill fill, GLuint texture = 0) {
         std::uint32_t quad = static_cast<std::uint32_t>(spriteVertices.size() / 4);
-        if (!batches.empty() && batches.back().texture == texture) return;
-        batches.push_back({texture, quad, 0});
+        if (!batches.empty() && batches.back().fill == fill && batches.back().texture == texture) return;
+        batches.push_back({fill, texture, quad, 0});
     }
     void EndBatch() {
         if (batches.empty()) return;
@@ -679,7 +675,7 @@ struct Renderer::Impl {
         if (ps.ParticleCount() == 0) return;
         const Material* m = ps.SharedMaterial();
         Color tint = m ? m->color : Color();
-        BeginBatch(discTexture);
+        BeginBatch(SpriteFill::DISC);
         const Particle* particles = ps.Particles();
         for (int i = 0; i < ps.ParticleCount(); ++i) {
             const Particle& p = particles[i];
@@ -703,7 +699,7 @@ struct Renderer::Impl {
             Vector3 s = math::Normalized(glm::cross(tangent, cameraPos - point(i)));
             return s * (line.width * 0.5f);
         };
-        BeginBatch(whiteTexture);
+        BeginBatch(SpriteFill::PLAIN);
         Vector3 previous = point(0), previousSide = side(0);
         for (size_t i = 1; i < n; ++i) {
             Vector3 p = point(i), s = side(i);
@@ -727,7 +723,7 @@ struct Renderer::Impl {
         std::string_view all = text.text;
         int lineCount = 1 + static_cast<int>(std::count(all.begin(), all.end(), '\n'));
         float baseline = static_cast<float>(lineCount) * text.characterSize * 0.5f - font.Ascent() * scale;
-        BeginBatch(font.texture);
+        BeginBatch(SpriteFill::GLYPHS, font.texture);
         size_t start = 0;
         while (start <= all.size()) {
             size_t end = all.find('\n', start);
@@ -1210,11 +1206,16 @@ bool Renderer::Render(Camera* camera) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        glUseProgram(r.sprite.id);
         glBindVertexArray(r.spriteVao);
         glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
+        const Program* bound = nullptr;
         for (const SpriteBatch& b : r.batches) {
-            glBindTexture(GL_TEXTURE_2D, b.texture);
+            const Program* p = &r.sprite[static_cast<int>(b.fill)];
+            if (p != bound) {
+                glUseProgram(p->id);
+                bound = p;
+            }
+            if (b.fill == SpriteFill::GLYPHS) glBindTexture(GL_TEXTURE_2D, b.texture);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
             ++s.drawCalls;

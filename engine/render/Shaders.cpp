@@ -205,13 +205,24 @@ void main() {
 }
 )";
 
+// Coverage comes from a one-channel texture (glyphs), or is worked out where a texture lookup
+// would cost more than the sum: SPRITE_DISC for particles (the soft disc of DiscCoverage),
+// SPRITE_PLAIN for line segments (full).
 const char* const SPRITE_FS = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;   // one channel: coverage
 out vec4 fragColor;
 void main() {
+#if defined(SPRITE_DISC)
+    vec2 d = vUv * 2.0 - 1.0;
+    float v = clamp((1.0 - sqrt(dot(d, d))) * (1.0 / 0.35), 0.0, 1.0);
+    float a = vColor.a * v * v * (3.0 - 2.0 * v);
+#elif defined(SPRITE_PLAIN)
+    float a = vColor.a;
+#else
     float a = vColor.a * texture(uTexture, vUv).r;
+#endif
     if (a < 0.004) discard;
     fragColor = vec4(vColor.rgb, a);
 }

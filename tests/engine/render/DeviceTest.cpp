@@ -104,13 +104,15 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
     };
     const Pair programs[] = {
         {"depth", "", shaders::DEPTH_VS, shaders::DEPTH_FS},
-        {"sprite", "", shaders::SPRITE_VS, shaders::SPRITE_FS},
+        {"sprite (glyphs)", "", shaders::SPRITE_VS, shaders::SPRITE_FS},
+        {"sprite (disc)", "#define SPRITE_DISC 1\n", shaders::SPRITE_VS, shaders::SPRITE_FS},
+        {"sprite (plain)", "#define SPRITE_PLAIN 1\n", shaders::SPRITE_VS, shaders::SPRITE_FS},
         {"sky", shaders::SkyDefines(), shaders::SKY_VS, shaders::SKY_FS},
     };
     for (const Pair& p : programs) {
         std::string log;
         unsigned id = CompileProgram(p.label, true, p.defines + shaders::FRAME_BLOCK + p.vs,
-                                     std::string(shaders::FRAME_BLOCK) + p.fs, &log);
+                                     p.defines + shaders::FRAME_BLOCK + p.fs, &log);
         EXPECT_NE(id, 0u) << p.label << ": " << log;
     }
     // Every variant of the mesh programs: shadows (one or four lookups), fog, double-sided, for

@@ -171,6 +171,37 @@ TEST_F(OffscreenTest, ParticlesLinesAndTextPutPixelsWhereTheyStand) {
     EXPECT_EQ(log.Count(LogLevel::ERROR, "font"), 1) << "a missing font is reported once";
 }
 
+TEST_F(OffscreenTest, AParticleIsASoftDiscFullInTheMiddleFadingToNothingAtItsRim) {
+    Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    cam->clearMode = ClearMode::SOLID_COLOR;
+    cam->backgroundColor = Color(0, 0, 0);
+    auto* ps = scene->CreateObject("Fx")->AddComponent<ParticleSystem>();
+    ps->Stop(true);
+    ps->main.startSpeed = {0.f, 0.f};
+    ps->main.startSize = {3.f, 3.f};
+    ps->main.startColor.color = Color(1, 1, 1, 1);
+    ps->shape.radius = 0.f;
+    ps->Emit(1);
+    Picture p = Draw();
+    const Vector3 centre = cam->WorldToScreenPoint({0, 0, 0}), edge = cam->WorldToScreenPoint({1.5f, 0, 0});
+    const float radius = std::fabs(edge.x - centre.x);
+    ASSERT_GT(radius, 20.f);
+    // Coverage along the disc's radius: full out to 0.65 of it, then easing down to none at it.
+    struct Sample {
+        float along;  // fraction of the radius from the centre
+        float low, high;
+    };
+    const Sample samples[] = {{0.f, 0.97f, 1.f}, {0.6f, 0.97f, 1.f}, {0.825f, 0.35f, 0.65f}, {1.05f, 0.f, 0.02f}};
+    for (const Sample& s : samples) {
+        const int x = static_cast<int>(centre.x + s.along * radius);
+        const float v = p.At(x, p.height - 1 - static_cast<int>(centre.y)).g;
+        EXPECT_GE(v, s.low) << s.along;
+        EXPECT_LE(v, s.high) << s.along;
+    }
+    const int corner = static_cast<int>(0.8f * radius);  // the quad's corner lies outside the disc
+    EXPECT_LT(p.At(static_cast<int>(centre.x) + corner, p.height - 1 - static_cast<int>(centre.y) + corner).g, 0.02f);
+}
+
 TEST_F(OffscreenTest, TubeAndVerletRopeDrawFromTheirPoints) {
     Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
     cam->clearMode = ClearMode::SOLID_COLOR;
