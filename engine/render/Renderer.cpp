@@ -107,6 +107,7 @@ struct MeshItem {
     Matrix4 model{1.f};
     Color color{};
     Vector3 centre{0.f}, extent{0.f};  // world-space box around the drawn triangles
+    Vector3 lightCentre{0.f}, lightExtent{0.f};  // the same box in light space (with shadows)
     float depth = 0.f;                 // squared distance from the camera to `centre`
     int variant = 0;
     bool castShadows = true;
@@ -117,11 +118,6 @@ struct MeshItem {
     bool ownShadowOnly = false;        // no other caster's shadow reaches it: drawn without the map
 };
 
-/// A shadow caster's box in light space.
-struct LightBox {
-    Vector3 lo, hi;
-    const MeshItem* item = nullptr;
-};
 
 using CasterKey = MeshRenderer::CasterKey;
 
@@ -281,7 +277,6 @@ struct Renderer::Impl {
     std::vector<MeshItem> items;            // every mesh renderer with something to draw
     std::vector<MeshItem*> opaque, blended;
     std::vector<MeshItem*> stillCasters, movingCasters;
-    std::vector<LightBox> casterBoxes;
     std::vector<CasterKey> stillKeys, lastStill, movingKeys, lastMoving;
     std::vector<DrawGroup> opaqueGroups, blendedGroups, stillGroups, movingGroups;
     std::vector<InstanceData> instances;
@@ -296,8 +291,10 @@ struct Renderer::Impl {
         if (!built || generation != GraphicsDevice::Generation() || !GraphicsDevice::CurrentGl()) return;
         for (Program& p : meshPrograms)
             if (p.id) glDeleteProgram(p.id);
-        for (Program* p : {&depth, &sky, &sprite[0], &sprite[1], &sprite[2]})
+        for (Program* p : {&depth, &sky})
             if (p->id) glDeleteProgram(p->id);
+        for (Program& p : sprite)
+            if (p.id) glDeleteProgram(p.id);
         GLuint buffers[5] = {frameUbo, ropeUbo, spriteVbo, spriteIbo, instanceVbo};
         glDeleteBuffers(5, buffers);
         GLuint vaos[2] = {emptyVao, spriteVao};
@@ -380,7 +377,6 @@ struct Renderer::Impl {
         opaque.reserve(256);
         blended.reserve(64);
         for (auto* list : {&stillCasters, &movingCasters}) list->reserve(256);
-        casterBoxes.reserve(256);
         for (auto* keys : {&stillKeys, &lastStill, &movingKeys, &lastMoving}) keys->reserve(256);
         for (auto* groups : {&opaqueGroups, &blendedGroups, &stillGroups, &movingGroups}) groups->reserve(64);
         instances.reserve(512);
@@ -904,7 +900,6 @@ bool Renderer::Render(Camera* camera) {
     r.opaque.clear();
     r.blended.clear();
     for (auto* list : {&r.stillCasters, &r.movingCasters}) list->clear();
-    r.casterBoxes.clear();
     r.stillKeys.clear();
     r.movingKeys.clear();
     r.spriteVertices.clear();
@@ -954,22 +949,18 @@ bool Renderer::Render(Camera* camera) {
     // Blended meshes cast nothing: a see-through door should not darken the floor.
     auto casts = [](const MeshItem& item) { return item.castShadows && !item.rope && item.color.a >= 0.999f; };
     if (shadows) {
+        for (MeshItem& item : r.items) TransformBox(lightView, item.centre, item.extent, item.lightCentre, item.lightExtent);
         // The needed box reaches back towards the light over every caster above it.
         for (const MeshItem& item : r.items) {
-            if (!casts(item)) continue;
-            Vector3 c, e;
-            TransformBox(lightView, item.centre, item.extent, c, e);
-            if (CastsInto(c, e, boxMin, boxMax)) boxMax.z = std::max(boxMax.z, c.z + e.z);
+            const Vector3 &c = item.lightCentre, &e = item.lightExtent;
+            if (casts(item) && CastsInto(c, e, boxMin, boxMax)) boxMax.z = std::max(boxMax.z, c.z + e.z);
         }
         r.HoldShadowBox(lightView, boxMin, boxMax);
         const ShadowBox& b = r.box;
         // The casters over the kept box: those that kept still for a while go into the cached
         // map, the others are drawn over a copy of it every frame they change.
         for (MeshItem& item : r.items) {
-            if (!casts(item)) continue;
-            Vector3 c, e;
-            TransformBox(lightView, item.centre, item.extent, c, e);
-            if (!CastsInto(c, e, b.min, b.max)) continue;
+            if (!casts(item) || !CastsInto(item.lightCentre, item.lightExtent, b.min, b.max)) continue;
             const CasterKey key{item.mesh, item.mesh->Version(), item.model, item.doubleSided};
             MeshRenderer::CasterHistory& h = item.source->casterHistory;
             if (h.key == key) h.stillFrames = std::min(h.stillFrames + 1, SETTLE_FRAMES);
@@ -977,7 +968,6 @@ bool Renderer::Render(Camera* camera) {
             const bool still = h.stillFrames >= SETTLE_FRAMES;
             (still ? r.stillCasters : r.movingCasters).push_back(&item);
             (still ? r.stillKeys : r.movingKeys).push_back(key);
-            r.casterBoxes.push_back({c - e, c + e, &item});
         }
         const float size = static_cast<float>(r.shadowSize);
         const float hx = (b.max.x - b.min.x) * 0.5f, hy = (b.max.y - b.min.y) * 0.5f;
@@ -1007,13 +997,13 @@ bool Renderer::Render(Camera* camera) {
                 if (!item->receiveShadows || item->material->shading != Shading::LIT || item->rope ||
                     item->doubleSided || !item->mesh->IsSingleConvexShape())
                     continue;
-                Vector3 c, e;
-                TransformBox(lightView, item->centre, item->extent, c, e);
-                const Vector3 lo = c - e - Vector3(reach, reach, 0.f), hi = c + e + Vector3(reach, reach, 0.f);
-                item->ownShadowOnly = std::none_of(r.casterBoxes.begin(), r.casterBoxes.end(), [&](const LightBox& k) {
-                    return k.item != item && k.hi.x >= lo.x && k.lo.x <= hi.x && k.hi.y >= lo.y && k.lo.y <= hi.y &&
-                           k.hi.z >= lo.z;
-                });
+                const Vector3 grown = item->lightExtent + Vector3(reach, reach, 0.f);
+                auto reaches = [&](const MeshItem* caster) {
+                    return caster != item && CastsInto(caster->lightCentre, caster->lightExtent,
+                                                       item->lightCentre - grown, item->lightCentre + grown);
+                };
+                item->ownShadowOnly = std::none_of(r.stillCasters.begin(), r.stillCasters.end(), reaches) &&
+                                      std::none_of(r.movingCasters.begin(), r.movingCasters.end(), reaches);
                 s.ownShadowOnly += item->ownShadowOnly;
             }
     } else {
