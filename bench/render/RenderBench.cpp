@@ -179,6 +179,7 @@ void RunFrames(benchmark::State& state, bool readBack) {
     state.counters["culled"] = b.renderer->Stats().culled;
     state.counters["triangles"] = b.renderer->Stats().triangles;
     state.counters["own_shadow_only"] = b.renderer->Stats().ownShadowOnly;
+    state.counters["coarser"] = b.renderer->Stats().coarser;
     state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
     state.counters["all_threads_cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }

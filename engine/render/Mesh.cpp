@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/core/Json.h"
@@ -21,7 +22,8 @@ void ReleaseMeshGpu(MeshGpu& gpu) {
 
 Mesh::Mesh(const Mesh& other)
     : Asset(other), primitives(other.primitives), vertices(other.vertices), indices(other.indices),
-      boundsMin(other.boundsMin), boundsMax(other.boundsMax), singleConvexShape(other.singleConvexShape) {}
+      boundsMin(other.boundsMin), boundsMax(other.boundsMax), singleConvexShape(other.singleConvexShape),
+      roundSegments(other.roundSegments) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
@@ -31,6 +33,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
     boundsMin = other.boundsMin;
     boundsMax = other.boundsMax;
     singleConvexShape = other.singleConvexShape;
+    roundSegments = other.roundSegments;
     version = NextVersion();
     return *this;
 }
@@ -57,6 +60,7 @@ std::uint64_t Mesh::NextVersion() {
 void Mesh::MarkChanged() {
     version = NextVersion();
     singleConvexShape = false;
+    roundSegments = 0;
     if (vertices.empty()) {
         boundsMin = boundsMax = Vector3(0.f);
         return;
@@ -92,7 +96,32 @@ bool Mesh::Build(std::string& error) {
     }
     MarkChanged();
     singleConvexShape = primitives.size() == 1;
+    for (const MeshPrimitive& p : primitives)
+        if (p.shape != PrimitiveShape::BOX && p.shape != PrimitiveShape::PLANE)
+            roundSegments = roundSegments ? std::min(roundSegments, p.segments) : p.segments;
     return true;
+}
+
+const Mesh* Mesh::Coarser() const {
+    if (coarserOf == version) return coarser.get();  // made (or found impossible) since the last change
+    coarser.reset();
+    coarserOf = version;
+    // Only a built mesh with a round part that still has segments to spare.
+    bool spare = false;
+    if (roundSegments > 0)
+        for (const MeshPrimitive& p : primitives)
+            spare = spare || (p.shape != PrimitiveShape::BOX && p.shape != PrimitiveShape::PLANE &&
+                              p.segments > COARSE_MIN_SEGMENTS);
+    if (!spare) return nullptr;
+    auto m = std::make_unique<Mesh>();
+    m->primitives = primitives;
+    for (MeshPrimitive& p : m->primitives)
+        if (p.shape != PrimitiveShape::BOX && p.shape != PrimitiveShape::PLANE)
+            p.segments = std::max(std::min(p.segments, COARSE_MIN_SEGMENTS), p.segments / 2);
+    std::string error;
+    if (!m->Build(error)) return nullptr;  // cannot happen: the primitives built before
+    coarser = std::move(m);
+    return coarser.get();
 }
 
 bool Mesh::OnLoaded(std::string& error) { return Build(error); }
@@ -132,6 +161,8 @@ bool Mesh::FromJson(const Json& j, Mesh& out, std::string& error) {
     out.vertices = std::move(loaded.vertices);
     out.indices = std::move(loaded.indices);
     out.MarkChanged();
+    out.singleConvexShape = loaded.singleConvexShape;
+    out.roundSegments = loaded.roundSegments;
     return true;
 }
 

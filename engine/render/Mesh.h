@@ -5,6 +5,7 @@
 // colours); `Build()` turns the list into triangles. Meshes are shared by pointer; renderers
 // hold a Ref to them.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -113,6 +114,16 @@ public:
     /// which can shadow nothing of itself but its own side turned from the light.
     bool IsSingleConvexShape() const { return singleConvexShape; }
 
+    /// Round primitives are never thinned out below this many segments.
+    static constexpr int COARSE_MIN_SEGMENTS = 6;
+    /// The same primitives with half the segments around their round shapes (at least
+    /// COARSE_MIN_SEGMENTS), for drawing the mesh small on screen. Built on first use and kept
+    /// until this mesh changes; null when the triangles are not those Build() made or nothing
+    /// round in it has segments to spare.
+    const Mesh* Coarser() const;
+    /// The fewest segments around any round primitive Build() made (0: none, or not built).
+    int RoundSegments() const { return roundSegments; }
+
     MeshGpu& Gpu() const { return gpu; }
 
 private:
@@ -120,7 +131,10 @@ private:
     std::vector<std::uint32_t> indices;
     Vector3 boundsMin{0.f}, boundsMax{0.f};
     bool singleConvexShape = false;
+    int roundSegments = 0;
     std::uint64_t version = NextVersion();
+    mutable std::unique_ptr<Mesh> coarser;
+    mutable std::uint64_t coarserOf = 0;  // the version `coarser` was made (or found impossible) for
     mutable MeshGpu gpu;
 
     static std::uint64_t NextVersion();

@@ -67,19 +67,25 @@ constexpr GLint TEXTURE_UNIT = 0;
 constexpr GLint SHADOW_UNIT = 1;
 
 // Mesh program variants: bit 0 double-sided, bit 1 fog, bit 2 shadows, bit 3 the rope's vertex
-// stage (always double-sided), bit 4 four shadow lookups instead of one. Each is built the
-// first time a mesh needs it.
+// stage (always double-sided), bit 4 four shadow lookups instead of one, bit 5 opaque (no alpha
+// to carry). Each is built the first time a mesh needs it.
 constexpr int VARIANT_DOUBLE_SIDED = 1;
 constexpr int VARIANT_FOG = 2;
 constexpr int VARIANT_SHADOWS = 4;
 constexpr int VARIANT_ROPE = 8;
 constexpr int VARIANT_SOFT_SHADOWS = 16;
-constexpr int VARIANT_COUNT = 32;
+constexpr int VARIANT_OPAQUE = 32;
+constexpr int VARIANT_COUNT = 64;
 
 // A mesh whose bounding sphere fills more of the view than this (the sine of half the angle it
 // is seen under: 0.5 is 60 degrees) is a backdrop, such as a floor: it is drawn after the other
 // opaque meshes, so the props standing on it hide its pixels before they are shaded.
 constexpr float BACKDROP_SINE = 0.5f;
+
+// A mesh is drawn with its coarser versions (Mesh::Coarser) while that moves its outline by no
+// more than this many pixels: the round props far down a course cost a fraction of the triangles
+// and look the same.
+constexpr float COARSE_ERROR_PIXELS = 2.f;
 
 // The fitted shadow box grows and shrinks in whole steps of this many world units, so its texel
 // size (and the look of shadow edges) changes only now and then as the camera moves.
@@ -90,6 +96,8 @@ constexpr float SHADOW_BOX_MARGIN = 0.5f;
 // the view stays inside it, so a camera that follows a racer does not redraw the still casters'
 // map every frame.
 constexpr float SHADOW_BOX_HOLD = 2.f;
+// Texels along each edge of the shadow maps that no caster is drawn into.
+constexpr GLint SHADOW_EDGE = 1;
 
 glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -103,7 +111,8 @@ struct SpriteVertex {
 struct MeshItem {
     const MeshRenderer* source = nullptr;
     const Material* material = nullptr;
-    const Mesh* mesh = nullptr;
+    const Mesh* mesh = nullptr;      // the renderer's mesh: cast into the shadow maps
+    const Mesh* drawMesh = nullptr;  // what the camera's picture draws: it or a coarser version
     Matrix4 model{1.f};
     Color color{};
     Vector3 centre{0.f}, extent{0.f};  // world-space box around the drawn triangles
@@ -252,6 +261,7 @@ struct Renderer::Impl {
     bool failed = false;
     std::uint32_t generation = 0;
     bool es = false;
+    float pixelsPerUnit = 0.f;  // on screen, of a unit seen from one unit away
     Program meshPrograms[VARIANT_COUNT];
     bool variantTried[VARIANT_COUNT] = {};
     Program depth, sky;
@@ -315,7 +325,7 @@ struct Renderer::Impl {
             const bool rope = (v & VARIANT_ROPE) != 0;
             const bool doubleSided = rope || (v & VARIANT_DOUBLE_SIDED) != 0;
             const std::string defines = shaders::StandardDefines((v & VARIANT_SHADOWS) != 0, (v & VARIANT_SOFT_SHADOWS) != 0,
-                                                                 (v & VARIANT_FOG) != 0, doubleSided);
+                                                                 (v & VARIANT_FOG) != 0, doubleSided, (v & VARIANT_OPAQUE) != 0);
             const std::string block = shaders::FRAME_BLOCK;
             p.id = CompileProgram(rope ? "verlet rope" : "standard", es,
                                   defines + block + shaders::SHADE_VS + (rope ? shaders::ROPE_VS : shaders::STANDARD_VS),
@@ -385,7 +395,7 @@ struct Renderer::Impl {
         return true;
     }
 
-    void EnsureShadowMaps(int size, bool es) {
+    void EnsureShadowMaps(int size) {
         size = std::clamp(size, 64, 4096);
         if (live.texture && shadowSize == size) return;
         shadowSize = size;
@@ -401,15 +411,12 @@ struct Renderer::Impl {
                          nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            // Outside the box everything is lit: a far border compares as "not in shadow". GLES
-            // 3.0 has no border; there the fitted box's margin keeps lookups inside.
-            const GLint wrap = es ? GL_CLAMP_TO_EDGE : GL_CLAMP_TO_BORDER;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-            if (!es) {
-                const GLfloat border[4] = {1.f, 1.f, 1.f, 1.f};
-                glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-            }
+            // Outside the box everything is lit: the casters are never drawn into the outermost
+            // ring of texels (see SHADOW_EDGE), which stays at the far depth, and lookups beyond
+            // it repeat that ring. (A border colour would do the same, but costs the filter a test
+            // per texel, and GLES 3.0 has none.)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
             glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
@@ -477,7 +484,8 @@ struct Renderer::Impl {
             if (!groups.empty()) {
                 DrawGroup& g = groups.back();
                 const MeshItem& head = *list[g.first];
-                if (!item.rope && !head.rope && item.mesh == head.mesh && item.doubleSided == head.doubleSided &&
+                const bool sameMesh = shadowPass ? item.mesh == head.mesh : item.drawMesh == head.drawMesh;
+                if (!item.rope && !head.rope && sameMesh && item.doubleSided == head.doubleSided &&
                     (shadowPass || (item.variant == head.variant && item.backdrop == head.backdrop))) {
                     ++g.count;
                     g.depth = std::min(g.depth, item.depth);
@@ -778,7 +786,7 @@ struct Renderer::Impl {
         MeshItem item;
         item.source = &mr;
         item.material = m;
-        item.mesh = mesh;
+        item.mesh = item.drawMesh = mesh;
         item.model = tube ? Matrix4(1.f) : mr.GetTransform().LocalToWorld();
         item.color = Mul(m->color, mr.tint);
         item.castShadows = mr.castShadows;
@@ -804,6 +812,16 @@ struct Renderer::Impl {
         TransformBox(item.model, (lo + hi) * 0.5f, (hi - lo) * 0.5f, item.centre, item.extent);
         item.depth = math::SqrMagnitude(item.centre - cameraPos);
         item.backdrop = math::SqrMagnitude(item.extent) > BACKDROP_SINE * BACKDROP_SINE * item.depth;
+        // Small on screen: the coarsest version whose outline stays within COARSE_ERROR_PIXELS (a
+        // circle of n segments falls short of its radius r by r (1 - cos(pi / n))).
+        if (!item.rope && item.depth > 0.f) {
+            const float radiusPixels = glm::length(item.extent) * pixelsPerUnit / std::sqrt(item.depth);
+            for (const Mesh* c = mesh->Coarser(); c; c = c->Coarser()) {
+                const float error = radiusPixels * (1.f - std::cos(math::PI / static_cast<float>(c->RoundSegments())));
+                if (error > COARSE_ERROR_PIXELS) break;
+                item.drawMesh = c;
+            }
+        }
         items.push_back(item);
     }
 };
@@ -874,6 +892,8 @@ bool Renderer::Render(Camera* camera) {
         fogStart = camera->fogStart;
         fogEnd = camera->fogEnd;
         cameraFar = camera->farClipPlane;
+        const float tanHalfFov = std::tan(math::Clamp(camera->fieldOfView, 1.f, 179.f) * 0.5f * math::DEG2RAD);
+        r.pixelsPerUnit = static_cast<float>(height) * 0.5f / tanHalfFov;
     }
     const Light* light = Light::FirstIn(&scene);
     Vector3 toLight = light ? -light->Direction() : math::Normalized(Vector3(0.4f, 1.f, -0.3f));
@@ -924,6 +944,7 @@ bool Renderer::Render(Camera* camera) {
             ++s.culled;
             continue;
         }
+        s.coarser += item.drawMesh != item.mesh;
         if (item.color.a < 0.999f) r.blended.push_back(&item);
         else r.opaque.push_back(&item);
         if (item.receiveShadows && item.material->shading == Shading::LIT) {
@@ -941,7 +962,7 @@ bool Renderer::Render(Camera* camera) {
     Vector3 boxMin(0.f), boxMax(0.f);
     Matrix4 lightView(1.f);
     if (shadows) {
-        r.EnsureShadowMaps(light->shadowResolution, device.IsEs());
+        r.EnsureShadowMaps(light->shadowResolution);
         lightView = LightSpace(light->Direction());
         shadows = r.FitShadowBox(f.invViewProj, cameraPos, cameraFar, std::max(1.f, light->shadowDistance),
                                  receiversMin, receiversMax, lightView, boxMin, boxMax);
@@ -1032,7 +1053,10 @@ bool Renderer::Render(Camera* camera) {
         if (!r.MeshProgram(v)) v = item->rope ? VARIANT_ROPE | VARIANT_DOUBLE_SIDED : 0;
         item->variant = v;
     };
-    for (MeshItem* item : r.opaque) chooseVariant(item);
+    for (MeshItem* item : r.opaque) {
+        chooseVariant(item);
+        if (r.MeshProgram(item->variant | VARIANT_OPAQUE)) item->variant |= VARIANT_OPAQUE;
+    }
     for (MeshItem* item : r.blended) chooseVariant(item);
     // Opaque: meshes sharing a mesh and a program in one draw; the draws by program, then front
     // to back so nearer meshes hide the pixels behind them before those are shaded, backdrops
@@ -1040,7 +1064,7 @@ bool Renderer::Render(Camera* camera) {
     std::sort(r.opaque.begin(), r.opaque.end(), [](const MeshItem* a, const MeshItem* b) {
         if (a->backdrop != b->backdrop) return b->backdrop;
         if (a->variant != b->variant) return a->variant < b->variant;
-        if (a->mesh != b->mesh) return std::less<const Mesh*>()(a->mesh, b->mesh);
+        if (a->drawMesh != b->drawMesh) return std::less<const Mesh*>()(a->drawMesh, b->drawMesh);
         return a->depth < b->depth;
     });
     std::sort(r.blended.begin(), r.blended.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
@@ -1097,10 +1121,15 @@ bool Renderer::Render(Camera* camera) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.f, 2.f);
         glUseProgram(r.depth.id);
+        // The casters stay out of the outermost ring of texels, which keeps the far depth of the
+        // clear (and reaches the live map through the copy): lookups past the box read it as lit.
+        glScissor(SHADOW_EDGE, SHADOW_EDGE, size - 2 * SHADOW_EDGE, size - 2 * SHADOW_EDGE);
         if (drawStill) {
             glBindFramebuffer(GL_FRAMEBUFFER, r.still.fbo);
             glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
             r.DrawCasters(r.stillCasters, r.stillGroups, s);
+            glDisable(GL_SCISSOR_TEST);
             r.stillKeys.swap(r.lastStill);
             r.lastLightViewProj = f.lightViewProj;
             r.stillValid = true;
@@ -1110,7 +1139,9 @@ bool Renderer::Render(Camera* camera) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.live.fbo);
         glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, r.live.fbo);
+        glEnable(GL_SCISSOR_TEST);
         r.DrawCasters(r.movingCasters, r.movingGroups, s);
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         r.movingKeys.swap(r.lastMoving);
         r.liveValid = true;
@@ -1168,10 +1199,10 @@ bool Renderer::Render(Camera* camera) {
                 glUniform1i(p->pointCount, static_cast<GLint>(n));
                 glUniform1f(p->width, m.GetFloat("_Width", 0.025f));
             }
-            r.Upload(*item.mesh);
-            glBindVertexArray(item.mesh->Gpu().vao);
+            r.Upload(*item.drawMesh);
+            glBindVertexArray(item.drawMesh->Gpu().vao);
             r.BindInstances(g.firstInstance);
-            const GLsizei count = static_cast<GLsizei>(item.mesh->Indices().size());
+            const GLsizei count = static_cast<GLsizei>(item.drawMesh->Indices().size());
             glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.count));
             ++s.drawCalls;
             s.meshes += static_cast<int>(g.count);

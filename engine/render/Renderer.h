@@ -37,6 +37,7 @@ struct RenderStats {
     int sprites = 0;       // particles, line segments and glyphs drawn
     int triangles = 0;
     int ownShadowOnly = 0; // shadow receivers no other caster reached, drawn without a map lookup
+    int coarser = 0;       // meshes drawn with a coarser version (small on screen)
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
     bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn

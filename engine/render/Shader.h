@@ -29,7 +29,7 @@ constexpr int SKY_VERTICES = SKY_COLUMNS * SKY_ROWS * 6;
 std::string SkyDefines();
 /// The #define lines that pick a mesh program's variant: sampling the shadow map (once, or four
 /// times for wider edges), fading into fog, and shading back faces with a flipped normal.
-std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided);
+std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided, bool opaque);
 }  // namespace shaders
 
 /// "#version 330 core" or "#version 300 es", plus the default precisions.

@@ -43,12 +43,21 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aTint;      // material colour x renderer tint
 layout(location = 11) in vec2 aMaterial;  // x: shading (0 lit, 1 unlit, 2 emissive), y: emission
+// Opaque surfaces leave the alpha out: one value less to interpolate over every pixel.
+#ifdef OPAQUE
+out vec3 vLit;
+#else
 out vec4 vLit;
+#endif
 out vec3 vShade;
 out vec3 vShadowPos;
 out float vFog;
 #ifdef DOUBLE_SIDED
+#ifdef OPAQUE
+out vec3 vLitBack;
+#else
 out vec4 vLitBack;
+#endif
 out vec3 vShadeBack;
 #endif
 
@@ -73,9 +82,20 @@ void Shade(vec3 worldPos, vec3 normal, vec4 vertexColor, vec4 clipPos) {
     vec4 albedo = vertexColor * aTint;
     int shading = int(aMaterial.x + 0.5);
     vec3 n = normalize(normal);
-    Light(n, albedo, shading, vLit, vShade);
+    vec4 lit;
+    Light(n, albedo, shading, lit, vShade);
+#ifdef OPAQUE
+    vLit = lit.rgb;
+#else
+    vLit = lit;
+#endif
 #ifdef DOUBLE_SIDED
-    Light(-n, albedo, shading, vLitBack, vShadeBack);
+    Light(-n, albedo, shading, lit, vShadeBack);
+#ifdef OPAQUE
+    vLitBack = lit.rgb;
+#else
+    vLitBack = lit;
+#endif
 #endif
     // The map is looked up a little off the surface, along its normal, and with a depth bias
     // that grows on grazing surfaces: neither lets a surface shadow itself in stripes.
@@ -98,12 +118,21 @@ void main() {
 )";
 
 const char* const STANDARD_FS = R"(
+// Opaque: the colour without its alpha, which is 1.
+#ifdef OPAQUE
+in vec3 vLit;
+#else
 in vec4 vLit;
+#endif
 in vec3 vShade;
 in vec3 vShadowPos;
 in float vFog;
 #ifdef DOUBLE_SIDED
+#ifdef OPAQUE
+in vec3 vLitBack;
+#else
 in vec4 vLitBack;
+#endif
 in vec3 vShadeBack;
 #endif
 uniform sampler2DShadow uShadowMap;
@@ -111,16 +140,15 @@ out vec4 fragColor;
 
 void main() {
 #ifdef DOUBLE_SIDED
-    vec4 lit = gl_FrontFacing ? vLit : vLitBack;
+    vec3 rgb = gl_FrontFacing ? vLit.rgb : vLitBack.rgb;
     vec3 shade = gl_FrontFacing ? vShade : vShadeBack;
 #else
-    vec4 lit = vLit;
+    vec3 rgb = vLit.rgb;
     vec3 shade = vShade;
 #endif
-    vec3 rgb = lit.rgb;
 #if defined(SHADOWS) && defined(SOFT_SHADOWS)
     // Four filtered comparisons on a rotated grid: each one blends 2x2 texels, together a
-    // wider 4x4-texel edge. Outside the map the border compares as lit.
+    // wider 4x4-texel edge. Outside the map its empty edge compares as lit.
     float r = uShadowParams.y * uShadowParams.z;
     float v = texture(uShadowMap, vec3(vShadowPos.xy + vec2(-0.5, -1.5) * r, vShadowPos.z));
     v += texture(uShadowMap, vec3(vShadowPos.xy + vec2(1.5, -0.5) * r, vShadowPos.z));
@@ -135,7 +163,13 @@ void main() {
 #ifdef FOG
     rgb = mix(min(rgb, vec3(1.0)), uFogColor.rgb, clamp(vFog, 0.0, 1.0));
 #endif
-    fragColor = vec4(rgb, lit.a);
+#if defined(OPAQUE)
+    fragColor = vec4(rgb, 1.0);
+#elif defined(DOUBLE_SIDED)
+    fragColor = vec4(rgb, gl_FrontFacing ? vLit.a : vLitBack.a);
+#else
+    fragColor = vec4(rgb, vLit.a);
+#endif
 }
 )";
 
@@ -265,8 +299,9 @@ std::string SkyDefines() {
     return "#define SKY_COLUMNS " + std::to_string(SKY_COLUMNS) + "\n#define SKY_ROWS " + std::to_string(SKY_ROWS) + "\n";
 }
 
-std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided) {
+std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided, bool opaque) {
     std::string d;
+    if (opaque) d += "#define OPAQUE 1\n";
     if (shadows) d += "#define SHADOWS 1\n";
     if (shadows && softShadows) d += "#define SOFT_SHADOWS 1\n";
     if (fog) d += "#define FOG 1\n";

@@ -115,11 +115,11 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
                                      p.defines + shaders::FRAME_BLOCK + p.fs, &log);
         EXPECT_NE(id, 0u) << p.label << ": " << log;
     }
-    // Every variant of the mesh programs: shadows (one or four lookups), fog, double-sided, for
-    // the standard and the rope vertex stages.
-    for (int v = 0; v < 16; ++v) {
-        const bool shadows = v & 1, soft = v & 2, fog = v & 4, doubleSided = v & 8;
-        const std::string defines = shaders::StandardDefines(shadows, soft, fog, doubleSided);
+    // Every variant of the mesh programs: shadows (one or four lookups), fog, double-sided,
+    // opaque, for the standard and the rope vertex stages.
+    for (int v = 0; v < 32; ++v) {
+        const bool shadows = v & 1, soft = v & 2, fog = v & 4, doubleSided = v & 8, opaque = v & 16;
+        const std::string defines = shaders::StandardDefines(shadows, soft, fog, doubleSided, opaque);
         for (const char* vertex : {shaders::STANDARD_VS, shaders::ROPE_VS}) {
             std::string log;
             unsigned id = CompileProgram("mesh", true, defines + shaders::FRAME_BLOCK + shaders::SHADE_VS + vertex,

@@ -193,6 +193,33 @@ TEST_F(FrameCostTest, AConvexMeshNoOtherShadowReachesIsShadedWithoutTheMapAsTheM
     }
 }
 
+TEST_F(FrameCostTest, ABallSmallOnScreenIsDrawnCoarserWithinAPixelOfItsOutline) {
+    // A unit ball straight ahead at growing distances: near, all its triangles; far, a coarser
+    // version, whose outline stays within a pixel of the ball's true one.
+    Mesh ball = render_test::MakeMesh(PrimitiveShape::SPHERE);
+    Material red = Flat(Color(1, 0, 0));
+    Camera* cam = AddCamera({0, 0, 0}, {0, 0, 1});
+    MeshRenderer* r = AddMesh("Ball", ball, &red, {0, 0, 2});
+    const float pixelsPerUnit = static_cast<float>(H) * 0.5f / std::tan(cam->fieldOfView * 0.5f * math::DEG2RAD);
+    const int fullTriangles = static_cast<int>(ball.Indices().size() / 3);
+    for (float distance : {2.f, 4.f, 7.f, 12.f}) {
+        SCOPED_TRACE(distance);
+        r->GetTransform().SetPosition({0, 0, distance});
+        Picture p = Draw();
+        const bool near = distance < 3.f;
+        EXPECT_EQ(renderer->Stats().coarser, near ? 0 : 1);
+        if (near) EXPECT_EQ(renderer->Stats().triangles, fullTriangles);
+        else EXPECT_LT(renderer->Stats().triangles, fullTriangles);
+        int area = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) area += render_test::IsReddish(p.At(x, y));
+        // The true outline: a disc whose radius is the tangent of the half angle the ball is seen
+        // under. The drawn one may fall inside it by a pixel on average all round, no more.
+        const float radius = 0.5f / std::sqrt(distance * distance - 0.25f) * pixelsPerUnit;
+        EXPECT_NEAR(static_cast<float>(area), math::PI * radius * radius, 2.f * math::PI * radius);
+    }
+}
+
 TEST_F(FrameCostTest, AReceiverInAnotherCastersShadowKeepsTheMapLookup) {
     Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
     Mesh pillar = render_test::MakeMesh(PrimitiveShape::BOX, {0.6f, 4, 0.6f});

@@ -1,6 +1,8 @@
 // Procedural meshes: sizes, outward winding, composite descriptions and tubes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -134,6 +136,69 @@ TEST(CompositeMesh, BadDescriptionsNameTheFieldAndLeaveTheMeshEmpty) {
         EXPECT_TRUE(m.Vertices().empty()) << c.json;
         EXPECT_TRUE(m.Indices().empty()) << c.json;
     }
+}
+
+TEST(CoarserMesh, HalvesTheRoundPartsDownToTheFloorAndLeavesTheRestAlone) {
+    // Segments wanted along the chain of coarser versions, from the mesh itself down; an empty
+    // chain where the mesh has nothing to thin out.
+    struct Case {
+        const char* json;
+        std::vector<int> roundSegments;
+    };
+    const Case cases[] = {
+        {R"({"primitives": [{"shape": "sphere", "segments": 16}]})", {16, 8, 6}},
+        {R"({"primitives": [{"shape": "capsule", "segments": 10}]})", {10, 6}},
+        {R"({"primitives": [{"shape": "box"}, {"shape": "cylinder", "segments": 12}]})", {12, 6}},
+        {R"({"primitives": [{"shape": "cone", "segments": 32}, {"shape": "sphere", "segments": 8}]})", {8, 6, 6, 6}},
+        {R"({"primitives": [{"shape": "cylinder", "segments": 6}]})", {6}},
+        {R"({"primitives": [{"shape": "sphere", "segments": 4}]})", {4}},
+        {R"({"primitives": [{"shape": "box"}, {"shape": "plane"}]})", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Mesh m;
+        std::string error;
+        ASSERT_TRUE(Mesh::FromJson(Json::parse(c.json), m, error)) << error;
+        const Mesh* level = &m;
+        for (size_t i = 0; i < c.roundSegments.size(); ++i) {
+            ASSERT_NE(level, nullptr) << "level " << i;
+            EXPECT_EQ(level->RoundSegments(), c.roundSegments[i]) << "level " << i;
+            const Mesh* next = level->Coarser();
+            if (next) {
+                EXPECT_LT(next->Indices().size(), level->Indices().size()) << "level " << i;
+                // The same shape: its box moves by no more than a round part's sag.
+                EXPECT_NEAR(next->BoundsMax().y, m.BoundsMax().y, 0.05f);
+                EXPECT_NEAR(next->BoundsMin().y, m.BoundsMin().y, 0.05f);
+                EXPECT_EQ(next->IsSingleConvexShape(), m.IsSingleConvexShape());
+            }
+            level = next;
+        }
+        EXPECT_EQ(level, nullptr) << "a coarser version past the end of the chain";
+    }
+}
+
+TEST(CoarserMesh, FollowsTheMeshThroughRebuildsAndEndsWhenItsTrianglesAreEdited) {
+    Mesh m = Single(PrimitiveShape::SPHERE);
+    EXPECT_TRUE(m.IsSingleConvexShape());
+    const Mesh* first = m.Coarser();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->RoundSegments(), 8);
+    EXPECT_EQ(m.Coarser(), first) << "kept while the mesh stays the same";
+    m.primitives[0].segments = 32;
+    std::string error;
+    ASSERT_TRUE(m.Build(error)) << error;
+    ASSERT_NE(m.Coarser(), nullptr);
+    EXPECT_EQ(m.Coarser()->RoundSegments(), 16);
+    // Triangles edited by hand no longer match the description: nothing to thin out.
+    m.EditVertices()[0].position.x += 0.1f;
+    m.MarkChanged();
+    EXPECT_EQ(m.Coarser(), nullptr);
+    EXPECT_EQ(m.RoundSegments(), 0);
+    Mesh copy = Single(PrimitiveShape::CAPSULE);
+    Mesh assigned;
+    assigned = copy;
+    ASSERT_NE(assigned.Coarser(), nullptr);
+    EXPECT_EQ(assigned.Coarser()->RoundSegments(), 8);
 }
 
 TEST(TubeMesh, FollowsThePathAtItsRadius) {
