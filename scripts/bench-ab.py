@@ -27,7 +27,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--filter", default=".", help="--benchmark_filter for every program")
-    parser.add_argument("--min-time", default="0.7", help="--benchmark_min_time per run, seconds")
+    parser.add_argument("--min-time", default="0.7",
+                        help="--benchmark_min_time per run, seconds (benchmarks registered with their own "
+                             "MinTime, as the renderer's are, keep theirs)")
     parser.add_argument("programs", nargs="+", metavar="name=path[,VAR=value...]")
     args = parser.parse_args()
 

@@ -63,13 +63,16 @@ void AppendRoundGrid(Writer& w, int segments, float radius, float split) {
         for (int lat = 0; lat <= lats / 2; ++lat) row(lat, split);
         for (int lat = lats / 2; lat <= lats; ++lat) row(lat, -split);
     }
-    // Rows at the poles collapse to a point; their degenerate triangles draw nothing.
+    // The rows at the poles collapse to a point: the bands next to them are fans of single
+    // triangles (the other half of each quad would have no area and still cost its setup).
     const std::uint32_t stride = static_cast<std::uint32_t>(segments + 1);
     for (int r = 0; r + 1 < rowCount; ++r)
         for (int s = 0; s < segments; ++s) {
             std::uint32_t a = base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
             std::uint32_t b = a + stride;
-            w.Quad(a, b, b + 1, a + 1);
+            if (r == 0) w.Triangle(a, b, b + 1);
+            else if (r + 2 == rowCount) w.Triangle(a, b + 1, a + 1);
+            else w.Quad(a, b, b + 1, a + 1);
         }
 }
 

@@ -23,8 +23,8 @@ Mesh Single(PrimitiveShape shape, Vector3 position = Vector3(0.f), Vector3 rotat
     return m;
 }
 
-// Every triangle of a closed convex shape, wound counter-clockwise, faces away from the centre;
-// its vertex normals agree with its face.
+// Every triangle of a closed convex shape has an area (none collapsed at a pole), is wound
+// counter-clockwise seen from outside, and agrees with its vertex normals.
 void ExpectOutwardWinding(const Mesh& m, const Vector3& centre, const char* label) {
     const auto& v = m.Vertices();
     const auto& idx = m.Indices();
@@ -33,7 +33,10 @@ void ExpectOutwardWinding(const Mesh& m, const Vector3& centre, const char* labe
     for (size_t i = 0; i < idx.size(); i += 3) {
         Vector3 a = v[idx[i]].position, b = v[idx[i + 1]].position, c = v[idx[i + 2]].position;
         Vector3 face = glm::cross(b - a, c - a);
-        if (glm::length(face) < 1e-7f) continue;  // pole triangles collapse
+        if (glm::length(face) < 1e-7f) {
+            ADD_FAILURE() << label << " triangle " << i / 3 << " has no area";
+            continue;
+        }
         Vector3 mid = (a + b + c) / 3.f;
         EXPECT_GT(glm::dot(face, mid - centre), 0.f) << label << " triangle " << i / 3 << " faces inwards";
         EXPECT_GT(glm::dot(face, v[idx[i]].normal), 0.f) << label << " triangle " << i / 3 << " disagrees with its normal";
