@@ -37,6 +37,7 @@ bool TubeRenderer::SetMesh(std::span<const Vector3> positions, std::span<const V
         vs.clear();
         is.clear();
         tube.MarkChanged();
+        laidAlongPath = false;
         return false;
     }
     vs.resize(positions.size());
@@ -47,6 +48,7 @@ bool TubeRenderer::SetMesh(std::span<const Vector3> positions, std::span<const V
     }
     is.assign(indices.begin(), indices.end());
     tube.MarkChanged();
+    laidAlongPath = false;
     return true;
 }
 
@@ -55,6 +57,14 @@ void TubeRenderer::SetPath(std::span<const Vector3> points, float radius, int si
     tube.EditIndices().clear();
     mesh_builder::AppendTube(tube, points, radius * thicknessScale, sides, Color());
     tube.MarkChanged();
+    shadowPath.clear();
+    for (size_t i = 0; i < points.size(); i += 2) shadowPath.push_back(points[i]);
+    if (points.size() % 2 == 0 && !points.empty()) shadowPath.push_back(points.back());
+    shadowTube.EditVertices().clear();
+    shadowTube.EditIndices().clear();
+    mesh_builder::AppendTube(shadowTube, shadowPath, radius * thicknessScale, sides >= 8 ? sides / 2 : sides, Color());
+    shadowTube.MarkChanged();
+    laidAlongPath = true;
 }
 
 VerletRopeRenderer::VerletRopeRenderer() : MeshRenderer(DrawableKind::MESH) { castShadows = false; }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -55,6 +56,9 @@ public:
 
     /// The mesh to draw this frame (subclasses may own theirs).
     virtual const Mesh* DrawnMesh() const { return mesh.Get(); }
+    /// The mesh cast into the shadow maps: the drawn one, unless a lighter one throws the same
+    /// shadow.
+    virtual const Mesh* CasterMesh() const { return DrawnMesh(); }
 
     /// How a caster was drawn into a shadow map: when this and the light's view are unchanged,
     /// its part of the map still holds.
@@ -116,13 +120,20 @@ public:
     /// out-of-range indices clear the tube and return false.
     bool SetMesh(std::span<const Vector3> positions, std::span<const Vector3> normals,
                  std::span<const std::uint32_t> indices);
-    /// Extrudes a round tube of `radius` x thicknessScale along `points` (world).
+    /// Extrudes a round tube of `radius` x thicknessScale along `points` (world), and the
+    /// lighter tube it casts: half the sides (from 8 up), along every other point.
     void SetPath(std::span<const Vector3> points, float radius, int sides = 12);
     const Mesh* DrawnMesh() const override { return &tube; }
+    const Mesh* CasterMesh() const override { return laidAlongPath ? &shadowTube : &tube; }
     const Mesh& TubeMesh() const { return tube; }
 
 private:
     Mesh tube;
+    // A cable is a few texels wide in the shadow map at most: its shadow from six sides and half
+    // the points is the same, and moving cables are redrawn into the map every frame.
+    Mesh shadowTube;
+    std::vector<Vector3> shadowPath;  // reused between frames
+    bool laidAlongPath = false;       // false after SetMesh: the tube casts itself
 };
 
 /// The Verlet rope's renderer. Owns a mesh of `nodeCount` x 8 vertices that the rope shader

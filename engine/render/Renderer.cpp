@@ -786,7 +786,9 @@ struct Renderer::Impl {
         MeshItem item;
         item.source = &mr;
         item.material = m;
-        item.mesh = item.drawMesh = mesh;
+        const Mesh* caster = mr.CasterMesh();
+        item.mesh = caster && !caster->Indices().empty() ? caster : mesh;
+        item.drawMesh = mesh;
         item.model = tube ? Matrix4(1.f) : mr.GetTransform().LocalToWorld();
         item.color = Mul(m->color, mr.tint);
         item.castShadows = mr.castShadows;

@@ -1,6 +1,7 @@
 // Procedural meshes: sizes, outward winding, composite descriptions and tubes.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "engine/render/Mesh.h"
@@ -43,6 +44,26 @@ void ExpectOutwardWinding(const Mesh& m, const Vector3& centre, const char* labe
         ++checked;
     }
     EXPECT_GT(checked, 0) << label;
+}
+
+// How far `p` lies from the polyline `path`.
+float DistanceToPath(const Vector3& p, std::span<const Vector3> path) {
+    float best = 1e9f;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        Vector3 ab = path[i + 1] - path[i];
+        float t = math::Clamp01(glm::dot(p - path[i], ab) / glm::dot(ab, ab));
+        best = std::min(best, glm::length(p - (path[i] + ab * t)));
+    }
+    return best;
+}
+
+std::vector<Vector3> Arc(int points) {
+    std::vector<Vector3> path;
+    for (int i = 0; i < points; ++i) {
+        float a = static_cast<float>(i) * 0.15f;
+        path.push_back({std::sin(a) * 3.f, 0.5f, std::cos(a) * 3.f});
+    }
+    return path;
 }
 }  // namespace
 
@@ -206,29 +227,43 @@ TEST(CoarserMesh, FollowsTheMeshThroughRebuildsAndEndsWhenItsTrianglesAreEdited)
 
 TEST(TubeMesh, FollowsThePathAtItsRadius) {
     Mesh m;
-    std::vector<Vector3> path;
-    for (int i = 0; i <= 10; ++i) {
-        float a = static_cast<float>(i) * 0.15f;
-        path.push_back({std::sin(a) * 3.f, 0.5f, std::cos(a) * 3.f});
-    }
+    const std::vector<Vector3> path = Arc(11);
     mesh_builder::AppendTube(m, path, 0.1f, 8, Color());
     m.MarkChanged();
     ASSERT_FALSE(m.Indices().empty());
     // Every vertex lies within the radius of the path (the round ends included).
-    for (const MeshVertex& v : m.Vertices()) {
-        float best = 1e9f;
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            Vector3 ab = path[i + 1] - path[i];
-            float t = math::Clamp01(glm::dot(v.position - path[i], ab) / glm::dot(ab, ab));
-            best = std::min(best, glm::length(v.position - (path[i] + ab * t)));
-        }
-        EXPECT_LE(best, 0.1f + 1e-4f);
-    }
+    for (const MeshVertex& v : m.Vertices()) EXPECT_LE(DistanceToPath(v.position, path), 0.1f + 1e-4f);
     for (std::uint32_t i : m.Indices()) EXPECT_LT(i, m.Vertices().size());
     // A tube with fewer than two points adds nothing.
     Mesh empty;
     mesh_builder::AppendTube(empty, std::span<const Vector3>(path).first(1), 0.1f, 8, Color());
     EXPECT_TRUE(empty.Vertices().empty());
+}
+
+TEST(TubeRenderer, CastsALighterTubeAlongTheWholePathUntilGivenTrianglesOfItsOwn) {
+    for (int points : {10, 11, 2}) {
+        SCOPED_TRACE(points);
+        const std::vector<Vector3> path = Arc(points);
+        TubeRenderer tube;
+        tube.SetPath(path, 0.1f, 12);
+        const Mesh* drawn = tube.DrawnMesh();
+        const Mesh* caster = tube.CasterMesh();
+        ASSERT_NE(caster, drawn);
+        ASSERT_FALSE(caster->Indices().empty());
+        EXPECT_LE(caster->Indices().size() * 2, drawn->Indices().size());
+        // Within the radius of the path, reaching both of its ends: the same shadow.
+        for (const MeshVertex& v : caster->Vertices()) EXPECT_LE(DistanceToPath(v.position, path), 0.1f + 1e-4f);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(caster->BoundsMin()[axis], drawn->BoundsMin()[axis], 0.02f);
+            EXPECT_NEAR(caster->BoundsMax()[axis], drawn->BoundsMax()[axis], 0.02f);
+        }
+    }
+    TubeRenderer tube;
+    tube.SetPath(Arc(10), 0.1f, 12);
+    const Vector3 positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const std::uint32_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(tube.SetMesh(positions, normals, indices));
+    EXPECT_EQ(tube.CasterMesh(), tube.DrawnMesh());
 }
 
 TEST(TubeRenderer, SetMeshRejectsInconsistentBuffers) {
