@@ -11,6 +11,11 @@
 
 namespace engine {
 
+namespace {
+// Shapes made of segments around an axis: the ones a coarser version thins out.
+bool IsRound(PrimitiveShape shape) { return shape != PrimitiveShape::BOX && shape != PrimitiveShape::PLANE; }
+}  // namespace
+
 void ReleaseMeshGpu(MeshGpu& gpu) {
     if (gpu.vao && GraphicsDevice::CurrentGl() && gpu.deviceGeneration == GraphicsDevice::Generation()) {
         glDeleteVertexArrays(1, &gpu.vao);
@@ -97,8 +102,7 @@ bool Mesh::Build(std::string& error) {
     MarkChanged();
     singleConvexShape = primitives.size() == 1;
     for (const MeshPrimitive& p : primitives)
-        if (p.shape != PrimitiveShape::BOX && p.shape != PrimitiveShape::PLANE)
-            roundSegments = roundSegments ? std::min(roundSegments, p.segments) : p.segments;
+        if (IsRound(p.shape)) roundSegments = roundSegments ? std::min(roundSegments, p.segments) : p.segments;
     return true;
 }
 
@@ -106,18 +110,17 @@ const Mesh* Mesh::Coarser() const {
     if (coarserOf == version) return coarser.get();  // made (or found impossible) since the last change
     coarser.reset();
     coarserOf = version;
-    // Only a built mesh with a round part that still has segments to spare.
-    bool spare = false;
-    if (roundSegments > 0)
-        for (const MeshPrimitive& p : primitives)
-            spare = spare || (p.shape != PrimitiveShape::BOX && p.shape != PrimitiveShape::PLANE &&
-                              p.segments > COARSE_MIN_SEGMENTS);
-    if (!spare) return nullptr;
+    if (roundSegments == 0) return nullptr;  // not built from the primitives, or nothing round
     auto m = std::make_unique<Mesh>();
     m->primitives = primitives;
-    for (MeshPrimitive& p : m->primitives)
-        if (p.shape != PrimitiveShape::BOX && p.shape != PrimitiveShape::PLANE)
-            p.segments = std::max(std::min(p.segments, COARSE_MIN_SEGMENTS), p.segments / 2);
+    bool thinner = false;
+    for (MeshPrimitive& p : m->primitives) {
+        if (!IsRound(p.shape)) continue;
+        const int segments = std::max(std::min(p.segments, COARSE_MIN_SEGMENTS), p.segments / 2);
+        thinner = thinner || segments != p.segments;
+        p.segments = segments;
+    }
+    if (!thinner) return nullptr;
     std::string error;
     if (!m->Build(error)) return nullptr;  // cannot happen: the primitives built before
     coarser = std::move(m);

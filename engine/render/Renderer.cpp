@@ -111,7 +111,7 @@ struct SpriteVertex {
 struct MeshItem {
     const MeshRenderer* source = nullptr;
     const Material* material = nullptr;
-    const Mesh* mesh = nullptr;      // the renderer's mesh: cast into the shadow maps
+    const Mesh* mesh = nullptr;      // cast into the shadow maps (MeshRenderer::CasterMesh)
     const Mesh* drawMesh = nullptr;  // what the camera's picture draws: it or a coarser version
     Matrix4 model{1.f};
     Color color{};

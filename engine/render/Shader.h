@@ -28,7 +28,8 @@ constexpr int SKY_ROWS = 24;
 constexpr int SKY_VERTICES = SKY_COLUMNS * SKY_ROWS * 6;
 std::string SkyDefines();
 /// The #define lines that pick a mesh program's variant: sampling the shadow map (once, or four
-/// times for wider edges), fading into fog, and shading back faces with a flipped normal.
+/// times for wider edges), fading into fog, shading back faces with a flipped normal, and
+/// leaving out the alpha of opaque surfaces. The mesh shaders need them (LIT_TYPE).
 std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided, bool opaque);
 }  // namespace shaders
 

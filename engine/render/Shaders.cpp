@@ -43,21 +43,14 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aTint;      // material colour x renderer tint
 layout(location = 11) in vec2 aMaterial;  // x: shading (0 lit, 1 unlit, 2 emissive), y: emission
-// Opaque surfaces leave the alpha out: one value less to interpolate over every pixel.
-#ifdef OPAQUE
-out vec3 vLit;
-#else
-out vec4 vLit;
-#endif
+// LIT_TYPE (from the defines) is vec3 for opaque surfaces: their alpha, always 1, is left out,
+// one value less to interpolate over every pixel.
+out LIT_TYPE vLit;
 out vec3 vShade;
 out vec3 vShadowPos;
 out float vFog;
 #ifdef DOUBLE_SIDED
-#ifdef OPAQUE
-out vec3 vLitBack;
-#else
-out vec4 vLitBack;
-#endif
+out LIT_TYPE vLitBack;
 out vec3 vShadeBack;
 #endif
 
@@ -84,18 +77,10 @@ void Shade(vec3 worldPos, vec3 normal, vec4 vertexColor, vec4 clipPos) {
     vec3 n = normalize(normal);
     vec4 lit;
     Light(n, albedo, shading, lit, vShade);
-#ifdef OPAQUE
-    vLit = lit.rgb;
-#else
-    vLit = lit;
-#endif
+    vLit = LIT_TYPE(lit);
 #ifdef DOUBLE_SIDED
     Light(-n, albedo, shading, lit, vShadeBack);
-#ifdef OPAQUE
-    vLitBack = lit.rgb;
-#else
-    vLitBack = lit;
-#endif
+    vLitBack = LIT_TYPE(lit);
 #endif
     // The map is looked up a little off the surface, along its normal, and with a depth bias
     // that grows on grazing surfaces: neither lets a surface shadow itself in stripes.
@@ -118,21 +103,12 @@ void main() {
 )";
 
 const char* const STANDARD_FS = R"(
-// Opaque: the colour without its alpha, which is 1.
-#ifdef OPAQUE
-in vec3 vLit;
-#else
-in vec4 vLit;
-#endif
+in LIT_TYPE vLit;  // vec3 for opaque surfaces, whose alpha is 1
 in vec3 vShade;
 in vec3 vShadowPos;
 in float vFog;
 #ifdef DOUBLE_SIDED
-#ifdef OPAQUE
-in vec3 vLitBack;
-#else
-in vec4 vLitBack;
-#endif
+in LIT_TYPE vLitBack;
 in vec3 vShadeBack;
 #endif
 uniform sampler2DShadow uShadowMap;
@@ -301,7 +277,7 @@ std::string SkyDefines() {
 
 std::string StandardDefines(bool shadows, bool softShadows, bool fog, bool doubleSided, bool opaque) {
     std::string d;
-    if (opaque) d += "#define OPAQUE 1\n";
+    d += opaque ? "#define OPAQUE 1\n#define LIT_TYPE vec3\n" : "#define LIT_TYPE vec4\n";
     if (shadows) d += "#define SHADOWS 1\n";
     if (shadows && softShadows) d += "#define SOFT_SHADOWS 1\n";
     if (fog) d += "#define FOG 1\n";
