@@ -180,12 +180,53 @@ void RunFrames(benchmark::State& state, bool readBack) {
     state.counters["triangles"] = b.renderer->Stats().triangles;
     state.counters["own_shadow_only"] = b.renderer->Stats().ownShadowOnly;
     state.counters["coarser"] = b.renderer->Stats().coarser;
+    state.counters["flushes"] = b.renderer->Stats().flushes;
     state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(state.iterations());
     state.counters["all_threads_cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 
 void BM_Frame(benchmark::State& state) { RunFrames(state, false); }
 void BM_FrameWithReadBack(benchmark::State& state) { RunFrames(state, true); }
+
+double NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The frame with shadows, the meshes handed over in parts (B) against in one piece (A), the two
+// switched every 15 to 45 frames inside one process: a slow spell of the shared machine then
+// hits both alike, and B_over_A resolves about 1 % where separate runs scatter by 10 %.
+void BM_FrameSubmitInParts(benchmark::State& state) {
+    BenchScene b;
+    if (!b.Build(0, true, true)) {
+        state.SkipWithError("EGL off-screen rendering unavailable");
+        return;
+    }
+    const int setting[2] = {0, Renderer::SUBMIT_TRIANGLES};
+    double total[2] = {0.0, 0.0};
+    long frames[2] = {0, 0};
+    int which = 0, left = 30;
+    unsigned seed = 12345;
+    for (auto _ : state) {
+        if (--left <= 0) {
+            which ^= 1;
+            seed = seed * 1103515245u + 12345u;
+            left = 15 + static_cast<int>((seed >> 16) % 31);
+        }
+        b.renderer->SetSubmitTriangles(setting[which]);
+        const double start = NowMs();
+        b.Step();
+        glFinish();
+        total[which] += NowMs() - start;
+        ++frames[which];
+    }
+    if (frames[0] == 0 || frames[1] == 0) return;
+    const double a = total[0] / static_cast<double>(frames[0]), parts = total[1] / static_cast<double>(frames[1]);
+    state.counters["A_whole_ms"] = a;
+    state.counters["B_parts_ms"] = parts;
+    state.counters["B_over_A"] = parts / a;
+}
 
 }  // namespace
 
@@ -198,5 +239,6 @@ BENCHMARK(BM_Frame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_FrameWithReadBack)->Args({0, 1, 1})->Args({4, 1, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameSubmitInParts)->Unit(benchmark::kMillisecond)->MinTime(6.0);
 
 BENCHMARK_MAIN();

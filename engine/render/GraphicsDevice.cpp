@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -258,6 +259,19 @@ private:
 };
 }  // namespace
 
+bool IsCpuRenderer(std::string_view glRenderer) {
+    std::string name(glRenderer);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "swiftshader", "software"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+void GraphicsDevice::NoteRenderer() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    cpuRenderer = name && IsCpuRenderer(name);
+}
+
 std::uint32_t GraphicsDevice::Generation() { return generation; }
 GraphicsDevice* GraphicsDevice::CurrentGl() { return currentGl; }
 
@@ -274,6 +288,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const DeviceDesc& desc, s
     if (desc.kind == BackendKind::OFFSCREEN) {
         auto d = std::make_unique<OffscreenDevice>();
         if (!d->Init(desc, error)) return nullptr;
+        d->NoteRenderer();
         currentGl = d.get();
         ++generation;
         return d;
@@ -284,6 +299,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const DeviceDesc& desc, s
     }
     auto d = std::make_unique<WindowDevice>();
     if (!d->Init(desc, error)) return nullptr;
+    d->NoteRenderer();
     currentGl = d.get();
     ++generation;
     return d;

@@ -8,8 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
+
+/// True for the GL renderer names of rasterisers that run on the CPU (Mesa's llvmpipe and
+/// softpipe, SwiftShader, generic software renderers).
+bool IsCpuRenderer(std::string_view glRenderer);
 
 enum class BackendKind {
     NONE,       // draws nothing; ReadPixels fails
@@ -43,6 +48,10 @@ public:
     bool HasGl() const { return kind != BackendKind::NONE; }
     /// True when the context speaks OpenGL ES (shaders get the ES version line).
     bool IsEs() const { return es; }
+    /// True when the pixels are drawn on the CPU (an off-screen device on a machine without a
+    /// GPU, or a window on one): the renderer then hands over the frame in parts, so that the
+    /// rasteriser's threads start on the first part while the rest is still being set up.
+    bool RendersOnCpu() const { return cpuRenderer; }
     int Width() const { return width; }
     int Height() const { return height; }
 
@@ -61,8 +70,12 @@ public:
     static GraphicsDevice* CurrentGl();
 
 protected:
+    /// Reads the current context's renderer name (after the context is made).
+    void NoteRenderer();
+
     BackendKind kind = BackendKind::NONE;
     bool es = false;
+    bool cpuRenderer = false;
     int width = 0;
     int height = 0;
 };

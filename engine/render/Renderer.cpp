@@ -7,7 +7,8 @@
 // shaded, meshes sharing a mesh go out in one instanced draw, the sky fills only what the meshes
 // left, lighting is done per vertex, and the shadow map covers just the visible part of the
 // course: the casters that keep still are drawn once into a cached map, the moving ones over a
-// copy of it, and neither is redrawn while what it holds stays the same.
+// copy of it, and neither is redrawn while what it holds stays the same. A CPU rasteriser gets
+// the meshes in parts, so that its threads are filling pixels while the next part is set up.
 #include "engine/render/Renderer.h"
 
 #include <epoxy/gl.h>
@@ -830,6 +831,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(Scene& s, GraphicsDevice& d) : scene(s), device(d), impl(std::make_unique<Impl>()) {
     scene.AddSystem(this);
+    submitTriangles = device.RendersOnCpu() ? SUBMIT_TRIANGLES : 0;
 }
 
 Renderer::~Renderer() { scene.RemoveSystem(this); }
@@ -1181,6 +1183,7 @@ bool Renderer::Render(Camera* camera) {
     glBindTexture(GL_TEXTURE_2D, r.live.texture);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
+    int sinceFlush = 0;
     auto drawGroups = [&](const std::vector<MeshItem*>& list, const std::vector<DrawGroup>& groups) {
         const Program* bound = nullptr;
         int cull = -1;
@@ -1209,6 +1212,12 @@ bool Renderer::Render(Camera* camera) {
             ++s.drawCalls;
             s.meshes += static_cast<int>(g.count);
             s.triangles += count / 3 * static_cast<int>(g.count);
+            sinceFlush += count / 3 * static_cast<int>(g.count);
+            if (submitTriangles > 0 && sinceFlush >= submitTriangles) {
+                glFlush();
+                ++s.flushes;
+                sinceFlush = 0;
+            }
         }
     };
     drawGroups(r.opaque, r.opaqueGroups);

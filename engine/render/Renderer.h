@@ -8,6 +8,7 @@
 // -> sky gradient where they left the picture empty -> blended meshes far to near -> particles,
 // lines and text as camera-facing quads from one streamed buffer. Buffers are sized during the
 // first frames and reused; a steady frame allocates nothing.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@ struct RenderStats {
     int triangles = 0;
     int ownShadowOnly = 0; // shadow receivers no other caster reached, drawn without a map lookup
     int coarser = 0;       // meshes drawn with a coarser version (small on screen)
+    int flushes = 0;       // parts of the picture handed to the rasteriser before the frame's end
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
     bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn
@@ -48,6 +50,10 @@ public:
     /// A shadow caster that stayed the same for this many frames is drawn into the cached map of
     /// still casters; until then (and from the frame it changes) it is redrawn every frame.
     static constexpr int SETTLE_FRAMES = 30;
+    /// On a CPU rasteriser the meshes are flushed to it whenever about this many triangles have
+    /// been drawn since the last flush: its threads fill the first part's pixels while the main
+    /// thread shades the vertices of the next (otherwise the two take turns).
+    static constexpr int SUBMIT_TRIANGLES = 2000;
 
     /// Draws `scene` into `device`; both must outlive the renderer. The renderer adds itself to
     /// the scene's systems and removes itself when destroyed.
@@ -81,6 +87,11 @@ public:
 
     /// Shadows can be switched off as a whole (low-end devices, benchmarks).
     void SetShadowsEnabled(bool on) { shadowsEnabled = on; }
+    /// Triangles between flushes (0: the frame goes to the GL in one piece). The default is
+    /// SUBMIT_TRIANGLES on a device that renders on the CPU and 0 elsewhere, where a GPU driver
+    /// queues the work anyway and a tiled mobile GPU may pay for each flush.
+    void SetSubmitTriangles(int triangles) { submitTriangles = std::max(0, triangles); }
+    int SubmitTriangles() const { return submitTriangles; }
 
     /// Overlays draw in the order added, each render step (not owned; remove before destroying).
     void AddOverlay(RenderOverlay* overlay) { overlays.push_back(overlay); }
@@ -95,6 +106,7 @@ private:
     RenderStats stats;
     std::string screenshotPath;
     bool shadowsEnabled = true;
+    int submitTriangles = 0;
 };
 
 }  // namespace engine

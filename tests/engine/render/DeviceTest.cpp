@@ -34,6 +34,24 @@ TEST(NullDevice, FramesRunAndPicturesAreRefusedWithAMessage) {
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "null back end"));
 }
 
+TEST(DeviceCreation, RenderersOnTheCpuAreToldFromGpus) {
+    struct Case {
+        const char* name;
+        bool cpu;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},  // LLVM alone is no sign
+        {"Mali-G78", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsCpuRenderer(c.name), c.cpu) << c.name;
+}
+
 TEST(DeviceCreation, BadRequestsGiveAnErrorNotADevice) {
     struct Case {
         BackendKind kind;

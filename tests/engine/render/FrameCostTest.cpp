@@ -220,6 +220,33 @@ TEST_F(FrameCostTest, ABallSmallOnScreenIsDrawnCoarserWithinAPixelOfItsOutline) 
     }
 }
 
+TEST_F(FrameCostTest, AFrameHandedOverInPartsIsThePictureOfOneHandedOverWhole) {
+    // Lit props of three meshes in shadow and sun on a floor, a see-through one among them: flushed
+    // after every draw, then not at all. Order, depth, blending and the shadow map must carry
+    // across the parts, pixel for pixel.
+    EXPECT_EQ(renderer->SubmitTriangles(), device->RendersOnCpu() ? Renderer::SUBMIT_TRIANGLES : 0);
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX), ball = render_test::MakeMesh(PrimitiveShape::SPHERE),
+         pole = render_test::MakeMesh(PrimitiveShape::CYLINDER, {0.5f, 3, 0.5f});
+    Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT), orange = Flat(Color(1, 0.5f, 0.2f), Shading::LIT),
+             glass = Flat(Color(0.3f, 0.6f, 1, 0.5f), Shading::LIT);
+    TopDown();
+    AddMesh("Floor", box, &white, {0, -0.5f, 0})->GetTransform().SetLocalScale({12, 1, 12});
+    for (int i = 0; i < 6; ++i) {
+        Mesh& m = i % 3 == 0 ? box : i % 3 == 1 ? ball : pole;
+        AddMesh("Prop", m, &orange, {static_cast<float>(i % 3) * 2.f - 2.f, 0.5f, static_cast<float>(i / 3) * 2.5f - 1.f});
+    }
+    AddMesh("Glass", box, &glass, {1, 1.5f, 0.2f});
+    renderer->SetSubmitTriangles(0);
+    Picture whole = Draw();
+    EXPECT_EQ(renderer->Stats().flushes, 0);
+    renderer->SetSubmitTriangles(1);
+    Picture parts = Draw();
+    EXPECT_EQ(renderer->Stats().flushes, renderer->Stats().drawCalls - renderer->Stats().shadowDraws - 1)
+        << "every mesh draw but the sky's";
+    EXPECT_GE(renderer->Stats().flushes, 4);
+    EXPECT_EQ(parts.rgba, whole.rgba);
+}
+
 TEST_F(FrameCostTest, AReceiverInAnotherCastersShadowKeepsTheMapLookup) {
     Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
     Mesh pillar = render_test::MakeMesh(PrimitiveShape::BOX, {0.6f, 4, 0.6f});
