@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -203,6 +204,36 @@ void TransformBox(const Matrix4& m, const Vector3& centre, const Vector3& extent
     outCentre = Vector3(m * Vector4(centre, 1.f));
     const glm::mat3 a(m);
     outExtent = glm::abs(a[0]) * extent.x + glm::abs(a[1]) * extent.y + glm::abs(a[2]) * extent.z;
+}
+
+/// The rows of the sky grid (see SKY_VS) that show more than the horizon colour: those with a
+/// corner above the horizon. Below it the gradient is the flat horizon colour, which the clear
+/// gives for free. `count` is 0 when no row is needed (looking down).
+void SkyRows(const Matrix4& invViewProj, const Vector3& cameraPos, int& first, int& count) {
+    using shaders::SKY_COLUMNS;
+    using shaders::SKY_ROWS;
+    bool above[SKY_ROWS + 1];
+    for (int row = 0; row <= SKY_ROWS; ++row) {
+        above[row] = false;
+        const float y = static_cast<float>(row) / static_cast<float>(SKY_ROWS) * 2.f - 1.f;
+        for (int column = 0; column <= SKY_COLUMNS && !above[row]; ++column) {
+            const float x = static_cast<float>(column) / static_cast<float>(SKY_COLUMNS) * 2.f - 1.f;
+            const Vector4 far = invViewProj * Vector4(x, y, 1.f, 1.f);
+            // The shader's elevation, up to a positive factor; a hair below zero still counts,
+            // so rounding in the shader cannot leave a lit corner out.
+            const float up = (far.y - cameraPos.y * far.w) * (far.w < 0.f ? -1.f : 1.f);
+            const float length = glm::length(Vector3(far) - cameraPos * far.w);
+            above[row] = up > -1e-4f * length;
+        }
+    }
+    first = SKY_ROWS;
+    int last = -1;
+    for (int row = 0; row < SKY_ROWS; ++row)
+        if (above[row] || above[row + 1]) {
+            first = std::min(first, row);
+            last = row;
+        }
+    count = std::max(0, last - first + 1);
 }
 
 /// Whether a caster whose light-space box is `c` +- `e` can shade the part of the map between
@@ -1062,11 +1093,13 @@ bool Renderer::Render(Camera* camera) {
         if (r.MeshProgram(item->variant | VARIANT_OPAQUE)) item->variant |= VARIANT_OPAQUE;
     }
     for (MeshItem* item : r.blended) chooseVariant(item);
-    // Opaque: meshes sharing a mesh and a program in one draw; the draws by program, then front
-    // to back so nearer meshes hide the pixels behind them before those are shaded, backdrops
-    // last. Blended: one draw each, far to near.
-    std::sort(r.opaque.begin(), r.opaque.end(), [](const MeshItem* a, const MeshItem* b) {
+    // Opaque: meshes sharing a mesh and a program in one draw; the draws by program (those that
+    // do not look up the shadow map first), then front to back so nearer meshes hide the pixels
+    // behind them before those are shaded, backdrops last. Blended: one draw each, far to near.
+    auto mapped = [](int variant) { return (variant & VARIANT_SHADOWS) != 0; };
+    std::sort(r.opaque.begin(), r.opaque.end(), [&](const MeshItem* a, const MeshItem* b) {
         if (a->backdrop != b->backdrop) return b->backdrop;
+        if (mapped(a->variant) != mapped(b->variant)) return mapped(b->variant);
         if (a->variant != b->variant) return a->variant < b->variant;
         if (a->drawMesh != b->drawMesh) return std::less<const Mesh*>()(a->drawMesh, b->drawMesh);
         return a->depth < b->depth;
@@ -1074,8 +1107,9 @@ bool Renderer::Render(Camera* camera) {
     std::sort(r.blended.begin(), r.blended.end(), [](const MeshItem* a, const MeshItem* b) { return a->depth > b->depth; });
     r.instances.clear();
     r.MakeGroups(r.opaque, false, r.opaqueGroups);
-    std::sort(r.opaqueGroups.begin(), r.opaqueGroups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+    std::sort(r.opaqueGroups.begin(), r.opaqueGroups.end(), [&](const DrawGroup& a, const DrawGroup& b) {
         if (a.backdrop != b.backdrop) return b.backdrop;
+        if (mapped(a.variant) != mapped(b.variant)) return mapped(b.variant);
         if (a.variant != b.variant) return a.variant < b.variant;
         return a.depth < b.depth;
     });
@@ -1113,13 +1147,20 @@ bool Renderer::Render(Camera* camera) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (drawLive) {
-        const GLint size = r.shadowSize;
-        // Only the sides facing the light can be nearest to it in a closed mesh; the others
-        // are skipped (half the triangles). Open meshes (double-sided) put both sides in.
-        // Far sides alone would need no bias, but lose the shadows of thin things lying on
-        // the ground, such as cables.
-        glViewport(0, 0, size, size);
+    // The shadow pass in two steps: the cached map of the still casters (redrawn when it changed)
+    // copied into the live map, then the moving casters over the copy.
+    // Only the sides facing the light can be nearest to it in a closed mesh; the others are
+    // skipped (half the triangles). Open meshes (double-sided) put both sides in. Far sides
+    // alone would need no bias, but lose the shadows of thin things lying on the ground, such
+    // as cables.
+    const GLint shadowSize = r.shadowSize;
+    auto shadowState = [&](bool on) {
+        if (!on) {
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            return;
+        }
+        glViewport(0, 0, shadowSize, shadowSize);
         glFrontFace(GL_CCW);  // the light's view, unlike the camera's, is not mirrored
         glCullFace(GL_BACK);
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -1127,13 +1168,17 @@ bool Renderer::Render(Camera* camera) {
         glUseProgram(r.depth.id);
         // The casters stay out of the outermost ring of texels, which keeps the far depth of the
         // clear (and reaches the live map through the copy): lookups past the box read it as lit.
-        glScissor(SHADOW_EDGE, SHADOW_EDGE, size - 2 * SHADOW_EDGE, size - 2 * SHADOW_EDGE);
+        glScissor(SHADOW_EDGE, SHADOW_EDGE, shadowSize - 2 * SHADOW_EDGE, shadowSize - 2 * SHADOW_EDGE);
+        glEnable(GL_SCISSOR_TEST);
+    };
+    auto copyStillCasters = [&] {
+        if (!drawLive) return;
         if (drawStill) {
             glBindFramebuffer(GL_FRAMEBUFFER, r.still.fbo);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);  // before the scissor: the edge ring must be cleared too
+            shadowState(true);
             r.DrawCasters(r.stillCasters, r.stillGroups, s);
-            glDisable(GL_SCISSOR_TEST);
+            shadowState(false);
             r.stillKeys.swap(r.lastStill);
             r.lastLightViewProj = f.lightViewProj;
             r.stillValid = true;
@@ -1141,33 +1186,49 @@ bool Renderer::Render(Camera* camera) {
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r.still.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.live.fbo);
-        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    };
+    auto drawMovingCasters = [&] {
+        if (!drawLive) return;
+        shadowState(true);
         glBindFramebuffer(GL_FRAMEBUFFER, r.live.fbo);
-        glEnable(GL_SCISSOR_TEST);
         r.DrawCasters(r.movingCasters, r.movingGroups, s);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        shadowState(false);
         r.movingKeys.swap(r.lastMoving);
         r.liveValid = true;
         s.shadowMapDrawn = true;
-    }
+    };
+    // A GPU gets the whole shadow pass before the picture (a tiled mobile GPU would otherwise
+    // store and reload the half-drawn picture). A CPU rasteriser gets the meshes that do not look
+    // up the map first, and its threads fill their pixels while the moving casters are set up.
+    // The copy comes before them all: it is done on the CPU, and would wait for every part in
+    // flight that has the live map bound.
+    const bool mapFreeFirst = submitTriangles > 0;
+    copyStillCasters();
+    if (!mapFreeFirst) drawMovingCasters();
     device.BeginFrame();  // the shadow pass (or making its texture) bound another framebuffer
 
-    // 4. Background.
+    // 4. Background. The sky's gradient is drawn only in the rows of cells that reach above the
+    //    horizon; the clear gives the rest its flat horizon colour. Where the rows cover the whole
+    //    picture, only depth is cleared.
     glViewport(0, 0, width, height);
-    // Where the sky is drawn it covers every pixel the meshes leave, so only depth is cleared.
-    glClearColor(background.r, background.g, background.b, 1.f);
-    glClear(drawSky && camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    int skyFirst = 0, skyRows = 0;
+    if (drawSky) SkyRows(f.invViewProj, cameraPos, skyFirst, skyRows);
+    const Color clearColor = drawSky ? skyHorizon : background;
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, 1.f);
+    glClear(skyRows == shaders::SKY_ROWS ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The sky is drawn after the opaque meshes, at the far plane, so the depth test skips
     // every pixel they cover (a full-screen pass costs a lot on a software rasteriser).
     auto drawSkyNow = [&] {
-        if (!drawSky) return;
+        if (skyRows == 0) return;
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(r.sky.id);
         glBindVertexArray(r.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, shaders::SKY_VERTICES);
+        constexpr int ROW_VERTICES = shaders::SKY_COLUMNS * 6;
+        glDrawArrays(GL_TRIANGLES, skyFirst * ROW_VERTICES, skyRows * ROW_VERTICES);
         ++s.drawCalls;
+        s.skyRows = skyRows;
         glDepthMask(GL_TRUE);
     };
     if (!camera) {
@@ -1179,12 +1240,10 @@ bool Renderer::Render(Camera* camera) {
 
     // 5. Meshes. The view mirrors z (the camera looks along +z with +x to the right), which
     //    turns counter-clockwise triangles clockwise on screen: front faces are clockwise.
-    glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
-    glBindTexture(GL_TEXTURE_2D, r.live.texture);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     int sinceFlush = 0;
-    auto drawGroups = [&](const std::vector<MeshItem*>& list, const std::vector<DrawGroup>& groups) {
+    auto drawGroups = [&](const std::vector<MeshItem*>& list, std::span<const DrawGroup> groups) {
         const Program* bound = nullptr;
         int cull = -1;
         for (const DrawGroup& g : groups) {
@@ -1220,7 +1279,25 @@ bool Renderer::Render(Camera* camera) {
             }
         }
     };
-    drawGroups(r.opaque, r.opaqueGroups);
+    const auto firstMapped = std::find_if(r.opaqueGroups.begin(), r.opaqueGroups.end(),
+                                          [&](const DrawGroup& g) { return mapped(g.variant); });
+    const auto split = static_cast<size_t>(firstMapped - r.opaqueGroups.begin());
+    if (mapFreeFirst && drawLive) {
+        // Not bound while the map is drawn (a part that has it bound would hold the drawing up).
+        glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    drawGroups(r.opaque, std::span(r.opaqueGroups).first(split));
+    if (mapFreeFirst && drawLive) {
+        drawMovingCasters();
+        device.BeginFrame();
+        glViewport(0, 0, width, height);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+    }
+    glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, r.live.texture);
+    drawGroups(r.opaque, std::span(r.opaqueGroups).subspan(split));
     drawSkyNow();
     if (!r.blended.empty()) {
         glEnable(GL_BLEND);

@@ -5,7 +5,8 @@
 // Each frame: collect the drawables of active objects and drop the meshes outside the view ->
 // shadow map from the first light, fitted to the visible course, the still casters cached and
 // the moving ones drawn over them -> opaque meshes instanced by mesh and program, front to back
-// -> sky gradient where they left the picture empty -> blended meshes far to near -> particles,
+// -> sky gradient where they left the picture empty (only the rows of it that reach above the
+// horizon; below, the clear gives the horizon colour) -> blended meshes far to near -> particles,
 // lines and text as camera-facing quads from one streamed buffer. Buffers are sized during the
 // first frames and reused; a steady frame allocates nothing.
 #include <algorithm>
@@ -40,6 +41,7 @@ struct RenderStats {
     int ownShadowOnly = 0; // shadow receivers no other caster reached, drawn without a map lookup
     int coarser = 0;       // meshes drawn with a coarser version (small on screen)
     int flushes = 0;       // parts of the picture handed to the rasteriser before the frame's end
+    int skyRows = 0;       // rows of the sky's gradient drawn (below the horizon it is the clear)
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
     bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn

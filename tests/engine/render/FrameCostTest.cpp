@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Shader.h"
+
 using namespace engine;
 using render_test::Flat;
 using render_test::OffscreenTest;
@@ -140,7 +142,7 @@ TEST_F(FrameCostTest, MeshesSharingAMeshGoOutInOneDrawEachInItsOwnPlaceAndColour
     AddMesh("Ball", ball, &red, {0, 0.5f, 3});
     Picture p = Draw();
     EXPECT_EQ(renderer->Stats().meshes, 4);
-    EXPECT_EQ(renderer->Stats().drawCalls, 3) << "the three boxes, the ball, the sky";
+    EXPECT_EQ(renderer->Stats().drawCalls, 2) << "the three boxes, the ball (looking down, no sky to draw)";
     struct Spot {
         Vector3 at;
         Color colour;
@@ -221,30 +223,67 @@ TEST_F(FrameCostTest, ABallSmallOnScreenIsDrawnCoarserWithinAPixelOfItsOutline) 
 }
 
 TEST_F(FrameCostTest, AFrameHandedOverInPartsIsThePictureOfOneHandedOverWhole) {
-    // Lit props of three meshes in shadow and sun on a floor, a see-through one among them: flushed
-    // after every draw, then not at all. Order, depth, blending and the shadow map must carry
-    // across the parts, pixel for pixel.
+    // Lit props of three meshes in shadow and sun on a floor, a see-through one among them: not
+    // flushed at all, then after every draw, with the moving casters' map drawn between the
+    // meshes that do not look it up and those that do. Order, depth, blending and the shadow map
+    // must carry across the parts, pixel for pixel.
     EXPECT_EQ(renderer->SubmitTriangles(), device->RendersOnCpu() ? Renderer::SUBMIT_TRIANGLES : 0);
     Mesh box = render_test::MakeMesh(PrimitiveShape::BOX), ball = render_test::MakeMesh(PrimitiveShape::SPHERE),
          pole = render_test::MakeMesh(PrimitiveShape::CYLINDER, {0.5f, 3, 0.5f});
     Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT), orange = Flat(Color(1, 0.5f, 0.2f), Shading::LIT),
              glass = Flat(Color(0.3f, 0.6f, 1, 0.5f), Shading::LIT);
     TopDown();
-    AddMesh("Floor", box, &white, {0, -0.5f, 0})->GetTransform().SetLocalScale({12, 1, 12});
+    MeshRenderer* floor = AddMesh("Floor", box, &white, {0, -0.5f, 0});
+    floor->GetTransform().SetLocalScale({12, 1, 12});
+    floor->castShadows = false;
     for (int i = 0; i < 6; ++i) {
         Mesh& m = i % 3 == 0 ? box : i % 3 == 1 ? ball : pole;
         AddMesh("Prop", m, &orange, {static_cast<float>(i % 3) * 2.f - 2.f, 0.5f, static_cast<float>(i / 3) * 2.5f - 1.f});
     }
     AddMesh("Glass", box, &glass, {1, 1.5f, 0.2f});
+    MeshRenderer* moved = AddMesh("Moved", ball, &orange, {-3, 0.5f, 3});
     renderer->SetSubmitTriangles(0);
     Picture whole = Draw();
     EXPECT_EQ(renderer->Stats().flushes, 0);
+    // Moved away and back, so the moving casters are drawn into the map in the frame in parts.
+    moved->GetTransform().SetPosition({-3, 0.5f, 2});
+    Draw();
+    moved->GetTransform().SetPosition({-3, 0.5f, 3});
     renderer->SetSubmitTriangles(1);
     Picture parts = Draw();
-    EXPECT_EQ(renderer->Stats().flushes, renderer->Stats().drawCalls - renderer->Stats().shadowDraws - 1)
-        << "every mesh draw but the sky's";
+    EXPECT_TRUE(renderer->Stats().shadowMapDrawn);
+    EXPECT_GT(renderer->Stats().ownShadowOnly, 0) << "some meshes go out before the shadow map is drawn";
+    EXPECT_EQ(renderer->Stats().flushes, renderer->Stats().drawCalls - renderer->Stats().shadowDraws)
+        << "after every mesh draw (looking down, there is no sky to draw)";
     EXPECT_GE(renderer->Stats().flushes, 4);
     EXPECT_EQ(parts.rgba, whole.rgba);
+}
+
+TEST_F(FrameCostTest, AFloorReachingPastTheShadowMapIsLitThereFromTheFirstFrame) {
+    // Shadows reach 8 units; the floor runs on for 100. Past the map's box its lookups read the
+    // map's empty edge, which must say "lit" already in the first frame (a fresh map's memory
+    // says "shadow"), so the far floor is the colour it has with shadows off.
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
+    Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT);
+    Camera* cam = AddCamera({0, 2, -2}, {0, 0, 12});
+    cam->fogEnd = cam->fogStart;  // no fog
+    SceneObject* sun = scene->CreateObject("Sun");
+    sun->GetTransform().SetEulerAngles({50, 20, 0});
+    light = sun->AddComponent<Light>();
+    light->shadowDistance = 8;
+    MeshRenderer* floor = AddMesh("Floor", box, &white, {0, -0.5f, 50});
+    floor->GetTransform().SetLocalScale({12, 1, 110});
+    floor->castShadows = false;
+    AddMesh("Prop", box, &white, {0, 0.5f, 2});
+    Picture shadowed = Draw();
+    ASSERT_TRUE(renderer->Stats().shadowMapDrawn);
+    renderer->SetShadowsEnabled(false);
+    Picture plain = Draw();
+    for (Vector3 far : {Vector3(0, 0, 20), Vector3(-3, 0, 30), Vector3(3, 0, 60)}) {
+        const Color a = At(shadowed, *cam, far), b = At(plain, *cam, far);
+        EXPECT_NEAR(a.r, b.r, 1.5f / 255.f) << far.x << " " << far.z;
+        EXPECT_NEAR(a.g, b.g, 1.5f / 255.f) << far.x << " " << far.z;
+    }
 }
 
 TEST_F(FrameCostTest, AReceiverInAnotherCastersShadowKeepsTheMapLookup) {
@@ -284,7 +323,7 @@ TEST_F(FrameCostTest, AFloorSharingTheBoxMeshOfThePropsIsDrawnApartAndLastYetThe
         EXPECT_TRUE(render_test::IsReddish(At(p, *cam, {-2, 1, 0})));
         EXPECT_TRUE(render_test::IsReddish(At(p, *cam, {2, 1, 3})));
         EXPECT_NEAR(At(p, *cam, {0, 0, 0}).r, 0.5f, 0.05f) << "the floor between them";
-        EXPECT_EQ(renderer->Stats().drawCalls, 3) << "the props, the floor, the sky";
+        EXPECT_EQ(renderer->Stats().drawCalls, 2) << "the props, the floor (looking down, no sky to draw)";
     }
 }
 
@@ -391,6 +430,9 @@ TEST_F(FrameCostTest, SkyFadesFromTheHorizonColourUpToTheTopColour) {
     };
     const Case cases[] = {{-0.3f, 0.f}, {0.f, 0.f}, {0.15f, 0.5f}, {0.3f, 1.f}, {0.45f, 1.f}};
     Picture p = Draw();
+    // The upper half of the sky's rows, and the one that touches the horizon from below.
+    EXPECT_GE(renderer->Stats().skyRows, shaders::SKY_ROWS / 2);
+    EXPECT_LE(renderer->Stats().skyRows, shaders::SKY_ROWS / 2 + 1);
     const float tanHalf = std::tan(cam->fieldOfView * 0.5f * math::DEG2RAD);
     for (const Case& c : cases) {
         const float tanElevation = c.sine / std::sqrt(1.f - c.sine * c.sine);
@@ -402,22 +444,52 @@ TEST_F(FrameCostTest, SkyFadesFromTheHorizonColourUpToTheTopColour) {
 }
 
 TEST_F(FrameCostTest, EverySkyPixelHasTheGradientOfItsOwnViewRay) {
-    // Looking up and to the side, the horizon band crosses the picture at a slant: the colour
-    // depends on both coordinates, which a coarse per-corner gradient would show as facets.
+    // Looking up and to the side, then tilted sideways: the colour depends on both coordinates,
+    // which a coarse per-corner gradient would show as facets, and the slanted horizon runs
+    // through rows of the sky's cells that are partly above it and partly below.
     Camera* cam = AddCamera({0, 0, 0}, {0.5f, 0.25f, 1});
     cam->skyHorizonColor = Color(1, 0.5f, 0);
     cam->skyTopColor = Color(0, 0.2f, 1);
+    // Tilted, the elevation changes across the grid's few columns too, and its interpolation
+    // strays a little further (still far below what an eye sees).
+    struct View {
+        Vector3 euler;
+        float tolerance;  // in 1/255
+    };
+    const View views[] = {{cam->GetTransform().EulerAngles(), 3.f}, {{-5, 20, 35}, 4.f}};
+    for (const View& view : views) {
+        SCOPED_TRACE(view.euler.z);
+        cam->GetTransform().SetEulerAngles(view.euler);
+        Picture p = Draw();
+        EXPECT_GT(renderer->Stats().skyRows, 0);
+        EXPECT_LT(renderer->Stats().skyRows, shaders::SKY_ROWS) << "rows wholly below the horizon are left to the clear";
+        float worst = 0.f;
+        for (int y = 0; y < H; y += 7)
+            for (int x = 0; x < W; x += 5) {
+                const Ray ray = cam->ScreenPointToRay({static_cast<float>(x) + 0.5f, static_cast<float>(H - 1 - y) + 0.5f, 0});
+                const Vector3 d = math::Normalized(ray.direction);
+                const float t = std::clamp(d.y / 0.3f, 0.f, 1.f), e = t * t * (3.f - 2.f * t);
+                const Color want(1.f - e, 0.5f - 0.3f * e, e);
+                const Color got = p.At(x, y);
+                worst = std::max({worst, std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+            }
+        EXPECT_LT(worst, view.tolerance / 255.f) << "largest colour error over the sky";
+    }
+}
+
+TEST_F(FrameCostTest, LookingDownNoSkyIsDrawnAndTheHorizonColourFillsThePicture) {
+    Camera* cam = AddCamera({0, 5, 0}, {0, 0, 0.01f});
+    cam->skyHorizonColor = Color(1, 0.5f, 0);
+    cam->skyTopColor = Color(0, 0.2f, 1);
     Picture p = Draw();
-    float worst = 0.f;
-    for (int y = 0; y < H; y += 7)
-        for (int x = 0; x < W; x += 5) {
-            const Ray ray = cam->ScreenPointToRay({static_cast<float>(x) + 0.5f, static_cast<float>(H - 1 - y) + 0.5f, 0});
-            const Vector3 d = math::Normalized(ray.direction);
-            const float t = std::clamp(d.y / 0.3f, 0.f, 1.f), e = t * t * (3.f - 2.f * t);
-            const Color want(1.f - e, 0.5f - 0.3f * e, e);
-            const Color got = p.At(x, y);
-            worst = std::max({worst, std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+    EXPECT_EQ(renderer->Stats().skyRows, 0);
+    EXPECT_EQ(renderer->Stats().drawCalls, 0);
+    for (int y = 0; y < H; y += 9)
+        for (int x = 0; x < W; x += 9) {
+            const Color c = p.At(x, y);
+            ASSERT_NEAR(c.r, 1.f, 1.f / 255.f);
+            ASSERT_NEAR(c.g, 0.5f, 1.f / 255.f);
+            ASSERT_NEAR(c.b, 0.f, 1.f / 255.f);
         }
-    EXPECT_LT(worst, 3.f / 255.f) << "largest colour error over the sky";
 }
 
