@@ -89,9 +89,11 @@ public:
 
     /// Shadows can be switched off as a whole (low-end devices, benchmarks).
     void SetShadowsEnabled(bool on) { shadowsEnabled = on; }
-    /// Triangles between flushes (0: the frame goes to the GL in one piece). The default is
-    /// SUBMIT_TRIANGLES on a device that renders on the CPU and 0 elsewhere, where a GPU driver
-    /// queues the work anyway and a tiled mobile GPU may pay for each flush.
+    /// Triangles between flushes (0: the frame goes to the GL in one piece). Above 0, the meshes
+    /// that skip the shadow-map lookup are also drawn before the moving casters go into the map,
+    /// so the rasteriser's threads have pixels to fill meanwhile. The default is SUBMIT_TRIANGLES
+    /// on a device that renders on the CPU and 0 elsewhere, where a GPU driver queues the work
+    /// anyway and a tiled mobile GPU may pay for each flush and each switch of framebuffer.
     void SetSubmitTriangles(int triangles) { submitTriangles = std::max(0, triangles); }
     int SubmitTriangles() const { return submitTriangles; }
 
