@@ -49,13 +49,14 @@ using namespace engine;
 
 namespace {
 
-// CPU time of the whole process, rasteriser threads included: steadier than the wall clock on a
-// shared machine, and the sum of what the frame makes every thread do.
-double ProcessCpuMs() {
+double ClockMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
+// CPU time of the whole process, rasteriser threads included: steadier than the wall clock on a
+// shared machine, and the sum of what the frame makes every thread do.
+double ProcessCpuMs() { return ClockMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 struct BenchScene {
     std::unique_ptr<GraphicsDevice> device;
@@ -188,11 +189,7 @@ void RunFrames(benchmark::State& state, bool readBack) {
 void BM_Frame(benchmark::State& state) { RunFrames(state, false); }
 void BM_FrameWithReadBack(benchmark::State& state) { RunFrames(state, true); }
 
-double NowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
+double NowMs() { return ClockMs(CLOCK_MONOTONIC); }
 
 // The frame with shadows, the meshes handed over in parts (B) against in one piece (A), the two
 // switched every 15 to 45 frames inside one process: a slow spell of the shared machine then

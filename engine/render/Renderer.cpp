@@ -1154,12 +1154,7 @@ bool Renderer::Render(Camera* camera) {
     // alone would need no bias, but lose the shadows of thin things lying on the ground, such
     // as cables.
     const GLint shadowSize = r.shadowSize;
-    auto shadowState = [&](bool on) {
-        if (!on) {
-            glDisable(GL_SCISSOR_TEST);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            return;
-        }
+    auto beginCasters = [&] {
         glViewport(0, 0, shadowSize, shadowSize);
         glFrontFace(GL_CCW);  // the light's view, unlike the camera's, is not mirrored
         glCullFace(GL_BACK);
@@ -1171,14 +1166,18 @@ bool Renderer::Render(Camera* camera) {
         glScissor(SHADOW_EDGE, SHADOW_EDGE, shadowSize - 2 * SHADOW_EDGE, shadowSize - 2 * SHADOW_EDGE);
         glEnable(GL_SCISSOR_TEST);
     };
+    auto endCasters = [] {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    };
     auto copyStillCasters = [&] {
         if (!drawLive) return;
         if (drawStill) {
             glBindFramebuffer(GL_FRAMEBUFFER, r.still.fbo);
             glClear(GL_DEPTH_BUFFER_BIT);  // before the scissor: the edge ring must be cleared too
-            shadowState(true);
+            beginCasters();
             r.DrawCasters(r.stillCasters, r.stillGroups, s);
-            shadowState(false);
+            endCasters();
             r.stillKeys.swap(r.lastStill);
             r.lastLightViewProj = f.lightViewProj;
             r.stillValid = true;
@@ -1190,10 +1189,10 @@ bool Renderer::Render(Camera* camera) {
     };
     auto drawMovingCasters = [&] {
         if (!drawLive) return;
-        shadowState(true);
+        beginCasters();
         glBindFramebuffer(GL_FRAMEBUFFER, r.live.fbo);
         r.DrawCasters(r.movingCasters, r.movingGroups, s);
-        shadowState(false);
+        endCasters();
         r.movingKeys.swap(r.lastMoving);
         r.liveValid = true;
         s.shadowMapDrawn = true;
@@ -1206,12 +1205,20 @@ bool Renderer::Render(Camera* camera) {
     const bool mapFreeFirst = submitTriangles > 0;
     copyStillCasters();
     if (!mapFreeFirst) drawMovingCasters();
-    device.BeginFrame();  // the shadow pass (or making its texture) bound another framebuffer
+    // Back to the picture (the shadow pass, or making its texture, bound another framebuffer).
+    // The view mirrors z (the camera looks along +z with +x to the right), which turns
+    // counter-clockwise triangles clockwise on screen: front faces are clockwise.
+    auto beginPicture = [&] {
+        device.BeginFrame();
+        glViewport(0, 0, width, height);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+    };
+    beginPicture();
 
     // 4. Background. The sky's gradient is drawn only in the rows of cells that reach above the
     //    horizon; the clear gives the rest its flat horizon colour. Where the rows cover the whole
     //    picture, only depth is cleared.
-    glViewport(0, 0, width, height);
     int skyFirst = 0, skyRows = 0;
     if (drawSky) SkyRows(f.invViewProj, cameraPos, skyFirst, skyRows);
     const Color clearColor = drawSky ? skyHorizon : background;
@@ -1238,10 +1245,7 @@ bool Renderer::Render(Camera* camera) {
         return true;
     }
 
-    // 5. Meshes. The view mirrors z (the camera looks along +z with +x to the right), which
-    //    turns counter-clockwise triangles clockwise on screen: front faces are clockwise.
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
+    // 5. Meshes.
     int sinceFlush = 0;
     auto drawGroups = [&](const std::vector<MeshItem*>& list, std::span<const DrawGroup> groups) {
         const Program* bound = nullptr;
@@ -1269,9 +1273,10 @@ bool Renderer::Render(Camera* camera) {
             const GLsizei count = static_cast<GLsizei>(item.drawMesh->Indices().size());
             glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.count));
             ++s.drawCalls;
+            const int triangles = count / 3 * static_cast<int>(g.count);
             s.meshes += static_cast<int>(g.count);
-            s.triangles += count / 3 * static_cast<int>(g.count);
-            sinceFlush += count / 3 * static_cast<int>(g.count);
+            s.triangles += triangles;
+            sinceFlush += triangles;
             if (submitTriangles > 0 && sinceFlush >= submitTriangles) {
                 glFlush();
                 ++s.flushes;
@@ -1290,10 +1295,7 @@ bool Renderer::Render(Camera* camera) {
     drawGroups(r.opaque, std::span(r.opaqueGroups).first(split));
     if (mapFreeFirst && drawLive) {
         drawMovingCasters();
-        device.BeginFrame();
-        glViewport(0, 0, width, height);
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
+        beginPicture();
     }
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, r.live.texture);
