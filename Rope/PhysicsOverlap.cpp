@@ -15,13 +15,13 @@ int PhysicsOverlapQuery(const Vector3& center, float radius, OverlapHit* out, in
     const int room = std::min(capacity, static_cast<int>(found.size()));
     if (!out || room <= 0) return 0;
     const int count =
-        engine::Physics::OverlapSphere(center, radius, std::span<engine::Collider*>(found.data(), static_cast<size_t>(room)));
+        engine::Physics::QuerySphere(center, radius, std::span<engine::Collider*>(found.data(), static_cast<size_t>(room)));
     for (int i = 0; i < count; ++i) {
         engine::Collider* c = found[static_cast<size_t>(i)];
-        const auto* box = c->GetSceneObject().GetComponent<engine::BoxCollider>();
+        const auto* box = c->GetSceneObject().Find<engine::BoxCollider>();
         OverlapHit& hit = out[i];
         hit = OverlapHit{};
-        hit.instanceId = box ? box->InstanceId() : c->InstanceId();
+        hit.instanceId = box ? box->Id() : c->Id();
         hit.isBox = box != nullptr;
         if (box) {
             hit.center = box->center;

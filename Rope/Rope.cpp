@@ -6,13 +6,13 @@
 namespace Rope {
 
 namespace {
-OverlapSphereQuery& DefaultQuery() {
-    static OverlapSphereQuery query;
+SphereQuery& DefaultQuery() {
+    static SphereQuery query;
     return query;
 }
 }  // namespace
 
-void Rope::SetDefaultOverlapQuery(OverlapSphereQuery query) { DefaultQuery() = std::move(query); }
+void Rope::SetDefaultOverlapQuery(SphereQuery query) { DefaultQuery() = std::move(query); }
 
 Rope::Rope(const Rope& other)
     : engine::Component(other), totalNodes(other.totalNodes), iterations(other.iterations),
@@ -56,7 +56,7 @@ void Rope::OnCreate() {
 
 void Rope::SnapshotCollisions() {
     numCollisions = 0;
-    const OverlapSphereQuery& query = overlapQuery ? overlapQuery : DefaultQuery();
+    const SphereQuery& query = overlapQuery ? overlapQuery : DefaultQuery();
     if (query) {
         for (size_t i = 0; i < nodes.size(); ++i) {
             const int found = std::clamp(query(nodes[i].position, collisionRadius, colliderBuffer.data(),

@@ -50,7 +50,7 @@ struct OverlapHit {
 };
 
 /// Gathers up to `capacity` colliders overlapping the sphere into `out`; returns how many.
-using OverlapSphereQuery = std::function<int(const Vector3& center, float radius, OverlapHit* out, int capacity)>;
+using SphereQuery = std::function<int(const Vector3& center, float radius, OverlapHit* out, int capacity)>;
 
 /// One record per box collider touched in a snapshot.
 class CollisionInfo {
@@ -100,8 +100,8 @@ public:
     Rope(const Rope& other);
 
     /// The query every rope uses unless it was given its own.
-    static void SetDefaultOverlapQuery(OverlapSphereQuery query);
-    void SetOverlapQuery(OverlapSphereQuery query) { overlapQuery = std::move(query); }
+    static void SetDefaultOverlapQuery(SphereQuery query);
+    void SetOverlapQuery(SphereQuery query) { overlapQuery = std::move(query); }
 
     const std::vector<VerletNode>& Nodes() const { return nodes; }
     std::vector<VerletNode>& Nodes() { return nodes; }
@@ -145,7 +145,7 @@ private:
     bool shouldSnapshotCollision = false;
     std::array<OverlapHit, COLLIDER_BUFFER_SIZE> colliderBuffer{};
     RopeRenderData render;
-    OverlapSphereQuery overlapQuery;
+    SphereQuery overlapQuery;
     int lastSubSteps = 0;
     bool warnedStep = false;
 };

@@ -17,7 +17,7 @@ public:
     /// The T on the same scene object as `parent`, or null.
     template <class T>
     static T* GetRequiredComponent(const engine::Component& parent) {
-        return parent.GetSceneObject().GetComponent<T>();
+        return parent.GetSceneObject().Find<T>();
     }
 
     /// Keeps a living component in the field (true); otherwise stores the look-up on `parent`'s
@@ -34,7 +34,7 @@ public:
     template <class T>
     static bool GetRequiredComponentInChildren(const engine::Component& parent, engine::Ref<T>& componentToFind) {
         if (componentToFind.IsAssigned()) return true;
-        componentToFind = parent.GetSceneObject().GetComponentInChildren<T>(false);
+        componentToFind = parent.GetSceneObject().FindInDescendants<T>(false);
         return componentToFind.Get() != nullptr;
     }
 
@@ -42,7 +42,7 @@ public:
     template <class T>
     static bool GetRequiredComponentInParent(const engine::Component& parent, engine::Ref<T>& componentToFind) {
         if (componentToFind.IsAssigned()) return true;
-        componentToFind = parent.GetSceneObject().GetComponentInParent<T>(false);
+        componentToFind = parent.GetSceneObject().FindInAncestors<T>(false);
         return componentToFind.Get() != nullptr;
     }
 };

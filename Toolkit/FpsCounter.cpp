@@ -7,7 +7,7 @@
 
 namespace ORV::UvelToolkit {
 
-void FpsCounter::ToggleVisibility() { GetSceneObject().SetActive(!GetSceneObject().IsActiveSelf()); }
+void FpsCounter::ToggleVisibility() { GetSceneObject().SetActive(!GetSceneObject().IsSelfActive()); }
 
 void FpsCounter::OnFirstFrame() {
     frameCount = 0;

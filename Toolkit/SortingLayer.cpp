@@ -5,7 +5,7 @@
 namespace ORV::UvelToolkit {
 
 void SortingLayer::Apply() {
-    if (auto* r = GetComponent<engine::MeshRenderer>()) {
+    if (auto* r = Find<engine::MeshRenderer>()) {
         r->sortingLayerName = SortingLayerName;
         r->sortingOrder = SortingOrder;
     }

@@ -47,7 +47,7 @@ std::vector<std::pair<std::string, const engine::SceneObject*>> CourseStage::Sec
 
 Section* CourseStage::Build(const engine::SceneObject& sectionTemplate, int seed, std::string& why) {
     engine::SceneObject* copy = engine::Instantiate(sectionTemplate, &game->GetTransform());
-    Section* section = copy ? copy->GetComponent<Section>() : nullptr;
+    Section* section = copy ? copy->Find<Section>() : nullptr;
     if (!section) {
         why = "template " + sectionTemplate.Name() + " has no Section on its root";
         return nullptr;

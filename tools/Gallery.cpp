@@ -25,7 +25,7 @@ constexpr int SETTLE_FRAMES = 40;     // doors and animators reach their start s
 /// World bounds of the section's visible course: its colliders (ground, kerbs, triggers).
 engine::Aabb CourseBounds(const Section& section) {
     std::vector<engine::Collider*> colliders;
-    section.GetComponentsInChildren(colliders);
+    section.FindAllInDescendants(colliders);
     engine::Aabb box{engine::Vector3(1e9f), engine::Vector3(-1e9f)};
     for (engine::Collider* c : colliders) {
         const engine::Aabb b = c->WorldShape().Bounds();

@@ -47,7 +47,7 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
     // The steps: the start sockets (those in no transition), the transitions by distance along
     // the course, then the win (its socket door, else its marker).
     std::vector<Transition*> transitions;
-    section.GetComponentsInChildren(transitions);
+    section.FindAllInDescendants(transitions);
     std::sort(transitions.begin(), transitions.end(), [](const Transition* a, const Transition* b) {
         return a->GetTransform().Position().z < b->GetTransform().Position().z;
     });
@@ -57,7 +57,7 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
     };
     std::vector<std::vector<Goal>> steps;
     std::vector<NewAnchorTrigger*> sockets;
-    section.GetComponentsInChildren(sockets);
+    section.FindAllInDescendants(sockets);
     std::vector<Goal> first;
     for (NewAnchorTrigger* s : sockets) {
         const bool inTransition = std::any_of(transitions.begin(), transitions.end(), [&](const Transition* t) {
@@ -73,7 +73,7 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
         steps.push_back(step);
     }
     std::vector<DoorTrigger*> doors;
-    section.GetComponentsInChildren(doors);
+    section.FindAllInDescendants(doors);
     std::vector<Goal> win;
     for (DoorTrigger* d : doors)
         if (d->winTrigger) win.push_back({d->GetTransform().Position(), 0.f});
@@ -90,7 +90,7 @@ RaceEstimate EstimateRace(const Section& section, int startIndex, const CoreDef&
         }
 
     std::vector<PickupLength*> found;
-    section.GetComponentsInChildren(found);
+    section.FindAllInDescendants(found);
     std::vector<Pickup> pickups;
     for (PickupLength* p : found) pickups.push_back({p->GetTransform().Position(), p->lengthToAdd});
 

@@ -160,14 +160,14 @@ void WalkPlain(const SceneObject& object, const Json& node, const std::string& p
 /// tree (templates live outside any scene).
 template <class T>
 void CollectActive(const SceneObject& object, std::vector<const T*>& out) {
-    if (!object.IsActiveSelf()) return;
+    if (!object.IsSelfActive()) return;
     for (size_t i = 0; i < object.ComponentCount(); ++i)
         if (auto* t = dynamic_cast<const T*>(&object.ComponentAt(i))) out.push_back(t);
     for (size_t i = 0; i < object.ChildCount(); ++i) CollectActive(object.Child(i), out);
 }
 
 bool HasNavGround(engine::AssetDatabase& db, const SceneObject& object) {
-    if (object.IsActiveSelf()) {
+    if (object.IsSelfActive()) {
         const int layer = object.Layer();
         bool navLayer = false;
         for (const char* name : Section::NAV_LAYERS) navLayer = navLayer || db.LayerIndex(name) == layer;
@@ -197,7 +197,7 @@ void CheckDoorTriggers(const engine::CheckedFile& f, Problems& out) {
                         if (auto dt = comps->find("DoorTrigger"); dt != comps->end() && dt->is_object())
                             if (auto it = dt->find("doors"); it != dt->end()) doors = &*it;
                 if (doors)
-                    if (auto* d = object.GetComponent<DoorTrigger>())
+                    if (auto* d = object.Find<DoorTrigger>())
                         checkDoors(*d, pointer + "/overrides/components/DoorTrigger");
                 return;
             }
@@ -285,7 +285,7 @@ void CheckTemplate(engine::AssetDatabase& db, const std::set<std::string>* color
     CheckDoorTriggers(f, out);
     if (!doc.contains("root")) return;
     const SceneObject& root = *f.templateRoot;
-    const Section* section = root.GetComponent<Section>();
+    const Section* section = root.Find<Section>();
     if (!section) return;
     // The section's own builder reference decides which builder counts.
     bool found = false;
@@ -347,9 +347,9 @@ void CheckProgression(const engine::CheckedFile& f, Problems& out) {
     std::set<int> difficulties;
     for (const auto& s : prog->sections)
         if (const SceneObject* root = s.Get())
-            if (const Section* section = root->GetComponent<Section>()) difficulties.insert(section->difficulty);
+            if (const Section* section = root->Find<Section>()) difficulties.insert(section->difficulty);
     for (size_t k = 0; k < prog->sections.size(); ++k)
-        if (const SceneObject* root = prog->sections[k].Get(); root && !root->GetComponent<Section>())
+        if (const SceneObject* root = prog->sections[k].Get(); root && !root->Find<Section>())
             Add(out, f.path, "/sections/" + std::to_string(k), "template " + Quote(root->Name()) + " has no Section on its root");
     if (prog->sections.empty() && !prog->initialSection.Get() && !prog->finalSection.Get())
         Add(out, f.path, "/sections", "the section pool is empty: no level can be drawn");

@@ -40,7 +40,7 @@ void FX::PlayInternal() {
     sfxInstance = soundFx.Play(&GetTransform());
     if (!cameraTrigger.empty()) {
         if (engine::Camera* cam = engine::Camera::Main())
-            if (auto* camAnimator = cam->GetComponent<FXCamAnimator>()) camAnimator->Trigger(cameraTrigger);
+            if (auto* camAnimator = cam->Find<FXCamAnimator>()) camAnimator->Trigger(cameraTrigger);
     }
 }
 

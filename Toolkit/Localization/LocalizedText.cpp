@@ -5,7 +5,7 @@
 
 namespace ORV::UvelToolkit::Localization {
 
-void LocalizedText::OnCreate() { text = GetComponent<TextWrapper>(); }
+void LocalizedText::OnCreate() { text = Find<TextWrapper>(); }
 
 void LocalizedText::OnFirstFrame() {
     ApplyLocalization();

@@ -84,9 +84,9 @@ void GenericPrefabSpawner<T>::Clean() {
 
 template <class T>
 void GenericPrefabSpawner<T>::RecursiveSpawn(engine::SceneObject& root) {
-    if (PrefabSpawner* own = root.GetComponent<PrefabSpawner>()) own->Spawn();
+    if (PrefabSpawner* own = root.Find<PrefabSpawner>()) own->Spawn();
     std::vector<PrefabSpawner*> found;
-    root.GetComponentsInChildren<PrefabSpawner>(found, false);
+    root.FindAllInDescendants<PrefabSpawner>(found, false);
     // Held weakly: spawning releases children, which may destroy spawners met later.
     std::vector<engine::Ref<PrefabSpawner>> spawners;
     for (PrefabSpawner* s : found)

@@ -27,7 +27,7 @@ void PooledObject::NotifyListeners(F&& call) {
             --depth;
         }
     } level;
-    GetSceneObject().GetComponentsInChildren<PooledObjectListener>(buffers[level.index], false);
+    GetSceneObject().FindAllInDescendants<PooledObjectListener>(buffers[level.index], false);
     for (std::size_t i = 0; i < buffers[level.index].size(); ++i) call(*buffers[level.index][i]);
 }
 

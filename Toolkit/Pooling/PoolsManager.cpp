@@ -52,7 +52,7 @@ engine::SceneObject* PoolsManager::InstantiateObject(const engine::SceneObject& 
                                                      bool startActive, engine::CloneMap* map) {
     const bool playing = engine::Scene::Current() != nullptr;
     if (playing) {
-        if (PooledObject* pooled = prefab.GetComponent<PooledObject>()) {
+        if (PooledObject* pooled = prefab.Find<PooledObject>()) {
             if (PoolsManager* manager = Instance()) {
                 PooledObject* copy = manager->GetObjectFromPrefab(*pooled, parent, position, rotation, startActive);
                 return copy ? &copy->GetSceneObject() : nullptr;
@@ -80,7 +80,7 @@ engine::SceneObject* PoolsManager::InstantiateObject(const engine::SceneObject& 
     return engine::Instantiate(prefab, params, map);
 }
 
-std::int32_t PoolsManager::GetPrefabPoolId(const PooledObject& prefab) { return prefab.GetSceneObject().InstanceId(); }
+std::int32_t PoolsManager::GetPrefabPoolId(const PooledObject& prefab) { return prefab.GetSceneObject().Id(); }
 
 PoolsManager::Pool& PoolsManager::GetPoolFromPrefab(PooledObject& prefab) {
     const std::int32_t id = GetPrefabPoolId(prefab);
@@ -204,7 +204,7 @@ void PoolsManager::ReleasePooledObject(PooledObject* obj) {
 
 void PoolsManager::ReleaseObject(engine::SceneObject* obj) {
     if (!obj) return;
-    PooledObject* pooled = obj->GetComponent<PooledObject>();
+    PooledObject* pooled = obj->Find<PooledObject>();
     if (PoolsManager* manager = Instance(); pooled && manager && pooled->PoolId() != -1) {
         manager->ReleaseObject(*pooled);
         return;
@@ -220,7 +220,7 @@ engine::Routine PoolsManager::DelayReleaseObject(engine::Ref<engine::SceneObject
 void PoolsManager::ReleaseAllPooledChildren(engine::Transform* parent) {
     if (!parent) return;
     std::vector<PooledObject*> found;
-    parent->GetSceneObject().GetComponentsInChildren<PooledObject>(found, true);
+    parent->GetSceneObject().FindAllInDescendants<PooledObject>(found, true);
     // Held weakly: parking one copy runs hooks that may destroy another.
     std::vector<engine::Ref<PooledObject>> all(found.begin(), found.end());
     for (auto& ref : all)

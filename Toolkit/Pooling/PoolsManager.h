@@ -170,7 +170,7 @@ T* PoolsManager::InstantiatePrefab(const T* prefab, engine::Transform* parent, c
     if (!copy) return nullptr;
     if (T* same = map.Find(prefab)) return same;  // a fresh copy: the very component that matches
     if constexpr (std::is_same_v<T, engine::Transform>) return &copy->GetTransform();
-    else return copy->GetComponent<T>();
+    else return copy->Find<T>();
 }
 
 }  // namespace ORV::UvelToolkit::Pooling

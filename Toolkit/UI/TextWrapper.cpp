@@ -4,8 +4,8 @@ void TextWrapper::FindLabelsIfDue() {
     if (!autoFind || autoFindDone) return;
     std::vector<engine::ui::Label*> labels;
     std::vector<engine::ui::TextLabel*> rich;
-    GetComponentsInChildren(labels);
-    GetComponentsInChildren(rich);
+    FindAllInDescendants(labels);
+    FindAllInDescendants(rich);
     uiTexts.assign(labels.begin(), labels.end());
     tmTexts.assign(rich.begin(), rich.end());
     autoFindDone = true;

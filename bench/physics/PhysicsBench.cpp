@@ -68,7 +68,7 @@ struct Course {
             engine::SceneObject* r = scene.CreateObject("racer");
             r->GetTransform().SetPosition({-7.5f + 5.f * static_cast<float>(i), 0.f, 0.f});
             auto* rb = r->AddComponent<engine::RigidBody>();
-            rb->freezeRotation = true;
+            rb->fixedRotation = true;
             auto* cap = r->AddComponent<engine::CapsuleCollider>();
             cap->radius = 0.4f;
             cap->height = 1.6f;
@@ -115,13 +115,13 @@ void BM_PhysicsStep_4Racers_200Triggers(benchmark::State& state) {
     state.counters["trigger_pairs"] = static_cast<double>(course.world->TriggerPairCount());
     state.counters["fixtures"] = course.world->FixtureCount();
     long long heard = 0;
-    for (engine::RigidBody* rb : course.racers) heard += rb->GetSceneObject().GetComponent<Counter>()->heard;
+    for (engine::RigidBody* rb : course.racers) heard += rb->GetSceneObject().Find<Counter>()->heard;
     state.counters["reports_per_step"] = static_cast<double>(heard) / static_cast<double>(std::max(1LL, step));
 }
 BENCHMARK(BM_PhysicsStep_4Racers_200Triggers)->Unit(benchmark::kMicrosecond);
 
 // The rope's collision snapshot: one sphere overlap per node with an 8-entry buffer.
-void BM_OverlapSphere_256Nodes(benchmark::State& state) {
+void BM_QuerySphere_256Nodes(benchmark::State& state) {
     engine::Log::SetLevel("off");
     Course course;
     engine::Collider* buffer[8];
@@ -130,14 +130,14 @@ void BM_OverlapSphere_256Nodes(benchmark::State& state) {
     for (auto _ : state) {
         for (int n = 0; n < 256; ++n) {
             Vector3 p(-10.f + 0.08f * static_cast<float>(n), 0.05f, 20.f + 0.1f * static_cast<float>(n));
-            found += course.world->OverlapSphere(p, 0.1f, buffer);
+            found += course.world->QuerySphere(p, 0.1f, buffer);
         }
     }
     benchmark::DoNotOptimize(found);
     state.counters["allocs_per_iteration"] =
         static_cast<double>(tr::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_OverlapSphere_256Nodes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuerySphere_256Nodes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

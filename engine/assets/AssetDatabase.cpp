@@ -441,7 +441,7 @@ LoadResult<Scene> AssetDatabase::LoadSceneImpl(std::string_view path, Scene& sce
     std::vector<bool> wasActive;
     std::vector<SceneObject*> roots;
     for (auto& o : built) {
-        wasActive.push_back(o->IsActiveSelf());
+        wasActive.push_back(o->IsSelfActive());
         o->SetActive(false);
         roots.push_back(scene.Adopt(std::move(o)));
     }

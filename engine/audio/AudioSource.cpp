@@ -80,7 +80,7 @@ void AudioSource::Sync(bool force) {
 }
 
 void AudioSource::Play() {
-    if (!GetSceneObjectPtr() || !IsActiveAndEnabled()) {
+    if (!GetSceneObjectPtr() || !IsEnabledInScene()) {
         Log::Warning("Cannot play the audio source on {}: it is disabled or its object is inactive", Name());
         return;
     }

@@ -38,7 +38,7 @@ std::string Component::TypeName() const {
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
     enabled = value;
-    if (!object || !object->scene || !object->IsActiveInHierarchy() || !created || pendingDestroy) return;
+    if (!object || !object->scene || !object->IsActiveInScene() || !created || pendingDestroy) return;
     object->scene->MarkStructureChanged();
     if (value && !enabledNotified) {
         enabledNotified = true;
@@ -49,13 +49,13 @@ void Component::SetEnabled(bool value) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled && !pendingDestroy && object && object->scene && object->IsActiveInHierarchy();
+bool Component::IsEnabledInScene() const {
+    return enabled && !pendingDestroy && object && object->scene && object->IsActiveInScene();
 }
 
 RoutineId Component::StartRoutine(Routine routine) {
     Scene* s = GetScene();
-    if (!s || !object->IsActiveInHierarchy() || pendingDestroy) {
+    if (!s || !object->IsActiveInScene() || pendingDestroy) {
         Log::Warning("A timed routine cannot start on {}: the object is inactive or not in a running scene", Name());
         return 0;
     }

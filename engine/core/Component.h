@@ -35,7 +35,7 @@ public:
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool value);
     /// Enabled, on an object active in the hierarchy, and not being destroyed.
-    bool IsActiveAndEnabled() const;
+    bool IsEnabledInScene() const;
     bool IsBeingDestroyed() const { return pendingDestroy; }
 
     /// Registered type (name, factory, field list); null for a type that was never registered.
@@ -44,10 +44,10 @@ public:
     std::string TypeName() const;
 
     // Look-ups: the object itself first, then depth first (children) or upwards (parents).
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T> T* Find() const;
+    template <class T> T* FindInDescendants(bool includeInactive = false) const;
+    template <class T> T* FindInAncestors(bool includeInactive = false) const;
+    template <class T> void FindAllInDescendants(std::vector<T*>& out, bool includeInactive = false) const;
 
     // Timed routines owned by this component.
     RoutineId StartRoutine(Routine routine);
@@ -73,9 +73,9 @@ protected:
 
 public:
     // Entry points for the engine's systems (physics reports triggers through these).
-    void NotifyTriggerEntered(Collider& other) { if (IsActiveAndEnabled()) Invoke(&Component::OnTriggerEntered, other); }
-    void NotifyTriggerStaying(Collider& other) { if (IsActiveAndEnabled()) Invoke(&Component::OnTriggerStaying, other); }
-    void NotifyTriggerExited(Collider& other) { if (IsActiveAndEnabled()) Invoke(&Component::OnTriggerExited, other); }
+    void NotifyTriggerEntered(Collider& other) { if (IsEnabledInScene()) Invoke(&Component::OnTriggerEntered, other); }
+    void NotifyTriggerStaying(Collider& other) { if (IsEnabledInScene()) Invoke(&Component::OnTriggerStaying, other); }
+    void NotifyTriggerExited(Collider& other) { if (IsEnabledInScene()) Invoke(&Component::OnTriggerExited, other); }
 
     /// Runs one hook. A failure inside it (an exception, e.g. engine::CallbackError) abandons
     /// that hook only: its message is logged at error level and the frame goes on.

@@ -9,7 +9,7 @@ namespace {
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& src, CloneMap& map) {
     auto dst = std::make_unique<SceneObject>(src.Name());
     dst->SetLayer(src.Layer());
-    dst->SetActive(src.IsActiveSelf());
+    dst->SetActive(src.IsSelfActive());
     const Transform& st = src.GetTransform();
     Transform& dt = dst->GetTransform();
     dt.SetLocalPosition(st.LocalPosition());

@@ -3,7 +3,7 @@
 namespace engine {
 
 namespace {
-int nextInstanceId = 1;
+int nextId = 1;
 // The tables are never destroyed: objects held by other statics (asset caches, templates) are
 // deleted during exit in an order nobody controls, and each of them still writes its slot.
 std::vector<std::uint32_t>& FreeSlots() {
@@ -31,7 +31,7 @@ std::vector<detail::RefSlot>& detail::RefTable() {
     return *table;
 }
 
-Object::Object() : slot(AcquireSlot(this)), instanceId(nextInstanceId++) {}
+Object::Object() : slot(AcquireSlot(this)), instanceId(nextId++) {}
 Object::Object(const Object&) : Object() {}
 Object& Object::operator=(const Object&) { return *this; }
 

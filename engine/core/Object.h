@@ -18,7 +18,7 @@ public:
     virtual ~Object();
 
     /// Unique for the whole run, never reused; stable for the life of the object.
-    int InstanceId() const { return instanceId; }
+    int Id() const { return instanceId; }
 
     /// Slot and generation of this object in the reference table (what a Ref stores).
     std::uint32_t RefSlot() const { return slot; }

@@ -61,7 +61,7 @@ void Scene::AttachRoot(std::unique_ptr<SceneObject> o) {
     std::vector<Component*> activated, deactivated;
     raw->RefreshActiveInHierarchy(activated, deactivated);
     MarkStructureChanged();
-    if (raw->IsActiveInHierarchy()) NotifyActivated(*raw);
+    if (raw->IsActiveInScene()) NotifyActivated(*raw);
 }
 
 std::unique_ptr<SceneObject> Scene::DetachRoot(SceneObject& o) {
@@ -91,7 +91,7 @@ SceneObject* Scene::FindRoot(std::string_view name) const {
 
 namespace {
 void CollectDue(SceneObject& o, std::vector<Component*>& out) {
-    if (!o.IsActiveInHierarchy()) return;
+    if (!o.IsActiveInScene()) return;
     for (size_t i = 1; i < o.ComponentCount(); ++i) {
         Component& c = o.ComponentAt(i);
         if (!c.IsBeingDestroyed()) out.push_back(&c);
@@ -107,12 +107,12 @@ void Scene::NotifyActivated(SceneObject& root) {
     std::vector<Ref<Component>> refs(due.begin(), due.end());
     for (auto& ref : refs) {
         Component* c = ref.Get();
-        if (!c || c->pendingDestroy || !c->object->IsActiveInHierarchy() || c->object->scene != this) continue;
+        if (!c || c->pendingDestroy || !c->object->IsActiveInScene() || c->object->scene != this) continue;
         if (!c->created) {
             c->created = true;
             c->Invoke(&Component::OnCreate);
         }
-        if (ref.Get() && c->enabled && !c->enabledNotified && !c->pendingDestroy && c->object->IsActiveInHierarchy()) {
+        if (ref.Get() && c->enabled && !c->enabledNotified && !c->pendingDestroy && c->object->IsActiveInScene()) {
             c->enabledNotified = true;
             c->Invoke(&Component::OnEnabled);
         }
@@ -128,7 +128,7 @@ void Scene::RebuildLive() {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (!o->IsActiveInHierarchy()) continue;
+        if (!o->IsActiveInScene()) continue;
         for (size_t i = 1; i < o->ComponentCount(); ++i) {
             Component& c = o->ComponentAt(i);
             if (c.created && !c.pendingDestroy) live.push_back(&c);
@@ -154,7 +154,7 @@ void Scene::RunFirstFrames() {
     if (!firstFramesDue) return;
     firstFramesDue = false;  // set again by any change a first-frame hook makes
     ForEachLive([](Component& c) {
-        if (!c.firstFrameDone && c.IsActiveAndEnabled()) {
+        if (!c.firstFrameDone && c.IsEnabledInScene()) {
             c.firstFrameDone = true;
             c.Invoke(&Component::OnFirstFrame);
         }
@@ -180,7 +180,7 @@ void Scene::Frame(float realSeconds) {
         clock.physicsAccumulator -= step;
         clock.inPhysicsStep = true;
         ForEachLive([](Component& c) {
-            if (c.firstFrameDone && c.IsActiveAndEnabled()) c.Invoke(&Component::OnPhysicsStep);
+            if (c.firstFrameDone && c.IsEnabledInScene()) c.Invoke(&Component::OnPhysicsStep);
         });
         for (SceneSystem* s : systems) s->OnPhysicsStep(clock.physicsStepTime);
         clock.inPhysicsStep = false;
@@ -190,13 +190,13 @@ void Scene::Frame(float realSeconds) {
     RunFirstFrames();
 
     ForEachLive([](Component& c) {
-        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.Invoke(&Component::OnFrame);
+        if (c.firstFrameDone && c.IsEnabledInScene()) c.Invoke(&Component::OnFrame);
     });
 
     routines.Resume(false);
 
     ForEachLive([](Component& c) {
-        if (c.firstFrameDone && c.IsActiveAndEnabled()) c.Invoke(&Component::OnAfterFrame);
+        if (c.firstFrameDone && c.IsEnabledInScene()) c.Invoke(&Component::OnAfterFrame);
     });
 
     for (SceneSystem* s : systems) s->OnRender();
@@ -306,17 +306,17 @@ void Scene::RemoveSystem(SceneSystem* system) { std::erase(systems, system); }
 
 void Scene::NotifyFocusChanged(bool focused) {
     ForEachLive([&](Component& c) {
-        if (c.IsActiveAndEnabled()) c.Invoke(&Component::OnFocusChanged, focused);
+        if (c.IsEnabledInScene()) c.Invoke(&Component::OnFocusChanged, focused);
     });
 }
 void Scene::NotifyPauseChanged(bool paused) {
     ForEachLive([&](Component& c) {
-        if (c.IsActiveAndEnabled()) c.Invoke(&Component::OnPauseChanged, paused);
+        if (c.IsEnabledInScene()) c.Invoke(&Component::OnPauseChanged, paused);
     });
 }
 void Scene::NotifyQuit() {
     ForEachLive([](Component& c) {
-        if (c.IsActiveAndEnabled()) c.Invoke(&Component::OnQuit);
+        if (c.IsEnabledInScene()) c.Invoke(&Component::OnQuit);
     });
 }
 

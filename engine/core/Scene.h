@@ -76,13 +76,13 @@ public:
     /// First top-level object with this name, or null.
     SceneObject* FindRoot(std::string_view name) const;
 
-    template <class T> T* FindComponent(bool includeInactive = false) const {
+    template <class T> T* Find(bool includeInactive = false) const {
         for (auto& r : roots)
-            if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = r->FindInDescendants<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T> void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
-        for (auto& r : roots) r->GetComponentsInChildren<T>(out, includeInactive);
+    template <class T> void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+        for (auto& r : roots) r->FindAllInDescendants<T>(out, includeInactive);
     }
 
     /// Objects waiting for the end-of-frame destruction.

@@ -27,9 +27,9 @@ public:
     int Layer() const { return layer; }
     void SetLayer(int value) { layer = value; }
 
-    bool IsActiveSelf() const { return activeSelf; }
+    bool IsSelfActive() const { return activeSelf; }
     /// Active itself and all its parents, and not being destroyed.
-    bool IsActiveInHierarchy() const { return activeInHierarchy; }
+    bool IsActiveInScene() const { return activeInHierarchy; }
     void SetActive(bool value);
 
     Transform& GetTransform() const { return *transform; }
@@ -59,33 +59,33 @@ public:
     size_t ComponentCount() const { return components.size(); }
     Component& ComponentAt(size_t index) const { return *components[index]; }
 
-    template <class T> T* GetComponent() const {
+    template <class T> T* Find() const {
         for (auto& c : components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) return t;
         return nullptr;
     }
-    template <class T> void GetComponents(std::vector<T*>& out) const {
+    template <class T> void FindAll(std::vector<T*>& out) const {
         for (auto& c : components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) out.push_back(t);
     }
     /// This object first, then its descendants depth first; only active objects unless asked.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !IsActiveInHierarchy()) return nullptr;
-        if (T* t = GetComponent<T>()) return t;
+    template <class T> T* FindInDescendants(bool includeInactive = false) const {
+        if (!includeInactive && !IsActiveInScene()) return nullptr;
+        if (T* t = Find<T>()) return t;
         for (auto& child : children)
-            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = child->FindInDescendants<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !IsActiveInHierarchy()) return;
-        GetComponents<T>(out);
-        for (auto& child : children) child->GetComponentsInChildren<T>(out, includeInactive);
+    template <class T> void FindAllInDescendants(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !IsActiveInScene()) return;
+        FindAll<T>(out);
+        for (auto& child : children) child->FindAllInDescendants<T>(out, includeInactive);
     }
     /// This object first, then its parents; only active objects unless asked.
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+    template <class T> T* FindInAncestors(bool includeInactive = false) const {
         for (const SceneObject* o = this; o; o = o->parent) {
-            if (!includeInactive && !o->IsActiveInHierarchy()) continue;
-            if (T* t = o->GetComponent<T>()) return t;
+            if (!includeInactive && !o->IsActiveInScene()) continue;
+            if (T* t = o->Find<T>()) return t;
         }
         return nullptr;
     }
@@ -120,17 +120,17 @@ private:
 };
 
 // The component look-ups forward to the component's object; a detached component finds nothing.
-template <class T> T* Component::GetComponent() const {
-    return object ? object->GetComponent<T>() : nullptr;
+template <class T> T* Component::Find() const {
+    return object ? object->Find<T>() : nullptr;
 }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
-    return object ? object->GetComponentInChildren<T>(includeInactive) : nullptr;
+template <class T> T* Component::FindInDescendants(bool includeInactive) const {
+    return object ? object->FindInDescendants<T>(includeInactive) : nullptr;
 }
-template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
-    return object ? object->GetComponentInParent<T>(includeInactive) : nullptr;
+template <class T> T* Component::FindInAncestors(bool includeInactive) const {
+    return object ? object->FindInAncestors<T>(includeInactive) : nullptr;
 }
-template <class T> void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (object) object->GetComponentsInChildren<T>(out, includeInactive);
+template <class T> void Component::FindAllInDescendants(std::vector<T*>& out, bool includeInactive) const {
+    if (object) object->FindAllInDescendants<T>(out, includeInactive);
 }
 
 }  // namespace engine

@@ -24,7 +24,7 @@ bool Usable(const Entry& e) {
     if (e.data->IsEmpty()) return false;
     if (!e.hasOwner) return true;
     const Component* owner = e.owner.Get();
-    return owner && owner->IsActiveAndEnabled();
+    return owner && owner->IsEnabledInScene();
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ void NavMeshSurface::AddGeometryCollector(NavGeometryCollector collector) {
 void NavMeshSurface::RemoveGeometryCollector(NavGeometryCollector collector) { std::erase(Collectors(), collector); }
 
 void NavMeshSurface::CollectFrom(const SceneObject& object, NavBuildInput& input) const {
-    if (!object.IsActiveInHierarchy() && object.GetScene()) return;
-    if (!object.IsActiveSelf()) return;
+    if (!object.IsActiveInScene() && object.GetScene()) return;
+    if (!object.IsSelfActive()) return;
     if (OnLayers(object, layerMask)) {
         for (size_t i = 0; i < object.ComponentCount(); ++i) {
             const Component& c = object.ComponentAt(i);

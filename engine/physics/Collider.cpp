@@ -153,7 +153,7 @@ int Collider::Layer() const { return GetSceneObjectPtr() ? GetSceneObject().Laye
 
 RigidBody* Collider::AttachedRigidBody() const {
     if (rt.world) return rt.host;
-    return GetSceneObjectPtr() ? GetSceneObject().GetComponentInParent<RigidBody>() : nullptr;
+    return GetSceneObjectPtr() ? GetSceneObject().FindInAncestors<RigidBody>() : nullptr;
 }
 
 void Collider::OnEnabled() {

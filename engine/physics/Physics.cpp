@@ -12,10 +12,10 @@
 
 namespace engine {
 
-int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> buffer, std::uint32_t layerMask,
-                           bool includeTriggers) {
+int Physics::QuerySphere(const Vector3& center, float radius, std::span<Collider*> buffer, std::uint32_t layerMask,
+                         bool includeTriggers) {
     PhysicsWorld* w = PhysicsWorld::Current();
-    return w ? w->OverlapSphere(center, radius, buffer, layerMask, includeTriggers) : 0;
+    return w ? w->QuerySphere(center, radius, buffer, layerMask, includeTriggers) : 0;
 }
 
 std::optional<Vector3> Physics::RaycastPlane(const Vector3& origin, const Vector3& direction, float planeY) {
@@ -32,15 +32,15 @@ std::optional<Vector3> Physics::RaycastPlane(const Vector3& origin, const Vector
     return hit;
 }
 
-std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                           std::uint32_t layerMask) {
+std::optional<RayHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                       std::uint32_t layerMask) {
     PhysicsWorld* w = PhysicsWorld::Current();
     return w ? w->Raycast(origin, direction, maxDistance, layerMask) : std::nullopt;
 }
 
 void Physics::CollectColliders(const SceneObject& root, std::vector<Collider*>& out, std::uint32_t layerMask,
                                bool includeInactive) {
-    if (!includeInactive && !root.IsActiveInHierarchy()) return;
+    if (!includeInactive && !root.IsActiveInScene()) return;
     int layer = root.Layer();
     if (layer >= 0 && layer < Layers::MAX_LAYERS && ((layerMask >> layer) & 1u)) {
         for (size_t i = 1; i < root.ComponentCount(); ++i) {

@@ -20,8 +20,8 @@ public:
     /// Colliders whose solid shape meets the sphere (3D, y included), on the layers of
     /// `layerMask`, in the world of Scene::Current(). Fills at most buffer.size() entries and
     /// returns how many; 0 without a world. Allocates nothing.
-    static int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> buffer,
-                             std::uint32_t layerMask = Layers::ALL, bool includeTriggers = true);
+    static int QuerySphere(const Vector3& center, float radius, std::span<Collider*> buffer,
+                           std::uint32_t layerMask = Layers::ALL, bool includeTriggers = true);
 
     /// Where the ray from `origin` along `direction` crosses the horizontal plane y = planeY;
     /// empty when the ray runs parallel to the plane or points away from it. `direction` need
@@ -29,8 +29,8 @@ public:
     static std::optional<Vector3> RaycastPlane(const Vector3& origin, const Vector3& direction, float planeY);
 
     /// Closest solid collider hit by a horizontal ray in the current scene's 2D world.
-    static std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                             std::uint32_t layerMask = Layers::ALL);
+    static std::optional<RayHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                         std::uint32_t layerMask = Layers::ALL);
 
     /// Appends the colliders of `root`'s subtree (root included) on the layers of `layerMask`,
     /// in scene order; only active, enabled ones unless `includeInactive`. Their world shapes

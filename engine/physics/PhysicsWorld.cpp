@@ -111,13 +111,13 @@ PhysicsWorld::PhysicsWorld(Scene& s, const PhysicsSettings& st) : scene(s), sett
 
     // Pick up what the scene already holds: bodies first, so colliders attach to them directly.
     std::vector<RigidBody*> existingBodies;
-    scene.FindComponents(existingBodies);
+    scene.FindAll(existingBodies);
     for (RigidBody* b : existingBodies)
-        if (b->IsActiveAndEnabled() && Find(&scene) == this) AddBody(*b);
+        if (b->IsEnabledInScene() && Find(&scene) == this) AddBody(*b);
     std::vector<Collider*> existing;
-    scene.FindComponents(existing);
+    scene.FindAll(existing);
     for (Collider* c : existing)
-        if (c->IsActiveAndEnabled() && Find(&scene) == this) AddCollider(*c);
+        if (c->IsEnabledInScene() && Find(&scene) == this) AddCollider(*c);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -159,7 +159,7 @@ size_t PhysicsWorld::TriggerPairCount() const {
 namespace {
 RigidBody* FindHost(PhysicsWorld& w, const Collider& c) {
     for (SceneObject* o = c.GetSceneObjectPtr(); o; o = o->Parent())
-        if (RigidBody* rb = o->GetComponent<RigidBody>(); rb && rb->IsInPhysicsWorld() && rb->IsActiveAndEnabled())
+        if (RigidBody* rb = o->Find<RigidBody>(); rb && rb->IsInPhysicsWorld() && rb->IsEnabledInScene())
             if (PhysicsWorld::Find(rb->GetScene()) == &w) return rb;
     return nullptr;
 }
@@ -214,18 +214,18 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
     Transform& t = rb.GetTransform();
     b2Transform pose = PoseOf(t);
     b2BodyDef def;
-    def.type = rb.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    def.type = rb.kinematic ? b2_kinematicBody : b2_dynamicBody;
     def.position = pose.p;
     def.angle = pose.q.GetAngle();
     def.linearVelocity = b2Vec2(rb.velocity.x, rb.velocity.z);
-    def.angularVelocity = rb.freezeRotation ? 0.f : -rb.angularVelocity;
+    def.angularVelocity = rb.fixedRotation ? 0.f : -rb.angularVelocity;
     def.linearDamping = std::max(0.f, rb.linearDamping);
     def.angularDamping = std::max(0.f, rb.angularDamping);
-    def.fixedRotation = rb.freezeRotation;
+    def.fixedRotation = rb.fixedRotation;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.rt.body = impl->world.CreateBody(&def);
-    rb.rt.kinematic = rb.isKinematic;
-    rb.rt.freezeRotation = rb.freezeRotation;
+    rb.rt.kinematic = rb.kinematic;
+    rb.rt.fixedRotation = rb.fixedRotation;
     rb.rt.linearDamping = rb.linearDamping;
     rb.rt.angularDamping = rb.angularDamping;
     rb.rt.version = t.ChangeVersion();
@@ -264,7 +264,7 @@ void PhysicsWorld::RemoveBody(RigidBody& rb) {
     // Its colliders fall back to the next body up, or become static.
     for (Collider* c : moving) {
         if (c->rt.world != this) continue;
-        if (c->IsActiveAndEnabled()) SyncCollider(*c, true);
+        if (c->IsEnabledInScene()) SyncCollider(*c, true);
         else RemoveCollider(*c);
     }
 }
@@ -511,16 +511,16 @@ void PhysicsWorld::ApplyMass(RigidBody& rb) {
 void PhysicsWorld::ApplyBodyFields(RigidBody& rb) {
     RigidBody::Runtime& r = rb.rt;
     b2Body* b = r.body;
-    if (rb.isKinematic != r.kinematic) {
-        r.kinematic = rb.isKinematic;
-        b->SetType(rb.isKinematic ? b2_kinematicBody : b2_dynamicBody);
+    if (rb.kinematic != r.kinematic) {
+        r.kinematic = rb.kinematic;
+        b->SetType(rb.kinematic ? b2_kinematicBody : b2_dynamicBody);
         ApplyMass(rb);
     }
-    if (rb.freezeRotation != r.freezeRotation) {
-        r.freezeRotation = rb.freezeRotation;
+    if (rb.fixedRotation != r.fixedRotation) {
+        r.fixedRotation = rb.fixedRotation;
         float spin = b->GetAngularVelocity();
-        b->SetFixedRotation(rb.freezeRotation);  // which also stops any spin
-        if (!rb.freezeRotation) b->SetAngularVelocity(spin);
+        b->SetFixedRotation(rb.fixedRotation);  // which also stops any spin
+        if (!rb.fixedRotation) b->SetAngularVelocity(spin);
         ApplyMass(rb);
     }
     if (rb.mass != r.mass) ApplyMass(rb);
@@ -557,12 +557,12 @@ void PhysicsWorld::SweepSwitchedOff() {
     for (size_t i = colliders.size(); i-- > 0;) {
         if (i >= colliders.size()) continue;
         Collider* c = colliders[i];
-        if (!c->IsActiveAndEnabled()) RemoveCollider(*c);
+        if (!c->IsEnabledInScene()) RemoveCollider(*c);
     }
     for (size_t i = bodies.size(); i-- > 0;) {
         if (i >= bodies.size()) continue;
         RigidBody* b = bodies[i];
-        if (!b->IsActiveAndEnabled()) RemoveBody(*b);
+        if (!b->IsEnabledInScene()) RemoveBody(*b);
     }
 }
 
@@ -589,12 +589,12 @@ void PhysicsWorld::ApplyPendingMoves() {
     for (RigidBody* rb : bodies) {
         RigidBody::Runtime& r = rb->rt;
         Transform& t = rb->GetTransform();
-        if (r.hasMovePosition) {
-            r.hasMovePosition = false;
+        if (r.hasMoveTo) {
+            r.hasMoveTo = false;
             const Vector3 p = r.movePosition;
             if (!Finite(p)) {
-                Log::Warning("MovePosition on {} to a position that is not a number is ignored", rb->Name());
-            } else if (rb->isKinematic) {
+                Log::Warning("MoveTo on {} to a position that is not a number is ignored", rb->Name());
+            } else if (rb->kinematic) {
                 Vector3 cur = t.Position();
                 if (cur.y != p.y) t.SetPosition(Vector3(cur.x, p.y, cur.z));
                 r.kinematicMove = true;
@@ -603,12 +603,12 @@ void PhysicsWorld::ApplyPendingMoves() {
                 t.SetPosition(p);
             }
         }
-        if (r.hasMoveRotation) {
-            r.hasMoveRotation = false;
+        if (r.hasTurnTo) {
+            r.hasTurnTo = false;
             const Quaternion q = glm::normalize(r.moveRotation);
             if (!Finite(q)) {
-                Log::Warning("MoveRotation on {} to a rotation that is not a number is ignored", rb->Name());
-            } else if (rb->isKinematic) {
+                Log::Warning("TurnTo on {} to a rotation that is not a number is ignored", rb->Name());
+            } else if (rb->kinematic) {
                 // Tilt at once, yaw through the step.
                 float yawNow = YawOf(t.Rotation());
                 float yawTarget = YawOf(q);
@@ -685,7 +685,7 @@ void PhysicsWorld::WriteBack() {
             t.SetPosition(Vector3(p.x, cur.y, p.y));
             changed = true;
         }
-        if (!rb->freezeRotation) {
+        if (!rb->fixedRotation) {
             Quaternion q = t.Rotation();
             float delta = WrapPi(-b->GetAngle() - YawOf(q));
             if (std::fabs(delta) > 1e-6f) {
@@ -760,7 +760,7 @@ void PhysicsWorld::DeliverTriggers() {
         if (pairs[i].dead) return false;
         Collider* a = pairs[i].a;
         Collider* b = pairs[i].b;
-        bool okA = a->IsActiveAndEnabled(), okB = b->IsActiveAndEnabled();
+        bool okA = a->IsEnabledInScene(), okB = b->IsEnabledInScene();
         if (okA && okB) return true;
         if (!okA) RemoveCollider(*a);
         if (!okB && b->rt.world == this) RemoveCollider(*b);
@@ -818,8 +818,8 @@ void PhysicsWorld::OnBeforeDestroy() {
 
 // ---- queries ------------------------------------------------------------------------------
 
-int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> buffer,
-                                std::uint32_t layerMask, bool includeTriggers) const {
+int PhysicsWorld::QuerySphere(const Vector3& center, float radius, std::span<Collider*> buffer,
+                              std::uint32_t layerMask, bool includeTriggers) const {
     if (buffer.empty() || !(radius >= 0.f) || !Finite(center)) return 0;
     // A local class shares this function's access to the colliders' live state.
     struct Query {
@@ -850,15 +850,15 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<C
     return static_cast<int>(q.count);
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                std::uint32_t layerMask) const {
+std::optional<RayHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            std::uint32_t layerMask) const {
     Vector2 dir(direction.x, direction.z);
     float len = glm::length(dir);
     if (!(len > 1e-6f) || !(maxDistance > 0.f) || !Finite(origin) || !std::isfinite(maxDistance)) return std::nullopt;
     dir /= len;
     struct Callback final : public b2RayCastCallback {
         std::uint32_t mask = 0;
-        RaycastHit hit;
+        RayHit hit;
         bool found = false;
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
             Collider* c = ColliderOf(f);

@@ -6,7 +6,7 @@
 // Each physics step (as a SceneSystem, after every component's OnPhysicsStep):
 //   1. colliders and bodies that were switched off without notice (objects being destroyed) are
 //      dropped, with trigger exits;
-//   2. pending MovePosition / MoveRotation are applied;
+//   2. pending MoveTo / TurnTo are applied;
 //   3. transforms that code moved, and fields that code changed, are pushed into the bodies
 //      and fixtures (compared through Transform::ChangeVersion and cached field values);
 //   4. Box2D steps (fixed step, PhysicsSettings iterations);
@@ -49,7 +49,7 @@ struct PhysicsSettings {
 };
 
 /// What a 2D ray against the colliders hit.
-struct RaycastHit {
+struct RayHit {
     Collider* collider = nullptr;
     Vector3 point{0.f};    // world; y of the ray's origin
     Vector3 normal{0.f};   // horizontal
@@ -83,12 +83,12 @@ public:
     /// Colliders (solid and, when asked, triggers) on the layers of `layerMask` whose solid
     /// shape meets the sphere, in 3D. Writes at most buffer.size() of them; returns how many.
     /// Sees the placement of the last sync. Allocates nothing.
-    int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> buffer,
-                      std::uint32_t layerMask = Layers::ALL, bool includeTriggers = true) const;
+    int QuerySphere(const Vector3& center, float radius, std::span<Collider*> buffer,
+                    std::uint32_t layerMask = Layers::ALL, bool includeTriggers = true) const;
     /// Closest collider hit by a horizontal ray in the 2D world (floor colliders and triggers
     /// are not part of it). `direction`'s y is ignored.
-    std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                      std::uint32_t layerMask = Layers::ALL) const;
+    std::optional<RayHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                  std::uint32_t layerMask = Layers::ALL) const;
 
     size_t ColliderCount() const { return colliders.size(); }
     size_t BodyCount() const { return bodies.size(); }

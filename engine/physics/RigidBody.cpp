@@ -13,8 +13,8 @@ RigidBody::RigidBody(const RigidBody& other)
       mass(other.mass),
       linearDamping(other.linearDamping),
       angularDamping(other.angularDamping),
-      isKinematic(other.isKinematic),
-      freezeRotation(other.freezeRotation),
+      kinematic(other.kinematic),
+      fixedRotation(other.fixedRotation),
       velocity(other.velocity),
       angularVelocity(other.angularVelocity) {}
 
@@ -51,7 +51,7 @@ float RigidBody::AngularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(float w) {
-    angularVelocity = freezeRotation ? 0.f : w;
+    angularVelocity = fixedRotation ? 0.f : w;
     // Box2D would still integrate a spin set on a body with fixed rotation.
     if (rt.body) rt.body->SetAngularVelocity(-angularVelocity);
     rt.savedAngular = angularVelocity;
@@ -62,13 +62,13 @@ void RigidBody::AddForce(const Vector3& force) {
     else pendingForce += Vector3(force.x, 0.f, force.z);
 }
 
-void RigidBody::MovePosition(const Vector3& position) {
-    rt.hasMovePosition = true;
+void RigidBody::MoveTo(const Vector3& position) {
+    rt.hasMoveTo = true;
     rt.movePosition = position;
 }
 
-void RigidBody::MoveRotation(const Quaternion& rotation) {
-    rt.hasMoveRotation = true;
+void RigidBody::TurnTo(const Quaternion& rotation) {
+    rt.hasTurnTo = true;
     rt.moveRotation = rotation;
 }
 

@@ -6,7 +6,7 @@
 // After each physics step the world writes the body's x, z and yaw into the transform; y (and
 // any tilt) stays what code set.
 //
-// A kinematic body is moved only by its velocity and MovePosition / MoveRotation; it pushes
+// A kinematic body is moved only by its velocity and MoveTo / TurnTo; it pushes
 // dynamic bodies and is not pushed. Note that two kinematic bodies, or a kinematic body and a
 // static collider, never touch (no trigger reports between them) except when the static one is
 // a trigger.
@@ -31,8 +31,8 @@ public:
     float mass = 1.f;              // kg, > 0
     float linearDamping = 0.f;     // 1/s
     float angularDamping = 0.05f;  // 1/s
-    bool isKinematic = false;
-    bool freezeRotation = false;   // the physics never turns the body (code still may)
+    bool kinematic = false;
+    bool fixedRotation = false;    // the physics never turns the body (code still may)
 
     RigidBody() = default;
     RigidBody(const RigidBody& other);
@@ -53,9 +53,9 @@ public:
     /// there during the step (sweeping, pushing what is in the way) and keeps its own velocity
     /// afterwards; a dynamic body is placed there keeping its velocity. y is applied to the
     /// transform directly. A kinematic move longer than the solver allows in one step is a jump.
-    void MovePosition(const Vector3& position);
+    void MoveTo(const Vector3& position);
     /// Physics turn to the yaw of `rotation` at the next physics step (tilt is set directly).
-    void MoveRotation(const Quaternion& rotation);
+    void TurnTo(const Quaternion& rotation);
 
     /// Position of the body: x and z from the physics, y from the transform.
     Vector3 Position() const;
@@ -69,8 +69,8 @@ public:
         v("mass", mass);
         v("linearDamping", linearDamping);
         v("angularDamping", angularDamping);
-        v("isKinematic", isKinematic);
-        v("freezeRotation", freezeRotation);
+        v("kinematic", kinematic);
+        v("fixedRotation", fixedRotation);
     }
 
 protected:
@@ -90,10 +90,10 @@ private:
         std::vector<Collider*> attached;
         // Fields as last applied to the body.
         float mass = -1.f, linearDamping = -1.f, angularDamping = -1.f;
-        bool kinematic = false, freezeRotation = false;
+        bool kinematic = false, fixedRotation = false;
         bool massDirty = true;
         // Moves waiting for the next step.
-        bool hasMovePosition = false, hasMoveRotation = false;
+        bool hasMoveTo = false, hasTurnTo = false;
         Vector3 movePosition{0.f};
         Quaternion moveRotation{1.f, 0.f, 0.f, 0.f};
         // Kinematic move of this step: targets, then velocities to restore after the step.

@@ -38,7 +38,7 @@ Camera* Camera::Main() { return MainIn(Scene::Current()); }
 
 Camera* Camera::MainIn(const Scene* scene) {
     for (Camera* c : EnabledCameras())
-        if (c->isMain && c->GetScene() == scene && c->IsActiveAndEnabled()) return c;
+        if (c->isMain && c->GetScene() == scene && c->IsEnabledInScene()) return c;
     return nullptr;
 }
 

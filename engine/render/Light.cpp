@@ -34,7 +34,7 @@ void Light::Unlist() {
 
 Light* Light::FirstIn(const Scene* scene) {
     for (Light* l : EnabledLights())
-        if (l->GetScene() == scene && l->IsActiveAndEnabled()) return l;
+        if (l->GetScene() == scene && l->IsEnabledInScene()) return l;
     return nullptr;
 }
 

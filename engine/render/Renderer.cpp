@@ -668,7 +668,7 @@ struct Renderer::Impl {
     }
 
     void Collect(SceneObject& o) {
-        if (!o.IsActiveInHierarchy()) return;
+        if (!o.IsActiveInScene()) return;
         for (size_t i = 1; i < o.ComponentCount(); ++i) {
             Component& c = o.ComponentAt(i);
             if (!c.IsEnabled() || c.IsBeingDestroyed()) continue;

@@ -58,7 +58,7 @@ engine::Collider* ColliderWrapper::BoundCollider() const {
 }
 
 void ColliderWrapper::BindPhysicsCollider() {
-    engine::Collider* c = GetSceneObjectPtr() ? GetSceneObject().GetComponent<engine::Collider>() : nullptr;
+    engine::Collider* c = GetSceneObjectPtr() ? GetSceneObject().Find<engine::Collider>() : nullptr;
     if (!c) {
         physicsShape.reset();
     } else if (c != BoundCollider()) {
@@ -71,13 +71,13 @@ void ColliderWrapper::UpdateWorldShape() {
 }
 
 void ColliderWrapper::RefreshBody() {
-    body = GetSceneObjectPtr() ? GetSceneObject().GetComponentInParent<RigidBodyWrapper>(true) : nullptr;
+    body = GetSceneObjectPtr() ? GetSceneObject().FindInAncestors<RigidBodyWrapper>(true) : nullptr;
     BindPhysicsCollider();
 }
 
 void ColliderWrapper::CollectSolids(const engine::Scene* scene, std::vector<ColliderWrapper*>& out) {
     for (ColliderWrapper* w : Registry())
-        if (w->GetScene() == scene && w->Shape() && w->IsActiveAndEnabled()) out.push_back(w);
+        if (w->GetScene() == scene && w->Shape() && w->IsEnabledInScene()) out.push_back(w);
 }
 
 void ColliderWrapper::OnEnabled() {

@@ -22,7 +22,7 @@ RigidBodyWrapper::~RigidBodyWrapper() {
 
 bool RigidBodyWrapper::BindPhysicsBody() {
     if (adapter) return true;
-    engine::RigidBody* rb = GetSceneObjectPtr() ? GetSceneObject().GetComponent<engine::RigidBody>() : nullptr;
+    engine::RigidBody* rb = GetSceneObjectPtr() ? GetSceneObject().Find<engine::RigidBody>() : nullptr;
     if (!rb) return false;
     adapter = std::make_unique<PhysicsBodyAdapter>(rb);
     boundAdapter = true;
@@ -46,7 +46,7 @@ void RigidBodyWrapper::OnDisabled() {
 
 void RigidBodyWrapper::CollectSolverDriven(const engine::Scene* scene, std::vector<RigidBodyWrapper*>& out) {
     for (RigidBodyWrapper* b : Registry())
-        if (b->IsSolverDriven() && b->GetScene() == scene && b->IsActiveAndEnabled()) out.push_back(b);
+        if (b->IsSolverDriven() && b->GetScene() == scene && b->IsEnabledInScene()) out.push_back(b);
 }
 
 RigidBodyWrapper::RigidBodyWrapper(const RigidBodyWrapper& other)

@@ -47,7 +47,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
         engine::Log::Error("Rope {}: the blueprint is missing or not generated", GetSceneObjectPtr() ? Name() : "");
         return false;
     }
-    Solver* s = GetSceneObjectPtr() ? GetSceneObject().GetComponentInParent<Solver>(true) : nullptr;
+    Solver* s = GetSceneObjectPtr() ? GetSceneObject().FindInAncestors<Solver>(true) : nullptr;
     if (!s) {
         engine::Log::Error("Rope {} has no solver above it in the hierarchy", Name());
         return false;

@@ -20,7 +20,7 @@ bool RopeCursor::CursorSegment(const Rope& rope, int& fixedElement, int& step) c
 }
 
 void RopeCursor::ChangeLength(float length) {
-    Rope* rope = GetSceneObjectPtr() ? GetSceneObject().GetComponent<Rope>() : nullptr;
+    Rope* rope = GetSceneObjectPtr() ? GetSceneObject().Find<Rope>() : nullptr;
     if (!rope || !rope->IsLoaded()) {
         engine::Log::Error("Rope cursor on {}: no loaded rope on this object", GetSceneObjectPtr() ? Name() : "");
         return;

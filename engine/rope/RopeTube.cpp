@@ -64,7 +64,7 @@ void BuildTube(const Rope& rope, float thicknessScale, int sides, TubeMesh& out)
 }
 
 void RopeTube::Rebuild() {
-    const Rope* rope = GetSceneObjectPtr() ? GetSceneObject().GetComponent<Rope>() : nullptr;
+    const Rope* rope = GetSceneObjectPtr() ? GetSceneObject().Find<Rope>() : nullptr;
     if (!rope) {
         mesh.Clear();
         return;

@@ -104,7 +104,7 @@ void Solver::AddRope(Rope* rope) {
 void Solver::RemoveRope(Rope* rope) { std::erase(ropes, rope); }
 
 int Solver::BodySlot(RigidBodyWrapper* body, float dt) {
-    if (!body || !body->IsActiveAndEnabled()) return -1;
+    if (!body || !body->IsEnabledInScene()) return -1;
     for (size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i].wrapper == body) return static_cast<int>(i);
     BodyState b;
@@ -157,7 +157,7 @@ void Solver::Step(float dt) {
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
         w.n = 0;
-        if (!rope->IsActiveAndEnabled() || !rope->IsLoaded()) continue;
+        if (!rope->IsEnabledInScene() || !rope->IsLoaded()) continue;
         const size_t n = rope->elements.size();
         const size_t evens = (n + 1) / 2;
         for (auto* a : {&w.px, &w.py, &w.pz, &w.qx, &w.qy, &w.qz, &w.w, &w.moves, &w.loose, &w.r, &w.cum}) a->resize(n);
@@ -239,7 +239,7 @@ void Solver::Step(float dt) {
         w.anchorCount = 0;
         for (Rope::PinState& st : w.pins) {
             ColliderWrapper* cw = st.collider.Get();
-            st.live = st.element >= 0 && cw && cw->IsActiveAndEnabled() && !st.broken;
+            st.live = st.element >= 0 && cw && cw->IsEnabledInScene() && !st.broken;
             st.body = -1;
             st.slot = st.element >= 0 ? static_cast<int>(Slot(static_cast<size_t>(st.element), evens)) : -1;
             if (!st.live) continue;

@@ -14,11 +14,11 @@ namespace {
 // UI objects carry a rectangle that remembers their canvas and group; others are searched.
 const Canvas* CanvasOn(const SceneObject& o) {
     if (const RectTransform* rt = RectTransform::Of(o)) return rt->UiParts().canvas.Get();
-    return o.GetComponent<Canvas>();
+    return o.Find<Canvas>();
 }
 const CanvasGroup* GroupOn(const SceneObject& o) {
     if (const RectTransform* rt = RectTransform::Of(o)) return rt->UiParts().group.Get();
-    return o.GetComponent<CanvasGroup>();
+    return o.Find<CanvasGroup>();
 }
 
 std::vector<Canvas*>& EnabledList() {

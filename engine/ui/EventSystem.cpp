@@ -22,7 +22,7 @@ SceneObject* FindReceiver(SceneObject* o) {
     for (; o; o = o->Parent()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
             Component& c = o->ComponentAt(i);
-            if (c.IsActiveAndEnabled() && dynamic_cast<R*>(&c)) return o;
+            if (c.IsEnabledInScene() && dynamic_cast<R*>(&c)) return o;
         }
     }
     return nullptr;
@@ -32,7 +32,7 @@ template <class R, class F>
 void ForEachOn(SceneObject& o, F&& f) {
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         Component& c = o.ComponentAt(i);
-        if (!c.IsActiveAndEnabled()) continue;
+        if (!c.IsEnabledInScene()) continue;
         if (auto* r = dynamic_cast<R*>(&c)) f(*r);
     }
 }
@@ -44,8 +44,8 @@ bool IsSelfOrAncestorOf(const SceneObject& ancestor, const SceneObject* o) {
 }  // namespace
 
 void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& out) {
-    Canvas* canvas = GetComponent<Canvas>();
-    if (!IsActiveAndEnabled() || !canvas || !canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) return;
+    Canvas* canvas = Find<Canvas>();
+    if (!IsEnabledInScene() || !canvas || !canvas->IsEnabledInScene() || !canvas->IsRootCanvas()) return;
     const size_t first = out.size();
     int depth = 0;
     detail::WalkCanvas(*canvas, [&](Graphic& g, const GroupState& state) {
@@ -93,7 +93,7 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& ou
     detail::SortedRootCanvases(GetScene(), canvases);
     // Topmost canvas first: the sorted list ends with the last drawn.
     for (size_t i = canvases.size(); i-- > 0;)
-        if (GraphicRaycaster* rc = canvases[i]->GetComponent<GraphicRaycaster>()) rc->Raycast(screenPoint, out);
+        if (GraphicRaycaster* rc = canvases[i]->Find<GraphicRaycaster>()) rc->Raycast(screenPoint, out);
 }
 
 void EventSystem::SetSelected(SceneObject* object) {

@@ -17,7 +17,7 @@ int openScopes = 0;
 std::uint64_t ComponentSignature(const SceneObject& o) {
     std::uint64_t h = o.ComponentCount();
     for (size_t i = 0; i < o.ComponentCount(); ++i)
-        h = (h ^ static_cast<std::uint64_t>(o.ComponentAt(i).InstanceId())) * 0x100000001B3ull;
+        h = (h ^ static_cast<std::uint64_t>(o.ComponentAt(i).Id())) * 0x100000001B3ull;
     return h;
 }
 }  // namespace
@@ -66,7 +66,7 @@ void RectTransform::ParentFrame(const SceneObject& object, Vector2& size, Vector
     if (const RectTransform* rt = RectTransform::Of(*parent)) {
         size = rt->Size();
         pivotOut = rt->pivot;
-    } else if (const Canvas* c = parent->GetComponent<Canvas>()) {
+    } else if (const Canvas* c = parent->Find<Canvas>()) {
         size = c->CanvasSize();
     }
 }
@@ -153,7 +153,7 @@ void RectTransform::LayoutChain() {
     if (!GetSceneObjectPtr()) return;
     if (SceneObject* parent = GetSceneObject().Parent()) {
         if (RectTransform* rt = RectTransform::Of(*parent)) rt->LayoutChain();
-        else if (Canvas* c = parent->GetComponent<Canvas>(); c && c->IsRootCanvas()) c->ApplyPlacement();
+        else if (Canvas* c = parent->Find<Canvas>(); c && c->IsRootCanvas()) c->ApplyPlacement();
     }
     ApplyLayout();
 }
@@ -184,6 +184,6 @@ bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) {
     return LocalRect().Contains(Vector2(local));
 }
 
-Canvas* RectTransform::NearestCanvas() const { return GetComponentInParent<Canvas>(true); }
+Canvas* RectTransform::NearestCanvas() const { return FindInAncestors<Canvas>(true); }
 
 }  // namespace engine::ui

@@ -18,7 +18,7 @@ Color Selectable::StateColor() const {
 }
 
 void Selectable::OnCreate() {
-    if (!targetGraphic.IsAssigned()) targetGraphic = GetComponent<Graphic>();
+    if (!targetGraphic.IsAssigned()) targetGraphic = Find<Graphic>();
     ApplyTint();
 }
 
@@ -50,7 +50,7 @@ void Selectable::OnPointerExit(const PointerEvent&) {
 }
 
 void Button::Press() {
-    if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    if (!IsEnabledInScene() || !IsInteractable()) return;
     onClick.Invoke();
 }
 
@@ -68,12 +68,12 @@ void ToggleGroup::Unregister(Toggle& t) {
 
 void ToggleGroup::ActiveToggles(std::vector<Toggle*>& out) const {
     for (const auto& r : toggles)
-        if (Toggle* t = r.Get(); t && t->IsActiveAndEnabled()) out.push_back(t);
+        if (Toggle* t = r.Get(); t && t->IsEnabledInScene()) out.push_back(t);
 }
 
 bool ToggleGroup::AnyTogglesOn() const {
     for (const auto& r : toggles)
-        if (Toggle* t = r.Get(); t && t->IsActiveAndEnabled() && t->isOn) return true;
+        if (Toggle* t = r.Get(); t && t->IsEnabledInScene() && t->isOn) return true;
     return false;
 }
 
@@ -109,7 +109,7 @@ void Toggle::SetGroup(ToggleGroup* g) {
     if (ToggleGroup* old = registeredGroup.Get()) old->Unregister(*this);
     registeredGroup = nullptr;
     group = g;
-    if (g && IsActiveAndEnabled()) {
+    if (g && IsEnabledInScene()) {
         g->Register(*this);
         registeredGroup = g;
         if (isOn) g->NotifyToggleOn(*this);
@@ -121,7 +121,7 @@ void Toggle::SetIsOnWithoutNotify(bool value) { Set(value, false); }
 
 void Toggle::Set(bool value, bool notify) {
     ToggleGroup* g = registeredGroup.Get();
-    if (!value && isOn && g && !g->allowSwitchOff && IsActiveAndEnabled()) {
+    if (!value && isOn && g && !g->allowSwitchOff && IsEnabledInScene()) {
         // The last one on in a group that must keep one stays on.
         std::vector<Toggle*> others;
         g->ActiveToggles(others);
@@ -137,7 +137,7 @@ void Toggle::Set(bool value, bool notify) {
 }
 
 void Toggle::Press() {
-    if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    if (!IsEnabledInScene() || !IsInteractable()) return;
     SetIsOn(!isOn);
 }
 

@@ -16,7 +16,7 @@ namespace engine::ui::detail {
 // `parentSize` / `parentPivot`: the frame `o` is laid out in (its parent's rectangle).
 template <class F>
 void WalkObject(SceneObject& o, GroupState state, Vector2 parentSize, Vector2 parentPivot, F& f) {
-    if (!o.IsActiveInHierarchy() || o.IsBeingDestroyed()) return;
+    if (!o.IsActiveInScene() || o.IsBeingDestroyed()) return;
     Vector2 size(0.f), pivot(0.5f);
     auto visit = [&](Component& c) {
         if (c.IsBeingDestroyed() || !c.IsEnabled()) return;
@@ -36,11 +36,11 @@ void WalkObject(SceneObject& o, GroupState state, Vector2 parentSize, Vector2 pa
                 if (Graphic* g = parts.graphics[i].Get()) visit(*g);
         }
     } else {
-        if (Canvas* c = o.GetComponent<Canvas>()) {
+        if (Canvas* c = o.Find<Canvas>()) {
             if (c->IsRootCanvas()) c->ApplyPlacement();
             size = c->CanvasSize();
         }
-        if (const CanvasGroup* g = o.GetComponent<CanvasGroup>(); g && g->IsEnabled()) state = g->Apply(state);
+        if (const CanvasGroup* g = o.Find<CanvasGroup>(); g && g->IsEnabled()) state = g->Apply(state);
         for (size_t i = 0; i < o.ComponentCount(); ++i) visit(o.ComponentAt(i));
     }
     for (size_t i = 0; i < o.ChildCount(); ++i) WalkObject(o.Child(i), state, size, pivot, f);
@@ -60,7 +60,7 @@ void WalkCanvas(Canvas& canvas, F&& f) {
 inline void SortedRootCanvases(const Scene* scene, std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* c : Canvas::Enabled())
-        if (c->GetScene() == scene && c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
+        if (c->GetScene() == scene && c->IsEnabledInScene() && c->IsRootCanvas()) out.push_back(c);
     for (size_t i = 1; i < out.size(); ++i)
         for (size_t j = i; j > 0 && out[j - 1]->sortOrder > out[j]->sortOrder; --j) std::swap(out[j - 1], out[j]);
 }

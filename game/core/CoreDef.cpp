@@ -21,7 +21,7 @@ const LevelDef* CoreDef::GetLevel(std::int64_t index) const {
 
 CoreDef* CoreBehaviour::GetCoreDef() {
     if (CoreDef* cached = coreDef.Get()) return cached;
-    CoreDefProvider* provider = GetComponentInParent<CoreDefProvider>(true);
+    CoreDefProvider* provider = FindInAncestors<CoreDefProvider>(true);
     if (!provider)
         throw engine::CallbackError("Object " + Name() +
                                     " is a CoreBehaviour but not a child of a CoreDefProvider and cannot get a CoreDef reference");

@@ -16,7 +16,7 @@ namespace {
 
 bool HasDifficulty(const engine::Ref<engine::SceneObject>& candidate, int difficulty) {
     const engine::SceneObject* root = candidate.Get();
-    const Section* section = root ? root->GetComponent<Section>() : nullptr;
+    const Section* section = root ? root->Find<Section>() : nullptr;
     return section && section->difficulty == difficulty;
 }
 

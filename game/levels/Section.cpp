@@ -27,7 +27,7 @@ bool Section::Setup(const CoreDef* /*def*/, RandomGenerator& random) {
         if (t) eliminationSteps.push_back({t->anchors});
 
     // 3. End position.
-    WinMarker* win = GetComponentInChildren<WinMarker>();
+    WinMarker* win = FindInDescendants<WinMarker>();
     if (!win) {
         endPosition = nullptr;
         engine::Log::Error("Section {} has no active WinMarker below it: without an end position it cannot be set up",
@@ -41,12 +41,12 @@ bool Section::Setup(const CoreDef* /*def*/, RandomGenerator& random) {
 
     // 5. Scatter spawners; their draws follow the builder's.
     std::vector<SpawnAtPosition*> spawners;
-    GetComponentsInChildren(spawners);
+    FindAllInDescendants(spawners);
     for (SpawnAtPosition* s : spawners) s->Spawn(random);
 
     // 6. Each pickup group serves the racers that can still be in the race at its depth.
     std::vector<PickupsUpdater*> groups;
-    GetComponentsInChildren(groups);
+    FindAllInDescendants(groups);
     for (PickupsUpdater* g : groups) g->Init(b->GetNbParticipantsAtZ(g->GetTransform().Position().z));
 
     // 7. Navigation mesh from the colliders of the section's children on the walkable layers.
@@ -65,7 +65,7 @@ bool Section::Setup(const CoreDef* /*def*/, RandomGenerator& random) {
 std::vector<StartMarker*> Section::GetStartPositions() const {
     std::vector<StartMarker*> markers;
     if (const engine::Transform* start = startPosition.Get())
-        start->GetSceneObject().GetComponentsInChildren(markers);
+        start->GetSceneObject().FindAllInDescendants(markers);
     else
         engine::Log::Error("Section {} has no startPosition: there is no start marker to place racers on", Name());
     return markers;
@@ -93,7 +93,7 @@ Transition* Section::GetNextTransition(const Transition* transition) const {
 void Section::SpawnColors(std::span<const RopeColors* const> colors, engine::Vector2 minMaxZ) {
     if (colors.empty()) return;
     std::vector<PickupsUpdater*> groups;
-    GetComponentsInChildren(groups);
+    FindAllInDescendants(groups);
     for (PickupsUpdater* g : groups) {
         const float z = g->GetTransform().Position().z;
         if (z < minMaxZ.x || z > minMaxZ.y) continue;
@@ -104,7 +104,7 @@ void Section::SpawnColors(std::span<const RopeColors* const> colors, engine::Vec
 
 void Section::RefreshPickups() {
     pickupScratch.clear();
-    GetComponentsInChildren(pickupScratch);
+    FindAllInDescendants(pickupScratch);
     pickups.assign(pickupScratch.begin(), pickupScratch.end());
 }
 

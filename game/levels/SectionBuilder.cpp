@@ -69,7 +69,7 @@ bool SectionBuilder::Build(RandomGenerator& random) {
     AnchorsAtZ first;
     first.z = positionStart->Position().z;
     std::vector<NewAnchorTrigger*> found;
-    start->GetSceneObject().GetComponentsInChildren(found);
+    start->GetSceneObject().FindAllInDescendants(found);
     first.anchors.assign(found.begin(), found.end());
     anchorsAfterPositionZ.push_back(std::move(first));
 

@@ -7,7 +7,7 @@
 void Door::OnCreate() {
     if (!blockingCollider.IsAssigned()) {
         std::vector<engine::Collider*> colliders;
-        GetComponentsInChildren(colliders, true);
+        FindAllInDescendants(colliders, true);
         for (engine::Collider* c : colliders)
             if (!c->isTrigger) {
                 blockingCollider = c;

@@ -16,7 +16,7 @@ bool PickupLength::IsCooldownFinished() const { return timeCanBeTakenAfterCooldo
 
 bool PickupLength::CanBeTaken() const {
     const engine::SceneObject* part = objectToActivate.Get();
-    return part && part->IsActiveSelf();
+    return part && part->IsSelfActive();
 }
 
 void PickupLength::WasTaken(float delay) {

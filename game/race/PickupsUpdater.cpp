@@ -27,7 +27,7 @@ void PickupsUpdater::Unsubscribe() {
 void PickupsUpdater::Init(int nbColors) {
     Unsubscribe();
     std::vector<PickupLength*> found;
-    GetComponentsInChildren(found);
+    FindAllInDescendants(found);
     allPickups.assign(found.begin(), found.end());
     for (PickupLength* p : found) p->Activate(false);
 

@@ -55,7 +55,7 @@ TEST(VerletPhysicsOverlap, HitsCarryTheBoxOfTheColliderFound) {
     std::array<Rope::OverlapHit, Rope::Rope::COLLIDER_BUFFER_SIZE> hits{};
     ASSERT_EQ(Rope::PhysicsOverlapQuery({2.f, 1.f, 0.f}, 0.5f, hits.data(), 8), 1);
     EXPECT_TRUE(hits[0].isBox);
-    EXPECT_EQ(hits[0].instanceId, box->InstanceId());
+    EXPECT_EQ(hits[0].instanceId, box->Id());
     EXPECT_EQ(hits[0].center, Vector3(0.f, 0.5f, 0.f));
     EXPECT_EQ(hits[0].size, Vector3(1.f));
     const Vector3 local = Vector3(hits[0].worldToLocal * Vector4(2.f, 1.f, 0.f, 1.f));
@@ -63,13 +63,13 @@ TEST(VerletPhysicsOverlap, HitsCarryTheBoxOfTheColliderFound) {
 
     ASSERT_EQ(Rope::PhysicsOverlapQuery({-2.f, 0.f, 0.f}, 0.1f, hits.data(), 8), 1);
     EXPECT_FALSE(hits[0].isBox);
-    EXPECT_EQ(hits[0].instanceId, sphere->InstanceId());
+    EXPECT_EQ(hits[0].instanceId, sphere->Id());
 
     const int found = Rope::PhysicsOverlapQuery({0.f, 0.f, 6.f}, 0.1f, hits.data(), 8);
     ASSERT_GE(found, 1);
     for (int i = 0; i < found; ++i) {
         EXPECT_TRUE(hits[static_cast<size_t>(i)].isBox);
-        EXPECT_EQ(hits[static_cast<size_t>(i)].instanceId, bothBox->InstanceId());
+        EXPECT_EQ(hits[static_cast<size_t>(i)].instanceId, bothBox->Id());
     }
     (void)bothSphere;
 
@@ -122,7 +122,7 @@ TEST_P(VerletRopeOnBox, FallingNodesComeToRestOnARealBoxCollider) {
     const Vector3 end = rope->Nodes().back().position;
     if (c.expectResting) {
         ASSERT_EQ(rope->CollisionCount(), 1);
-        EXPECT_EQ(rope->Collision(0).id, box->InstanceId());
+        EXPECT_EQ(rope->Collision(0).id, box->Id());
         EXPECT_GT(lowest, -0.01f);
         EXPECT_NEAR(end.y, 0.f, 0.01f);
     } else {

@@ -44,9 +44,9 @@ TEST(CourseCheck, EverySocketAndTheWinCanBeWalkedToFromEveryStart) {
             ASSERT_NE(section->endPosition.Get(), nullptr);
             std::vector<std::pair<std::string, engine::Vector3>> goals{{"win marker", section->endPosition->Position()}};
             std::vector<NewAnchorTrigger*> sockets;
-            section->GetComponentsInChildren(sockets);
+            section->FindAllInDescendants(sockets);
             std::vector<DoorTrigger*> doorSockets;
-            section->GetComponentsInChildren(doorSockets);
+            section->FindAllInDescendants(doorSockets);
             // Start part, three and two: nine sockets whatever the draw.
             EXPECT_EQ(sockets.size(), 9u);
             for (auto* s : sockets) goals.emplace_back("socket " + s->GetSceneObject().Name(), s->GetTransform().Position());

@@ -41,7 +41,7 @@ void PhysicsBodyAdapter::SetAngularVelocity(const Vector3& w) {
 
 float PhysicsBodyAdapter::Mass() const {
     const engine::RigidBody* b = body.Get();
-    if (!b || b->isKinematic || !b->IsActiveAndEnabled()) return INFINITY;
+    if (!b || b->kinematic || !b->IsEnabledInScene()) return INFINITY;
     return b->mass;
 }
 

@@ -13,7 +13,7 @@ PhysicsColliderShape::PhysicsColliderShape(const PhysicsColliderShape& other)
 void PhysicsColliderShape::UpdateWorld(const engine::Transform&) {
     active = nullptr;
     const engine::Collider* c = collider.Get();
-    if (!c || c->isTrigger || !c->IsActiveAndEnabled()) return;
+    if (!c || c->isTrigger || !c->IsEnabledInScene()) return;
     const engine::ColliderWorldShape ws = c->WorldShape();
     switch (ws.kind) {
         case engine::ColliderWorldShape::Kind::BOX:

@@ -69,7 +69,7 @@ protected:
 
     static bool AllParticlesPlaying(FX* copy) {
         std::vector<engine::ParticleSystem*> systems;
-        copy->GetComponentsInChildren(systems, true);
+        copy->FindAllInDescendants(systems, true);
         bool all = !systems.empty();
         for (auto* p : systems) all = all && p->IsPlaying();
         return all;
@@ -87,19 +87,19 @@ TEST_F(FXTest, SpawnedFromThePoolAtTheSpawnerAndPlayed) {
     FX* copy = fx->PlayInstance(&spawner->GetTransform(), nullptr);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, fx);
-    EXPECT_TRUE(copy->GetSceneObject().IsActiveInHierarchy());
+    EXPECT_TRUE(copy->GetSceneObject().IsActiveInScene());
     EXPECT_EQ(copy->GetTransform().Parent(), &spawner->GetTransform());
     EXPECT_NEAR(glm::distance(copy->GetTransform().Position(), engine::Vector3(2.f, 0.f, 9.f)), 0.f, 1e-5f);
     EXPECT_TRUE(AllParticlesPlaying(copy));
     EXPECT_FALSE(AllParticlesPlaying(fx)) << "the template is left alone";
     Frames(1);
-    EXPECT_TRUE(copy->GetComponent<engine::Animator>()->IsInState("Played"));
+    EXPECT_TRUE(copy->Find<engine::Animator>()->IsInState("Played"));
     ORV::UvelToolkit::SFXInstance* sound = copy->SfxInstance();
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->GetSceneObject().Name(), "SFX_coin");
     EXPECT_EQ(sound->GetTransform().Parent(), &copy->GetTransform());
     EXPECT_TRUE(sound->audioSource->IsPlaying());
-    EXPECT_EQ(manager->FindPool(*tpl->GetComponent<PooledObject>())->usedObjets.size(), 1u);
+    EXPECT_EQ(manager->FindPool(*tpl->Find<PooledObject>())->usedObjets.size(), 1u);
 }
 
 TEST_F(FXTest, ReleasedToThePoolWithItsSoundAndReused) {
@@ -108,14 +108,14 @@ TEST_F(FXTest, ReleasedToThePoolWithItsSoundAndReused) {
     engine::Ref<engine::SceneObject> sound = &copy->SfxInstance()->GetSceneObject();
     PoolsManager::ReleaseObject(&copy->GetSceneObject());
     Frames(1);
-    EXPECT_FALSE(copy->GetSceneObject().IsActiveSelf());
+    EXPECT_FALSE(copy->GetSceneObject().IsSelfActive());
     EXPECT_EQ(copy->GetTransform().Parent(), &parked->GetTransform());
     EXPECT_FALSE(sound) << "the sound under a parked effect goes with it";
     EXPECT_EQ(backend->VoiceCount(), 0u);
 
     FX* again = fx->PlayInstance(&spawner->GetTransform(), nullptr);
     EXPECT_EQ(again, copy) << "the parked copy is handed out again";
-    EXPECT_TRUE(again->GetSceneObject().IsActiveInHierarchy());
+    EXPECT_TRUE(again->GetSceneObject().IsActiveInScene());
     ASSERT_NE(again->SfxInstance(), nullptr);
     EXPECT_TRUE(again->SfxInstance()->audioSource->IsPlaying());
     EXPECT_TRUE(AllParticlesPlaying(again));

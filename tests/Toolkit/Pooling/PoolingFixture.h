@@ -44,10 +44,10 @@ public:  // public so that tables of lambdas can build objects in the fixture
         return t ? &t->GetSceneObject() : nullptr;
     }
 
-    static PooledObject& Pooled(engine::SceneObject* o) { return *o->GetComponent<PooledObject>(); }
+    static PooledObject& Pooled(engine::SceneObject* o) { return *o->Find<PooledObject>(); }
 
     const PoolsManager::Pool& PoolOf(PoolsManager& manager, const engine::SceneObject& tpl) {
-        const PoolsManager::Pool* pool = manager.FindPool(*tpl.GetComponent<PooledObject>());
+        const PoolsManager::Pool* pool = manager.FindPool(*tpl.Find<PooledObject>());
         EXPECT_NE(pool, nullptr);
         static const PoolsManager::Pool none;
         return pool ? *pool : none;
@@ -61,7 +61,7 @@ public:  // public so that tables of lambdas can build objects in the fixture
     }
 
     bool IsParked(engine::SceneObject* o) const {
-        return o && !o->IsActiveSelf() && o->GetTransform().Parent() == parked && !Pooled(o).Used();
+        return o && !o->IsSelfActive() && o->GetTransform().Parent() == parked && !Pooled(o).Used();
     }
 
     void Frames(int n) {

@@ -19,9 +19,9 @@ TEST_F(PoolingTest, CopiesAreNamedInOrderAndTheOldestReleaseIsReusedFirst) {
     engine::SceneObject* c2 = Request(*spark);
     EXPECT_EQ(ChildNames(level->GetTransform()), (Names{"Spark_0", "Spark_1", "Spark_2"}));
     for (engine::SceneObject* c : {c0, c1, c2}) {
-        EXPECT_TRUE(c->IsActiveSelf());
+        EXPECT_TRUE(c->IsSelfActive());
         EXPECT_TRUE(Pooled(c).Used());
-        EXPECT_EQ(Pooled(c).PoolId(), spark->InstanceId());
+        EXPECT_EQ(Pooled(c).PoolId(), spark->Id());
     }
     EXPECT_EQ(c0->GetTransform().LocalPosition(), engine::Vector3(1.f, 2.f, 3.f));
     const PoolsManager::Pool& pool = PoolOf(*manager, *spark);
@@ -38,7 +38,7 @@ TEST_F(PoolingTest, CopiesAreNamedInOrderAndTheOldestReleaseIsReusedFirst) {
     EXPECT_EQ(Request(*spark, true, {0.f, 0.f, 9.f}), c1);
     EXPECT_EQ(c1->GetTransform().Parent(), &level->GetTransform());
     EXPECT_EQ(c1->GetTransform().LocalPosition(), engine::Vector3(0.f, 0.f, 9.f));
-    EXPECT_TRUE(c1->IsActiveSelf());
+    EXPECT_TRUE(c1->IsSelfActive());
     EXPECT_TRUE(Pooled(c1).Used());
     EXPECT_EQ(Request(*spark), c0);
     EXPECT_EQ(Request(*spark)->Name(), "Spark_3");
@@ -51,8 +51,8 @@ TEST_F(PoolingTest, PreloadedCopiesStartParkedAndNeverRanAsActiveObjects) {
     engine::SceneObject* other = spark->AdoptChild(MakeTemplate("Other", false));
     (void)other;
     auto ember = MakeTemplate("Ember");
-    PoolsManager* manager = StartManager({{spark->GetComponent<PooledObject>(), 4},
-                                          {ember->GetComponent<PooledObject>(), 1}});
+    PoolsManager* manager = StartManager({{spark->Find<PooledObject>(), 4},
+                                          {ember->Find<PooledObject>(), 1}});
     EXPECT_EQ(ChildNames(*parked), (Names{"Spark_0", "Spark_1", "Spark_2", "Spark_3", "Ember_0"}));
     const PoolsManager::Pool& pool = PoolOf(*manager, *spark);
     EXPECT_EQ(pool.totalObjectsCount, 4);
@@ -67,7 +67,7 @@ TEST_F(PoolingTest, PreloadedCopiesStartParkedAndNeverRanAsActiveObjects) {
 
 TEST_F(PoolingTest, MissingPreloadTemplateIsSkippedWithAWarning) {
     engine::LogCapture log;
-    PoolsManager* manager = StartManager({{nullptr, 3}, {spark->GetComponent<PooledObject>(), 1}});
+    PoolsManager* manager = StartManager({{nullptr, 3}, {spark->Find<PooledObject>(), 1}});
     EXPECT_EQ(log.Count(LogLevel::WARNING), 1);
     EXPECT_EQ(manager->PoolCount(), 1u);
     EXPECT_EQ(ChildNames(*parked), (Names{"Spark_0"}));
@@ -90,9 +90,9 @@ TEST_F(PoolingTest, ReleasingACopyOfAnUnknownPoolWarnsAndLeavesItAlone) {
     engine::SceneObject* stray = scene.CreateObject("Stray", &level->GetTransform());
     stray->AddComponent<PooledObject>()->AddToPool(-77);
     engine::LogCapture log;
-    PoolsManager::ReleasePooledObject(stray->GetComponent<PooledObject>());
+    PoolsManager::ReleasePooledObject(stray->Find<PooledObject>());
     EXPECT_EQ(log.Count(LogLevel::WARNING, "Releasing used object but no pool found"), 1);
-    EXPECT_TRUE(stray->IsActiveSelf());
+    EXPECT_TRUE(stray->IsSelfActive());
     EXPECT_EQ(stray->GetTransform().Parent(), &level->GetTransform());
     EXPECT_TRUE(Pooled(stray).Used());
 }
@@ -120,14 +120,14 @@ TEST_F(PoolingTest, ReleaseParksPooledCopiesAndDestroysEverythingElse) {
     using Release = void (*)(engine::SceneObject*);
     const Release releases[] = {
         &PoolsManager::ReleaseObject,
-        [](engine::SceneObject* o) { PoolsManager::ReleasePooledObject(o->GetComponent<PooledObject>()); },
+        [](engine::SceneObject* o) { PoolsManager::ReleasePooledObject(o->Find<PooledObject>()); },
     };
     for (Release release : releases) {
         for (const Case& c : cases) {
             engine::LogCapture log;
             engine::Ref<engine::SceneObject> obj = c.make(*this);
             ASSERT_TRUE(obj) << c.name;
-            if (!obj->GetComponent<PooledObject>() && release != releases[0]) continue;
+            if (!obj->Find<PooledObject>() && release != releases[0]) continue;
             release(obj.Get());
             if (c.parkedAfter) {
                 EXPECT_TRUE(IsParked(obj.Get())) << c.name;
@@ -200,7 +200,7 @@ TEST_F(PoolingTest, HandOutInactiveLeavesTheCopyInactiveAndUnheard) {
     Record(*spark, trace, "spark");
     StartManager();
     engine::SceneObject* copy = Request(*spark, false);
-    EXPECT_FALSE(copy->IsActiveSelf());
+    EXPECT_FALSE(copy->IsSelfActive());
     EXPECT_TRUE(Pooled(copy).Used());
     EXPECT_TRUE(trace.empty());
     copy->SetActive(true);
@@ -213,7 +213,7 @@ TEST_F(PoolingTest, InstantiatePrefabReturnsTheCopysMatchingComponent) {
     Record(*plainTemplate, trace, "plain");
     StartManager();
     for (engine::SceneObject* tpl : {spark.get(), plainTemplate.get()}) {
-        RecordingListener* original = tpl->GetComponent<RecordingListener>();
+        RecordingListener* original = tpl->Find<RecordingListener>();
         RecordingListener* got = PoolsManager::InstantiatePrefab(original, &level->GetTransform());
         ASSERT_NE(got, nullptr) << tpl->Name();
         EXPECT_NE(got, original);
@@ -236,7 +236,7 @@ TEST_F(PoolingTest, WithoutAManagerPooledTemplatesAreCopiedPlainlyWithAWarning) 
               "Trying to instantiate a pooled object whereas ther is no PoolsManager in the scene");
     EXPECT_EQ(copy->Name(), "Spark");
     EXPECT_EQ(Pooled(copy).PoolId(), -1);
-    EXPECT_FALSE(copy->IsActiveSelf());
+    EXPECT_FALSE(copy->IsSelfActive());
     EXPECT_EQ(copy->GetTransform().LocalPosition(), engine::Vector3(0.f, 1.f, 0.f));
 
     // Only creation logs; releasing destroys it quietly.
@@ -265,7 +265,7 @@ TEST_F(PoolingTest, DelayedReleaseRunsOnGameTime) {
 }
 
 TEST_F(PoolingTest, CopyDestroyedDirectlyWarnsAndIsSkippedByItsPool) {
-    PoolsManager* manager = StartManager({{spark->GetComponent<PooledObject>(), 2}});
+    PoolsManager* manager = StartManager({{spark->Find<PooledObject>(), 2}});
     engine::SceneObject* first = Request(*spark);
     PoolsManager::ReleaseObject(first);  // free: Spark_1, Spark_0
     engine::SceneObject* handedOut = Request(*spark);
@@ -288,7 +288,7 @@ TEST_F(PoolingTest, CopyDestroyedDirectlyWarnsAndIsSkippedByItsPool) {
 
 TEST_F(PoolingTest, QuittingDestroysEveryCopySilently) {
     auto ember = MakeTemplate("Ember");
-    PoolsManager* manager = StartManager({{spark->GetComponent<PooledObject>(), 2}});
+    PoolsManager* manager = StartManager({{spark->Find<PooledObject>(), 2}});
     engine::Ref<engine::SceneObject> used = Request(*spark);
     engine::Ref<engine::SceneObject> usedEmber = Request(*ember);
     engine::Ref<engine::SceneObject> free = &parked->Child(0).GetSceneObject();
@@ -323,14 +323,14 @@ TEST_F(PoolingTest, DestroyingTheManagerDestroysItsCopiesSilently) {
 
 TEST_F(PoolingTest, SavingCurrentToPreloadingRecordsWhatEachPoolNeeded) {
     auto ember = MakeTemplate("Ember");
-    PoolsManager* manager = StartManager({{spark->GetComponent<PooledObject>(), 1}});
+    PoolsManager* manager = StartManager({{spark->Find<PooledObject>(), 1}});
     Request(*ember);
     for (int i = 0; i < 3; ++i) Request(*spark);
     manager->SaveCurrentToPreloading();
     ASSERT_EQ(manager->preloadPrefabs.size(), 2u);
-    EXPECT_EQ(manager->preloadPrefabs[0].prefab.Get(), spark->GetComponent<PooledObject>());
+    EXPECT_EQ(manager->preloadPrefabs[0].prefab.Get(), spark->Find<PooledObject>());
     EXPECT_EQ(manager->preloadPrefabs[0].preloadCount, 3);
-    EXPECT_EQ(manager->preloadPrefabs[1].prefab.Get(), ember->GetComponent<PooledObject>());
+    EXPECT_EQ(manager->preloadPrefabs[1].prefab.Get(), ember->Find<PooledObject>());
     EXPECT_EQ(manager->preloadPrefabs[1].preloadCount, 1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(PoolingTest, ASecondManagerKeepsNoSlotButStillPreloads) {
     auto root = std::make_unique<engine::SceneObject>("Pools2");
     auto* second = root->AddComponent<PoolsManager>();
     second->poolsContainer = &root->GetTransform();
-    second->preloadPrefabs = {{spark->GetComponent<PooledObject>(), 2}};
+    second->preloadPrefabs = {{spark->Find<PooledObject>(), 2}};
     engine::LogCapture log;
     engine::SceneObject* secondObject = scene.Adopt(std::move(root));
     EXPECT_EQ(PoolsManager::Instance(), first);

@@ -19,7 +19,7 @@ protected:
         gem->GetTransform().SetLocalScale(engine::Vector3(2.f));
         host->AddComponent<PrefabSpawner>()->prefab = &gem->GetTransform();
     }
-    static PrefabSpawner& SpawnerOf(engine::SceneObject* o) { return *o->GetComponent<PrefabSpawner>(); }
+    static PrefabSpawner& SpawnerOf(engine::SceneObject* o) { return *o->Find<PrefabSpawner>(); }
     static void ExpectAtRest(const engine::Transform& t) {
         EXPECT_EQ(t.LocalPosition(), engine::Vector3(0.f));
         EXPECT_NEAR(glm::dot(t.LocalRotation(), engine::Quaternion(1.f, 0.f, 0.f, 0.f)), 1.f, 1e-6f);
@@ -37,7 +37,7 @@ TEST_F(SpawnerTest, HandedOutSpawnerHoldsExactlyOneActiveCopyAtRest) {
     engine::Transform* instance = SpawnerOf(h).CurrentInstance();
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance, &h->GetTransform().Child(0));
-    EXPECT_TRUE(instance->GetSceneObject().IsActiveSelf());
+    EXPECT_TRUE(instance->GetSceneObject().IsSelfActive());
     EXPECT_TRUE(Pooled(&instance->GetSceneObject()).Used());
     ExpectAtRest(*instance);
     // Spawned at creation, then again on reset: the first copy was given back before the
@@ -54,7 +54,7 @@ TEST_F(SpawnerTest, ReusedSpawnerGivesBackItsOldCopyBeforeSpawning) {
     EXPECT_EQ(Request(*host), h);
     EXPECT_EQ(ChildNames(h->GetTransform()), (Names{"Gem_0"}));
     EXPECT_EQ(SpawnerOf(h).CurrentInstance(), firstGem);
-    EXPECT_TRUE(firstGem->GetSceneObject().IsActiveSelf());
+    EXPECT_TRUE(firstGem->GetSceneObject().IsSelfActive());
     EXPECT_EQ(PoolOf(*manager, *gem).totalObjectsCount, 1);
 }
 
@@ -116,11 +116,11 @@ TEST(PrefabSpawnerAuthoring, RecursiveSpawnFillsEverySpawnerOfATree) {
         EXPECT_EQ(ChildNames(shelf->GetTransform()), (Names{"Gem"})) << "pass " << pass;
         EXPECT_EQ(ChildNames(corner->GetTransform()), (Names{"Gem"})) << "pass " << pass;
     }
-    EXPECT_EQ(shelf->GetComponent<PrefabSpawner>()->CurrentInstance(), &shelf->GetTransform().Child(0));
+    EXPECT_EQ(shelf->Find<PrefabSpawner>()->CurrentInstance(), &shelf->GetTransform().Child(0));
     EXPECT_EQ(ChildNames(room->GetTransform()), (Names{"Wall", "Corner"}));
 
     // The spawner's own form starts at its object.
-    corner->GetComponent<PrefabSpawner>()->RecursiveSpawn();
+    corner->Find<PrefabSpawner>()->RecursiveSpawn();
     EXPECT_EQ(ChildNames(corner->GetTransform()), (Names{"Gem"}));
 }
 

@@ -99,7 +99,7 @@ TEST(FpsCounter, ShowsWholeFramesPerSecondOfRealTime) {
     EXPECT_EQ(fps->lastFpsValueStr, "60");
     EXPECT_EQ(label->Text(), "60");
     fps->ToggleVisibility();
-    EXPECT_FALSE(o->IsActiveSelf());
+    EXPECT_FALSE(o->IsSelfActive());
 }
 
 TEST(FpsCounter, HidesItselfUnlessStartVisible) {
@@ -107,5 +107,5 @@ TEST(FpsCounter, HidesItselfUnlessStartVisible) {
     SceneObject* o = scene.CreateObject("Fps");
     o->AddComponent<FpsCounter>();
     scene.Frame(1.f / 60.f);
-    EXPECT_FALSE(o->IsActiveSelf());
+    EXPECT_FALSE(o->IsSelfActive());
 }

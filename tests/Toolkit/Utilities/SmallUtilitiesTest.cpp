@@ -150,9 +150,9 @@ TEST(DisableOnStart, SwitchesItsObjectOffBeforeTheFirstFrame) {
     Scene scene;
     SceneObject* o = scene.CreateObject("Hint");
     o->AddComponent<DisableOnStart>();
-    EXPECT_TRUE(o->IsActiveSelf());
+    EXPECT_TRUE(o->IsSelfActive());
     scene.Frame(1.f / 60.f);
-    EXPECT_FALSE(o->IsActiveSelf());
+    EXPECT_FALSE(o->IsSelfActive());
 }
 
 #include "Toolkit/SortingLayer.h"

@@ -21,7 +21,7 @@ TEST_F(AssetWriterTest, NamesReferencesTheWayTheReaderResolvesThem) {
     AssetWriteContext context(db.get());
     context.SetId(*root, "r");
     context.SetId(root->Child(0), "c");
-    Probe* p = root->GetComponent<Probe>();
+    Probe* p = root->Find<Probe>();
     p->shape = nullptr;
     Json written = WriteFields(*p, &context);
     EXPECT_EQ(written["target"], "#c");

@@ -33,13 +33,13 @@ TEST_F(SceneLoadTest, PlacesTopLevelObjectsInOrderAndRunsHooksAfterWiring) {
     EXPECT_EQ(scene.RootAt(3).Name(), "PartCopy");
     EXPECT_EQ(scene.RootAt(4).Name(), "Off");
 
-    Probe* first = scene.RootAt(1).GetComponent<Probe>();
-    Probe* second = scene.RootAt(2).GetComponent<Probe>();
-    Probe* child = scene.RootAt(2).Child(0).GetComponent<Probe>();
-    Probe* off = scene.RootAt(4).GetComponent<Probe>();
+    Probe* first = scene.RootAt(1).Find<Probe>();
+    Probe* second = scene.RootAt(2).Find<Probe>();
+    Probe* child = scene.RootAt(2).Child(0).Find<Probe>();
+    Probe* off = scene.RootAt(4).Find<Probe>();
     EXPECT_EQ(first->buddy.Get(), second);
-    EXPECT_EQ(first->marker.Get(), scene.RootAt(3).GetComponent<Marker>());
-    EXPECT_EQ(scene.RootAt(3).GetComponent<Marker>()->value, 5);
+    EXPECT_EQ(first->marker.Get(), scene.RootAt(3).Find<Marker>());
+    EXPECT_EQ(scene.RootAt(3).Find<Marker>()->value, 5);
     // Every hook saw its references wired and every top-level object of the file in place.
     for (Probe* p : {first, second, child}) {
         EXPECT_TRUE(p->created);
@@ -49,7 +49,7 @@ TEST_F(SceneLoadTest, PlacesTopLevelObjectsInOrderAndRunsHooksAfterWiring) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"First", "Second", "Child"}));
     EXPECT_FALSE(off->created) << "an inactive object is created at its first activation";
-    EXPECT_FALSE(scene.RootAt(4).IsActiveSelf());
+    EXPECT_FALSE(scene.RootAt(4).IsSelfActive());
     scene.RootAt(4).SetActive(true);
     EXPECT_TRUE(off->created);
 }

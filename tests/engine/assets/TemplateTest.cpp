@@ -35,23 +35,23 @@ TEST_F(TemplateTest, BuildsObjectsWithPlacementLayersAndForwardReferences) {
     EXPECT_TRUE(Near(root.GetTransform().LocalEulerAngles(), {0, 90, 0}));
     ASSERT_EQ(root.ChildCount(), 1u);
     SceneObject& b = root.Child(0);
-    EXPECT_FALSE(b.IsActiveSelf());
+    EXPECT_FALSE(b.IsSelfActive());
     EXPECT_EQ(b.Layer(), 1);
     EXPECT_TRUE(Near(b.GetTransform().LocalScale(), {2, 2, 2}));
 
-    Probe* p = root.GetComponent<Probe>();
+    Probe* p = root.Find<Probe>();
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->speed, 4.5f);
     EXPECT_EQ(p->target.Get(), &b);
     EXPECT_EQ(p->anchor.Get(), &b.GetTransform());
-    EXPECT_EQ(p->buddy.Get(), b.GetComponent<Probe>());   // component field: first of its type
-    EXPECT_EQ(p->marker.Get(), b.GetComponent<Marker>());
-    EXPECT_EQ(p->shape.Get(), b.GetComponent<Ball>());    // base-class field: first that fits
+    EXPECT_EQ(p->buddy.Get(), b.Find<Probe>());   // component field: first of its type
+    EXPECT_EQ(p->marker.Get(), b.Find<Marker>());
+    EXPECT_EQ(p->shape.Get(), b.Find<Ball>());    // base-class field: first that fits
     ASSERT_EQ(p->list.size(), 3u);
     EXPECT_EQ(p->list[0].Get(), &b);
     EXPECT_EQ(p->list[1].Get(), &root);
     EXPECT_EQ(p->list[2].Get(), nullptr);
-    Probe* inner = b.GetComponent<Probe>();
+    Probe* inner = b.Find<Probe>();
     EXPECT_FALSE(inner->IsEnabled());
     EXPECT_EQ(inner->buddy.Get(), p);  // "#id.TypeName"
     EXPECT_FALSE(p->created) << "a template receives no hook";
@@ -92,35 +92,35 @@ TEST_F(TemplateTest, NestedTemplatesAreCopiedWithOverridesAndKeepTheirOwnIds) {
     SceneObject& pair = section.Child(2);
 
     EXPECT_EQ(a.Name(), "SocketA");
-    EXPECT_FALSE(a.IsActiveSelf());
+    EXPECT_FALSE(a.IsSelfActive());
     EXPECT_TRUE(Near(a.GetTransform().LocalPosition(), {1, 0, 2}));
     EXPECT_TRUE(Near(a.GetTransform().LocalScale(), {3, 3, 3}));
     EXPECT_NEAR(std::abs(a.GetTransform().LocalRotation().y), 1.f, 1e-4f);
-    EXPECT_EQ(a.GetComponent<Marker>()->value, 7);
-    Probe* ap = a.GetComponent<Probe>();
+    EXPECT_EQ(a.Find<Marker>()->value, 7);
+    Probe* ap = a.Find<Probe>();
     EXPECT_FLOAT_EQ(ap->speed, 5.f);
     EXPECT_EQ(ap->buddy.Get(), ap);                        // override resolved in the outer file
     EXPECT_EQ(ap->target.Get(), &a.Child(0)) << "nested refs point into the nested copy";
 
     EXPECT_EQ(plain.Name(), "Socket");                     // no overrides: as the nested file says
     EXPECT_TRUE(Near(plain.GetTransform().LocalPosition(), {9, 9, 9}));
-    EXPECT_EQ(plain.GetComponent<Marker>()->value, 1);
-    EXPECT_EQ(plain.GetComponent<Probe>()->target.Get(), &plain.Child(0));
+    EXPECT_EQ(plain.Find<Marker>()->value, 1);
+    EXPECT_EQ(plain.Find<Probe>()->target.Get(), &plain.Child(0));
 
     EXPECT_TRUE(Near(pair.GetTransform().LocalPosition(), {0, 0, 10}));
     ASSERT_EQ(pair.ChildCount(), 1u);
-    EXPECT_EQ(pair.Child(0).GetComponent<Probe>()->target.Get(), &pair.Child(0).Child(0));
+    EXPECT_EQ(pair.Child(0).Find<Probe>()->target.Get(), &pair.Child(0).Child(0));
 
-    Probe* sp = section.GetComponent<Probe>();
+    Probe* sp = section.Find<Probe>();
     EXPECT_EQ(sp->target.Get(), &section.Child(3)) << "\"#inner\" is the outer file's own object";
-    EXPECT_EQ(sp->marker.Get(), a.GetComponent<Marker>());
+    EXPECT_EQ(sp->marker.Get(), a.Find<Marker>());
     EXPECT_EQ(sp->buddy.Get(), ap);
 
     // The cached nested template itself is untouched by the overrides.
     SceneObject* socket = db->LoadTemplate("parts/socket.json");
     ASSERT_NE(socket, nullptr);
     EXPECT_EQ(socket->Name(), "Socket");
-    EXPECT_EQ(socket->GetComponent<Marker>()->value, 1);
+    EXPECT_EQ(socket->Find<Marker>()->value, 1);
 }
 
 TEST_F(TemplateTest, ComponentFieldCanReferToATemplateToSpawn) {
@@ -130,9 +130,9 @@ TEST_F(TemplateTest, ComponentFieldCanReferToATemplateToSpawn) {
     SceneObject* spawner = db->LoadTemplate("spawner.json");
     ASSERT_NE(spawner, nullptr);
     SceneObject* pickup = db->LoadTemplate("pickup.json");
-    Probe* p = spawner->GetComponent<Probe>();
+    Probe* p = spawner->Find<Probe>();
     EXPECT_EQ(p->spawn.Get(), pickup);
-    EXPECT_EQ(p->spawnMarker.Get(), pickup->GetComponent<Marker>());
+    EXPECT_EQ(p->spawnMarker.Get(), pickup->Find<Marker>());
 }
 
 TEST_F(TemplateTest, InstantiatedCopiesAreIndependentAndTheirRefsStayInsideEachCopy) {
@@ -151,10 +151,10 @@ TEST_F(TemplateTest, InstantiatedCopiesAreIndependentAndTheirRefsStayInsideEachC
     ASSERT_NE(one, nullptr);
     ASSERT_NE(two, nullptr);
     ASSERT_NE(one, two);
-    Probe* p1 = one->GetComponent<Probe>();
-    Probe* p2 = two->GetComponent<Probe>();
+    Probe* p1 = one->Find<Probe>();
+    Probe* p2 = two->Find<Probe>();
     EXPECT_TRUE(p1->created);
-    EXPECT_FALSE(tmpl->GetComponent<Probe>()->created);
+    EXPECT_FALSE(tmpl->Find<Probe>()->created);
     EXPECT_EQ(p1->target.Get(), &one->Child(0));
     EXPECT_EQ(p2->target.Get(), &two->Child(0));
     EXPECT_EQ(p1->buddy.Get(), p1);
@@ -162,7 +162,7 @@ TEST_F(TemplateTest, InstantiatedCopiesAreIndependentAndTheirRefsStayInsideEachC
     EXPECT_EQ(p1->spawn.Get(), db->LoadTemplate("pickup.json")) << "refs outside the template stay";
     p1->speed = 9.f;
     EXPECT_FLOAT_EQ(p2->speed, 2.f);
-    EXPECT_FLOAT_EQ(tmpl->GetComponent<Probe>()->speed, 2.f);
+    EXPECT_FLOAT_EQ(tmpl->Find<Probe>()->speed, 2.f);
     EXPECT_TRUE(Near(two->GetTransform().Position(), {5, 0, 0}));
     EXPECT_TRUE(Near(one->GetTransform().Position(), {0, 0, 0}));
     SceneObject::Destroy(one);
@@ -280,7 +280,7 @@ TEST_F(TemplateTest, ParseTemplateBuildsFromTextWithoutCaching) {
         "components": [{"$type": "Probe", "target": "#t"}]}})", "inline.json", problems);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(root->GetComponent<Probe>()->target.Get(), root.get());
+    EXPECT_EQ(root->Find<Probe>()->target.Get(), root.get());
     EXPECT_EQ(db->TryLoadTemplate("inline.json").value, nullptr) << "nothing was written or cached";
 
     problems.clear();

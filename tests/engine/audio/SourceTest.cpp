@@ -190,7 +190,7 @@ TEST_F(Source, CopiesKeepTheSettingsButNotTheVoice) {
     s->loop = true;
     s->Play();
     engine::SceneObject* copy = engine::Instantiate(s->GetSceneObject());
-    auto* c = copy->GetComponent<AudioSource>();
+    auto* c = copy->Find<AudioSource>();
     EXPECT_EQ(c->clip.Get(), clip.get());
     EXPECT_EQ(c->volume, 0.3f);
     EXPECT_TRUE(c->loop);

@@ -103,17 +103,17 @@ TEST_F(InstantiateTest, CopiesTheTreeWithItsComponentsAndFields) {
     EXPECT_EQ(ca.Name(), "a");
     EXPECT_EQ(cb.Name(), "b");
     ASSERT_EQ(ca.ChildCount(), 1u);
-    EXPECT_FALSE(ca.Child(0).IsActiveSelf());
+    EXPECT_FALSE(ca.Child(0).IsSelfActive());
     EXPECT_TRUE(Near(ca.GetTransform().LocalPosition(), {1, 2, 3}));
     EXPECT_TRUE(SameRotation(ca.GetTransform().LocalRotation(), math::Euler({0, 90, 0})));
     EXPECT_TRUE(Near(ca.GetTransform().LocalScale(), {2, 2, 2}));
 
     std::vector<Part*> parts;
-    copy->GetComponentsInChildren(parts, true);
+    copy->FindAllInDescendants(parts, true);
     std::vector<int> hps;
     for (Part* p : parts) {
         hps.push_back(p->hp);
-        EXPECT_NE(p->InstanceId(), rootPart->InstanceId());
+        EXPECT_NE(p->Id(), rootPart->Id());
     }
     EXPECT_EQ(hps, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(cb.ComponentCount(), 3u);  // transform + two parts, in order
@@ -121,12 +121,12 @@ TEST_F(InstantiateTest, CopiesTheTreeWithItsComponentsAndFields) {
     EXPECT_EQ(cb2.label, "b2");
     EXPECT_FALSE(cb2.IsEnabled());  // the enabled flag is copied: created, but not enabled
     EXPECT_EQ(cb2.creates, 1);
-    EXPECT_FALSE(cb2.IsActiveAndEnabled());
+    EXPECT_FALSE(cb2.IsEnabledInScene());
 
     // The template is untouched and outside the scene.
     EXPECT_EQ(tmpl->GetScene(), nullptr);
     EXPECT_EQ(tmpl->ChildCount(), 2u);
-    EXPECT_EQ(a->GetComponent<Part>(), aPart);
+    EXPECT_EQ(a->Find<Part>(), aPart);
 }
 
 TEST_F(InstantiateTest, RefsIntoTheTreeFollowTheCopyAndRefsOutsideStay) {
@@ -177,7 +177,7 @@ TEST_F(InstantiateTest, CreationHooksRunOnceAfterTheWholeCopyIsInPlace) {
 
     SceneObject* copy = Instantiate(*tmpl);
     EXPECT_EQ(trace.Take(), (Lines{"root.create", "a.create", "b.create", "b2.create"}));
-    Part* ca = copy->Child(0).GetComponent<Part>();
+    Part* ca = copy->Child(0).Find<Part>();
     EXPECT_TRUE(ca->buddyReadyAtCreate);
     scene.Frame(0.02f);
     scene.Frame(0.02f);
@@ -206,12 +206,12 @@ TEST_F(InstantiateTest, TheActiveParameterOverridesTheOriginalsFlag) {
         p.active = k.active;
         SceneObject* copy = Instantiate(*tmpl, p);
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->IsActiveSelf(), k.copyActive);
-        Part* part = copy->GetComponent<Part>();
+        EXPECT_EQ(copy->IsSelfActive(), k.copyActive);
+        Part* part = copy->Find<Part>();
         EXPECT_EQ(part->creates, k.copyActive ? 1 : 0);
         copy->SetActive(true);
         EXPECT_EQ(part->creates, 1);
-        EXPECT_EQ(tmpl->IsActiveSelf(), k.originalActive);
+        EXPECT_EQ(tmpl->IsSelfActive(), k.originalActive);
     }
 }
 
@@ -278,13 +278,13 @@ TEST_F(InstantiateTest, CopyingALiveObjectUnderItselfCopiesItOnce) {
 
 TEST_F(InstantiateTest, ComponentsBeingDestroyedAreNotCopied) {
     SceneObject* live = Instantiate(*tmpl);
-    SceneObject::Destroy(live->Child(1).GetComponent<Part>());
+    SceneObject::Destroy(live->Child(1).Find<Part>());
     SceneObject::Destroy(&live->Child(0));
     SceneObject* copy = Instantiate(*live);
     ASSERT_EQ(copy->ChildCount(), 1u);
     EXPECT_EQ(copy->Child(0).Name(), "b");
     EXPECT_EQ(copy->Child(0).ComponentCount(), 2u);
-    EXPECT_EQ(copy->Child(0).GetComponent<Part>()->label, "b2");
+    EXPECT_EQ(copy->Child(0).Find<Part>()->label, "b2");
 }
 
 TEST_F(InstantiateTest, FailuresAreReportedAndLoseNothing) {

@@ -20,14 +20,14 @@ public:
 };
 class Unrelated : public Component {};
 
-TEST(ObjectRefTest, InstanceIdsAreUniqueAndNeverReused) {
+TEST(ObjectRefTest, IdsAreUniqueAndNeverReused) {
     std::set<int> seen;
     int highest = 0;
     for (int round = 0; round < 3; ++round) {
         auto o = std::make_unique<SceneObject>("o");
         auto* c = o->AddComponent<Derived>();
         Derived copy(*c);  // a copy is a new object
-        for (int id : {o->InstanceId(), o->GetTransform().InstanceId(), c->InstanceId(), copy.InstanceId()}) {
+        for (int id : {o->Id(), o->GetTransform().Id(), c->Id(), copy.Id()}) {
             EXPECT_TRUE(seen.insert(id).second) << "id " << id << " given twice";
             EXPECT_GT(id, highest) << "ids grow: a destroyed object's id must not come back";
         }

@@ -143,7 +143,7 @@ TEST_F(SceneFrameTest, ComponentsAddedDuringAPassAreCalledFromTheNextPass) {
         EXPECT_EQ(mine, k.nextFrame);
         adder->action = nullptr;
         std::vector<Traced*> all;
-        host->GetComponents(all);
+        host->FindAll(all);
         for (Traced* t : all)
             if (t != adder) SceneObject::Destroy(t);
         scene.Frame(ONE_STEP);

@@ -29,7 +29,7 @@ TEST_F(SceneObjectTest, AddComponentOnAnActiveObjectRunsCreateAndEnabledAtOnce) 
     auto* d = o->AddComponent<Traced>(&trace, "d");
     EXPECT_EQ(trace.Take(), (Lines{"d.create", "d.enabled"}));
     EXPECT_EQ(d->GetSceneObjectPtr(), o);
-    EXPECT_TRUE(d->IsActiveAndEnabled());
+    EXPECT_TRUE(d->IsEnabledInScene());
 
     // The component is attached when its OnCreate runs.
     auto e = std::make_unique<Traced>(&trace, "e");
@@ -56,7 +56,7 @@ TEST_F(SceneObjectTest, CreationWaitsForTheFirstActivation) {
         Traced* c = Add(holder, "c");
         scene.Frame(FRAME);
         EXPECT_TRUE(trace.lines.empty());
-        EXPECT_FALSE(c->IsActiveAndEnabled());
+        EXPECT_FALSE(c->IsEnabledInScene());
 
         top->SetActive(true);
         EXPECT_EQ(trace.Take(), (Lines{"c.create", "c.enabled"}));
@@ -94,8 +94,8 @@ TEST_F(SceneObjectTest, DeactivationDisablesTheSubtreeAndReactivationOnlyEnables
 
     a->SetActive(false);
     EXPECT_EQ(trace.Take(), (Lines{"a.disabled", "b.disabled"}));  // h was disabled already
-    EXPECT_FALSE(b->IsActiveInHierarchy());
-    EXPECT_TRUE(b->IsActiveSelf());
+    EXPECT_FALSE(b->IsActiveInScene());
+    EXPECT_TRUE(b->IsSelfActive());
     scene.Frame(FRAME);
     EXPECT_TRUE(trace.lines.empty());
 
@@ -120,7 +120,7 @@ TEST_F(SceneObjectTest, AnOnDisabledThatReactivatesItsObjectLeavesEveryComponent
             ++n;
         }
     };
-    o->GetComponent<Traced>()->StartRoutine(ticker(routineSteps));
+    o->Find<Traced>()->StartRoutine(ticker(routineSteps));
     bool once = false;
     a->action = [&](Traced& self, std::string_view hook) {
         if (hook == "disabled" && !once) {
@@ -131,7 +131,7 @@ TEST_F(SceneObjectTest, AnOnDisabledThatReactivatesItsObjectLeavesEveryComponent
     trace.Take();
     o->SetActive(false);
     EXPECT_EQ(trace.Take(), (Lines{"a.disabled", "a.enabled"}));  // b was never disabled
-    EXPECT_TRUE(o->IsActiveInHierarchy());
+    EXPECT_TRUE(o->IsActiveInScene());
     scene.Frame(FRAME);
     EXPECT_EQ(trace.Only("frame"), (Lines{"a.frame", "b.frame"}));
     EXPECT_EQ(routineSteps, 0);  // a's routine stopped with its OnDisabled
@@ -166,17 +166,17 @@ TEST_F(SceneObjectTest, DestroyingAnObjectDetachesAtOnceAndDestroysAtTheFrameEnd
     Add(child, "c");
     Add(grandchild, "g");
     Ref<SceneObject> childRef(child);
-    Ref<Traced> gRef(grandchild->GetComponent<Traced>());
+    Ref<Traced> gRef(grandchild->Find<Traced>());
     scene.Frame(FRAME);
     trace.Take();
 
     SceneObject::Destroy(child);
     EXPECT_EQ(parent->ChildCount(), 0u);
     EXPECT_EQ(parent->GetTransform().Find("child"), nullptr);
-    EXPECT_EQ(parent->GetComponentInChildren<Traced>(true), nullptr);
-    EXPECT_EQ(scene.FindComponent<Traced>(true), nullptr);
+    EXPECT_EQ(parent->FindInDescendants<Traced>(true), nullptr);
+    EXPECT_EQ(scene.Find<Traced>(true), nullptr);
     EXPECT_TRUE(child->IsBeingDestroyed());
-    EXPECT_FALSE(grandchild->IsActiveInHierarchy());
+    EXPECT_FALSE(grandchild->IsActiveInScene());
     EXPECT_TRUE(trace.lines.empty());  // nothing before the frame's end
     EXPECT_TRUE(childRef);
 
@@ -196,9 +196,9 @@ TEST_F(SceneObjectTest, DestroyingAComponentHidesItAtOnce) {
     trace.Take();
 
     SceneObject::Destroy(a);
-    EXPECT_EQ(o->GetComponent<Traced>(), b);
+    EXPECT_EQ(o->Find<Traced>(), b);
     EXPECT_TRUE(a->IsBeingDestroyed());
-    EXPECT_FALSE(a->IsActiveAndEnabled());
+    EXPECT_FALSE(a->IsEnabledInScene());
     scene.Frame(FRAME);
     EXPECT_EQ(trace.Take(), (Lines{"b.physics", "b.frame", "b.after", "a.disabled", "a.destroyed"}));
     EXPECT_FALSE(aRef);
@@ -348,33 +348,33 @@ TEST_F(SceneObjectTest, LookUpsGoSelfFirstThenDepthFirstOrUpwards) {
     b->AddComponent<Marker>()->id = 2;
     b->AddComponent<OtherMarker>()->id = 3;
 
-    EXPECT_EQ(root->GetComponentInChildren<Marker>()->id, 11);  // a's subtree before b
+    EXPECT_EQ(root->FindInDescendants<Marker>()->id, 11);  // a's subtree before b
     a->SetActive(false);
-    EXPECT_EQ(root->GetComponentInChildren<Marker>()->id, 2);
-    EXPECT_EQ(root->GetComponentInChildren<Marker>(true)->id, 11);
-    EXPECT_EQ(a1->GetComponentInParent<Marker>(), nullptr);  // inactive objects are skipped
-    EXPECT_EQ(a1->GetComponentInParent<Marker>(true)->id, 11);
+    EXPECT_EQ(root->FindInDescendants<Marker>()->id, 2);
+    EXPECT_EQ(root->FindInDescendants<Marker>(true)->id, 11);
+    EXPECT_EQ(a1->FindInAncestors<Marker>(), nullptr);  // inactive objects are skipped
+    EXPECT_EQ(a1->FindInAncestors<Marker>(true)->id, 11);
 
     std::vector<Marker*> all;
-    root->GetComponentsInChildren(all);
+    root->FindAllInDescendants(all);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0]->id, 2);
     EXPECT_EQ(all[1]->id, 3);
     all.clear();
-    scene.FindComponents(all, true);
+    scene.FindAll(all, true);
     EXPECT_EQ(all.size(), 3u);
     a->SetActive(true);
 
     // The same look-ups from a component.
-    Traced* onA = a->GetComponent<Traced>();
-    EXPECT_EQ(onA->GetComponent<Marker>(), nullptr);
-    EXPECT_EQ(onA->GetComponentInChildren<Marker>()->id, 11);
-    EXPECT_EQ(onA->GetComponentInParent<Traced>(), onA);
-    EXPECT_EQ(b->GetComponent<OtherMarker>()->id, 3);
-    EXPECT_EQ(b->GetComponent<Marker>()->id, 2);
+    Traced* onA = a->Find<Traced>();
+    EXPECT_EQ(onA->Find<Marker>(), nullptr);
+    EXPECT_EQ(onA->FindInDescendants<Marker>()->id, 11);
+    EXPECT_EQ(onA->FindInAncestors<Traced>(), onA);
+    EXPECT_EQ(b->Find<OtherMarker>()->id, 3);
+    EXPECT_EQ(b->Find<Marker>()->id, 2);
     Traced detached;
-    EXPECT_EQ(detached.GetComponent<Marker>(), nullptr);
-    EXPECT_EQ(detached.GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(detached.Find<Marker>(), nullptr);
+    EXPECT_EQ(detached.FindInDescendants<Marker>(), nullptr);
 }
 
 TEST_F(SceneObjectTest, FocusPauseAndQuitReachActiveEnabledComponents) {

@@ -71,7 +71,7 @@ TEST_F(NavMeshSurfaceTest, CollectsActiveChildrenOnItsLayersOnly) {
     Box(root, "Path", pathLayer, {15, -0.25f, 155}, {4, 0.5f, 10});          // walkable bridge on the other layer
     Box(root, "Wall", wall, {15, 1, 40}, {30, 2, 1});                         // not a walkable layer: ignored
     Box(root, "Hidden", ground, {15, 1, 60}, {30, 2, 1})->SetActive(false);  // inactive: ignored
-    Box(root, "Off", ground, {15, 1, 80}, {30, 2, 1})->GetComponent<NavBox>()->SetEnabled(false);
+    Box(root, "Off", ground, {15, 1, 80}, {30, 2, 1})->Find<NavBox>()->SetEnabled(false);
     Box(nullptr, "Elsewhere", ground, {15, 1, 100}, {30, 2, 1});              // not a child: ignored
     ASSERT_TRUE(surface->Build());
 
@@ -101,7 +101,7 @@ TEST_F(NavMeshSurfaceTest, SolidCollidersCountTriggersDoNot) {
     Box(root, "WallLeft", ground, {12, 1, 75}, {24, 2, 1}, true);   // x in [0, 24]
     Box(root, "WallRight", ground, {28.5f, 1, 75}, {3, 2, 1}, true);  // x in [27, 30]
     SceneObject* trigger = Box(root, "Trigger", ground, {15, 1, 100}, {30, 2, 1}, true);
-    trigger->GetComponent<BoxCollider>()->isTrigger = true;
+    trigger->Find<BoxCollider>()->isTrigger = true;
     ASSERT_TRUE(surface->Build());
 
     ASSERT_EQ(Query({5, 0, 60}, {5, 0, 120}), NavMeshPathStatus::COMPLETE);
@@ -117,7 +117,7 @@ TEST_F(NavMeshSurfaceTest, SurfaceAreaGoesToGeometryWithoutOne) {
     surface->defaultArea = 3;
     SceneObject* root = &surface->GetSceneObject();
     Course(root);
-    Box(root, "Patch", ground, {15, -0.2f, 75}, {30, 0.4f, 10})->GetComponent<NavBox>()->area = 5;
+    Box(root, "Patch", ground, {15, -0.2f, 75}, {30, 0.4f, 10})->Find<NavBox>()->area = 5;
     ASSERT_TRUE(surface->Build());
     EXPECT_EQ(Query({15, 0, 5}, {15, 0, 50}, 1u << 3), NavMeshPathStatus::COMPLETE);
     EXPECT_EQ(Query({15, 0, 5}, {15, 0, 50}, 1u << 0), NavMeshPathStatus::INVALID);

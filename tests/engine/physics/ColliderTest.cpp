@@ -35,7 +35,7 @@ TEST_F(PhysicsTest, FloorCollidersStayOutOfThe2DWorldButAnswerOverlaps) {
     EXPECT_NEAR(p.z, 4.f, 0.05f);  // walked freely over the ground, stopped by the raised step
 
     engine::Collider* hits[4];
-    int n = world->OverlapSphere({3.f, 0.05f, -3.f}, 0.1f, hits, engine::Layers::GetMask("Ground"));
+    int n = world->QuerySphere({3.f, 0.05f, -3.f}, 0.1f, hits, engine::Layers::GetMask("Ground"));
     ASSERT_EQ(n, 1);
     EXPECT_EQ(hits[0], floor);
 }
@@ -273,17 +273,17 @@ TEST_F(PhysicsTest, TemplateCopyStartsOutsideTheWorldAndJoinsItWhenPlaced) {
     auto original = std::make_unique<engine::SceneObject>("racer-template");
     auto* rb = original->AddComponent<engine::RigidBody>();
     rb->mass = 3.f;
-    rb->isKinematic = true;
+    rb->kinematic = true;
     auto* cap = original->AddComponent<engine::CapsuleCollider>();
     cap->radius = 0.3f;
     cap->isTrigger = true;
 
     auto copy = engine::CloneDetached(*original);
-    auto* copyBody = copy->GetComponent<engine::RigidBody>();
-    auto* copyCap = copy->GetComponent<engine::CapsuleCollider>();
+    auto* copyBody = copy->Find<engine::RigidBody>();
+    auto* copyCap = copy->Find<engine::CapsuleCollider>();
     ASSERT_TRUE(copyBody && copyCap);
     EXPECT_EQ(copyBody->mass, 3.f);
-    EXPECT_TRUE(copyBody->isKinematic);
+    EXPECT_TRUE(copyBody->kinematic);
     EXPECT_EQ(copyCap->radius, 0.3f);
     EXPECT_TRUE(copyCap->isTrigger);
     EXPECT_FALSE(copyCap->IsInPhysicsWorld());
@@ -291,7 +291,7 @@ TEST_F(PhysicsTest, TemplateCopyStartsOutsideTheWorldAndJoinsItWhenPlaced) {
     engine::SceneObject* placed = scene.Adopt(std::move(copy));
     EXPECT_TRUE(copyCap->IsInPhysicsWorld());
     EXPECT_EQ(copyCap->AttachedRigidBody(), copyBody);
-    EXPECT_EQ(placed->GetComponent<engine::RigidBody>(), copyBody);
+    EXPECT_EQ(placed->Find<engine::RigidBody>(), copyBody);
     EXPECT_EQ(world->ColliderCount(), 1u);
 }
 
@@ -313,7 +313,7 @@ TEST(PhysicsTypes, RegisteredWithTheirFieldsInOrder) {
     EXPECT_EQ(box.names, (std::vector<std::string>{"isTrigger", "center", "size"}));
     EXPECT_EQ(capsule.names, (std::vector<std::string>{"isTrigger", "center", "radius", "height", "direction"}));
     EXPECT_EQ(body.names,
-              (std::vector<std::string>{"mass", "linearDamping", "angularDamping", "isKinematic", "freezeRotation"}));
+              (std::vector<std::string>{"mass", "linearDamping", "angularDamping", "kinematic", "fixedRotation"}));
     for (const char* name : {"RigidBody", "BoxCollider", "SphereCollider", "CapsuleCollider"}) {
         const engine::ComponentType* t = engine::TypeRegistry::Instance().Find(std::string_view(name));
         ASSERT_NE(t, nullptr) << name;

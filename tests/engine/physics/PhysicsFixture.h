@@ -93,7 +93,7 @@ protected:
     engine::RigidBody* Ball(const std::string& name, const engine::Vector3& position, int layer = 0) {
         engine::SceneObject* o = Make(name, position, layer);
         auto* rb = o->AddComponent<engine::RigidBody>();
-        rb->freezeRotation = true;
+        rb->fixedRotation = true;
         AddSphere(o, 0.5f);
         Recorder(o);
         return rb;
@@ -104,7 +104,7 @@ protected:
         if (world) world->SyncTransforms();
     }
     TriggerRecorder* Recorder(engine::SceneObject* o) {
-        auto* r = o->GetComponent<TriggerRecorder>();
+        auto* r = o->Find<TriggerRecorder>();
         if (!r) r = o->AddComponent<TriggerRecorder>();
         r->stepCounter = &step;
         return r;

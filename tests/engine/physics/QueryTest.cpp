@@ -8,7 +8,7 @@ namespace {
 
 using engine::Vector3;
 
-TEST_F(PhysicsTest, OverlapSphereChecksHeightAndTheExactShape) {
+TEST_F(PhysicsTest, QuerySphereChecksHeightAndTheExactShape) {
     engine::SceneObject* crate = Make("crate", {0.f, 0.5f, 0.f});
     AddBox(crate, {1.f, 1.f, 1.f});  // y from 0 to 1
     engine::SceneObject* diamond = Make("diamond", {5.f, 0.5f, 0.f});
@@ -30,51 +30,51 @@ TEST_F(PhysicsTest, OverlapSphereChecksHeightAndTheExactShape) {
     engine::Collider* hits[8];
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.center.x << "," << c.center.y << "," << c.center.z);
-        EXPECT_EQ(world->OverlapSphere(c.center, c.radius, hits), c.expected);
+        EXPECT_EQ(world->QuerySphere(c.center, c.radius, hits), c.expected);
     }
 }
 
-TEST_F(PhysicsTest, OverlapSphereFillsAtMostTheBufferWithDistinctColliders) {
+TEST_F(PhysicsTest, QuerySphereFillsAtMostTheBufferWithDistinctColliders) {
     for (int i = 0; i < 12; ++i) {
         engine::SceneObject* o = Make("post" + std::to_string(i), {std::cos(i * 0.5f), 0.5f, std::sin(i * 0.5f)});
         AddSphere(o, 0.3f);
     }
     engine::Collider* hits[8] = {};
-    int n = world->OverlapSphere({0.f, 0.5f, 0.f}, 2.f, hits);
+    int n = world->QuerySphere({0.f, 0.5f, 0.f}, 2.f, hits);
     EXPECT_EQ(n, 8);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) EXPECT_NE(hits[i], hits[j]);
     engine::Collider* many[32] = {};
-    EXPECT_EQ(world->OverlapSphere({0.f, 0.5f, 0.f}, 2.f, many), 12);
-    EXPECT_EQ(world->OverlapSphere({0.f, 0.5f, 0.f}, 2.f, std::span<engine::Collider*>()), 0);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 2.f, many), 12);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 2.f, std::span<engine::Collider*>()), 0);
 }
 
-TEST_F(PhysicsTest, OverlapSphereFiltersLayersAndTriggers) {
+TEST_F(PhysicsTest, QuerySphereFiltersLayersAndTriggers) {
     int wallLayer = engine::Layers::NameToLayer("Wall");
     engine::SceneObject* wall = Make("wall", {0.f, 0.5f, 0.f}, wallLayer);
     AddBox(wall, {1.f, 1.f, 1.f});
     engine::SceneObject* zone = Make("zone", {0.f, 0.5f, 0.f});
     AddBox(zone, {1.f, 1.f, 1.f}, true);
     engine::Collider* hits[4];
-    EXPECT_EQ(world->OverlapSphere({0.f, 0.5f, 0.f}, 0.1f, hits), 2);
-    EXPECT_EQ(world->OverlapSphere({0.f, 0.5f, 0.f}, 0.1f, hits, engine::Layers::ALL, false), 1);
-    ASSERT_EQ(world->OverlapSphere({0.f, 0.5f, 0.f}, 0.1f, hits, engine::Layers::GetMask("Wall")), 1);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits), 2);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits, engine::Layers::ALL, false), 1);
+    ASSERT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits, engine::Layers::GetMask("Wall")), 1);
     EXPECT_EQ(hits[0]->Name(), "wall");
     // Switched-off colliders are not found; the static entry point reads the current scene's world.
     wall->SetActive(false);
-    EXPECT_EQ(engine::Physics::OverlapSphere({0.f, 0.5f, 0.f}, 0.1f, hits), 1);
-    EXPECT_EQ(world->OverlapSphere({0.f, 0.5f, 0.f}, -1.f, hits), 0);
-    EXPECT_EQ(world->OverlapSphere({NAN, 0.5f, 0.f}, 1.f, hits), 0);
+    EXPECT_EQ(engine::Physics::QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits), 1);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, -1.f, hits), 0);
+    EXPECT_EQ(world->QuerySphere({NAN, 0.5f, 0.f}, 1.f, hits), 0);
 }
 
-TEST_F(PhysicsTest, OverlapSphereSeesMovedCollidersAfterTheStep) {
+TEST_F(PhysicsTest, QuerySphereSeesMovedCollidersAfterTheStep) {
     engine::SceneObject* crate = Make("crate", {0.f, 0.5f, 0.f});
     AddBox(crate, {1.f, 1.f, 1.f});
     crate->GetTransform().SetPosition({10.f, 0.5f, 0.f});
     engine::Collider* hits[2];
     Steps(1);
-    EXPECT_EQ(world->OverlapSphere({10.f, 0.5f, 0.f}, 0.1f, hits), 1);
-    EXPECT_EQ(world->OverlapSphere({0.f, 0.5f, 0.f}, 0.1f, hits), 0);
+    EXPECT_EQ(world->QuerySphere({10.f, 0.5f, 0.f}, 0.1f, hits), 1);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits), 0);
 }
 
 TEST(RaycastPlane, CrossesTheHorizontalPlaneWhenItCan) {

@@ -33,7 +33,7 @@ TEST_F(PhysicsTest, VelocitySetBeforeTheWorldExistsIsKept) {
 
 TEST_F(PhysicsTest, PositiveAngularVelocityTurnsForwardTowardsPlusX) {
     engine::RigidBody* rb = Ball("ball", {0.f, 0.f, 0.f});
-    rb->freezeRotation = false;
+    rb->fixedRotation = false;
     rb->angularDamping = 0.f;
     rb->SetAngularVelocity(engine::math::PI / 2.f);
     EXPECT_NEAR(rb->AngularVelocity(), engine::math::PI / 2.f, 1e-5f);
@@ -53,7 +53,7 @@ TEST_F(PhysicsTest, FreezeRotationKeepsTheTransformsTurn) {
 
 TEST_F(PhysicsTest, TiltIsKeptWhenThePhysicsTurnsTheBody) {
     engine::RigidBody* rb = Ball("ball", {0.f, 0.f, 0.f});
-    rb->freezeRotation = false;
+    rb->fixedRotation = false;
     rb->angularDamping = 0.f;
     rb->GetTransform().SetEulerAngles({20.f, 0.f, 0.f});
     rb->SetAngularVelocity(engine::math::PI / 2.f);
@@ -63,10 +63,10 @@ TEST_F(PhysicsTest, TiltIsKeptWhenThePhysicsTurnsTheBody) {
     EXPECT_NEAR(e.y, 90.f, 0.1f);
 }
 
-TEST_F(PhysicsTest, KinematicMovePositionReachesTheTargetInOneStepAndStops) {
+TEST_F(PhysicsTest, KinematicMoveToReachesTheTargetInOneStepAndStops) {
     engine::RigidBody* rb = Ball("kin", {0.f, 0.f, 0.f});
-    rb->isKinematic = true;
-    rb->MovePosition({1.f, 0.3f, -0.5f});
+    rb->kinematic = true;
+    rb->MoveTo({1.f, 0.3f, -0.5f});
     Steps(1);
     Vector3 p = rb->GetTransform().Position();
     EXPECT_NEAR(p.x, 1.f, 1e-4f);
@@ -79,16 +79,16 @@ TEST_F(PhysicsTest, KinematicMovePositionReachesTheTargetInOneStepAndStops) {
 
 TEST_F(PhysicsTest, KinematicMoveLongerThanOneStepAllowsIsAJump) {
     engine::RigidBody* rb = Ball("kin", {0.f, 0.f, 0.f});
-    rb->isKinematic = true;
-    rb->MovePosition({10.f, 0.f, 0.f});
+    rb->kinematic = true;
+    rb->MoveTo({10.f, 0.f, 0.f});
     Steps(1);
     EXPECT_NEAR(rb->GetTransform().Position().x, 10.f, 1e-4f);
 }
 
-TEST_F(PhysicsTest, DynamicMovePositionPlacesTheBodyAndKeepsItsVelocity) {
+TEST_F(PhysicsTest, DynamicMoveToPlacesTheBodyAndKeepsItsVelocity) {
     engine::RigidBody* rb = Ball("ball", {0.f, 0.5f, 0.f});
     rb->SetVelocity({1.f, 0.f, 0.f});
-    rb->MovePosition({5.f, 0.f, 5.f});  // e.g. the ground clamp sets y to 0
+    rb->MoveTo({5.f, 0.f, 5.f});  // e.g. the ground clamp sets y to 0
     Steps(1);
     Vector3 p = rb->GetTransform().Position();
     EXPECT_NEAR(p.x, 5.f + 1.f * STEP, 1e-4f);
@@ -97,11 +97,11 @@ TEST_F(PhysicsTest, DynamicMovePositionPlacesTheBodyAndKeepsItsVelocity) {
     EXPECT_NEAR(rb->Velocity().x, 1.f, 1e-5f);
 }
 
-TEST_F(PhysicsTest, KinematicMoveRotationTurnsThroughTheStep) {
+TEST_F(PhysicsTest, KinematicTurnToTurnsThroughTheStep) {
     engine::RigidBody* rb = Ball("kin", {0.f, 0.f, 0.f});
-    rb->isKinematic = true;
-    rb->freezeRotation = false;
-    rb->MoveRotation(engine::math::Euler({0.f, 45.f, 0.f}));
+    rb->kinematic = true;
+    rb->fixedRotation = false;
+    rb->TurnTo(engine::math::Euler({0.f, 45.f, 0.f}));
     Steps(1);
     EXPECT_NEAR(rb->GetTransform().EulerAngles().y, 45.f, 1e-2f);
     EXPECT_NEAR(rb->AngularVelocity(), 0.f, 1e-6f);
@@ -109,7 +109,7 @@ TEST_F(PhysicsTest, KinematicMoveRotationTurnsThroughTheStep) {
 
 TEST_F(PhysicsTest, KinematicBodyPushesDynamicOnesAndIsNotPushedBack) {
     engine::RigidBody* pusher = Ball("pusher", {0.f, 0.f, 0.f});
-    pusher->isKinematic = true;
+    pusher->kinematic = true;
     pusher->SetVelocity({2.f, 0.f, 0.f});
     engine::RigidBody* crate = Ball("crate", {1.5f, 0.f, 0.f});
     engine::RigidBody* rammer = Ball("rammer", {-3.f, 0.f, 0.f});
@@ -151,7 +151,7 @@ TEST_F(PhysicsTest, FieldsChangedByCodeReachTheBody) {
     rb->linearDamping = 5.f;
     Steps(50);
     EXPECT_LT(rb->Velocity().x, 0.1f);
-    rb->isKinematic = true;
+    rb->kinematic = true;
     Steps(1);
     rb->SetVelocity({1.f, 0.f, 0.f});
     engine::Vector3 before = rb->GetTransform().Position();
@@ -162,7 +162,7 @@ TEST_F(PhysicsTest, FieldsChangedByCodeReachTheBody) {
 
 TEST_F(PhysicsTest, DisablingTheBodyMakesItsCollidersStatic) {
     engine::RigidBody* rb = Ball("ball", {0.f, 0.f, 0.f});
-    auto* sphere = rb->GetSceneObject().GetComponent<engine::SphereCollider>();
+    auto* sphere = rb->GetSceneObject().Find<engine::SphereCollider>();
     EXPECT_EQ(sphere->AttachedRigidBody(), rb);
     rb->SetVelocity({1.f, 0.f, 0.f});
     rb->SetEnabled(false);
@@ -180,7 +180,7 @@ TEST_F(PhysicsTest, DisablingTheBodyMakesItsCollidersStatic) {
 TEST_F(PhysicsTest, ChildColliderHangsOnTheParentsBody) {
     engine::SceneObject* racer = Make("racer", {0.f, 0.f, 0.f});
     auto* rb = racer->AddComponent<engine::RigidBody>();
-    rb->freezeRotation = true;
+    rb->fixedRotation = true;
     engine::SceneObject* bumper = scene.CreateObject("bumper", &racer->GetTransform());
     bumper->GetTransform().SetLocalPosition({0.f, 0.f, 1.f});
     auto* box = AddBox(bumper, {1.f, 1.f, 1.f});
@@ -193,13 +193,13 @@ TEST_F(PhysicsTest, ChildColliderHangsOnTheParentsBody) {
     EXPECT_NEAR(racer->GetTransform().Position().z, 3.f, 0.05f);
     // The query tree follows the body.
     engine::Collider* hits[4];
-    EXPECT_EQ(world->OverlapSphere({0.f, 0.f, 4.f}, 0.1f, hits), 1);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.f, 4.f}, 0.1f, hits), 1);
 }
 
 TEST_F(PhysicsTest, PositionsThatAreNotNumbersAreRefusedWithAWarning) {
     engine::LogCapture log;
     engine::RigidBody* rb = Ball("ball", {1.f, 0.f, 1.f});
-    rb->MovePosition({NAN, 0.f, 0.f});
+    rb->MoveTo({NAN, 0.f, 0.f});
     Steps(1);
     EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "not a number"));
     EXPECT_EQ(rb->GetTransform().Position(), Vector3(1.f, 0.f, 1.f));

@@ -20,7 +20,7 @@ TEST_F(PhysicsTest, PassingThroughATriggerReportsEnterStayExitOnBothObjects) {
     AddBox(socket, {2.f, 1.f, 2.f}, true);
     TriggerRecorder* socketLog = Recorder(socket);
     engine::RigidBody* rb = Ball("racer", {-3.f, 0.f, 0.f});
-    TriggerRecorder* racerLog = rb->GetSceneObject().GetComponent<TriggerRecorder>();
+    TriggerRecorder* racerLog = rb->GetSceneObject().Find<TriggerRecorder>();
     rb->SetVelocity({5.f, 0.f, 0.f});  // 0.1 per step
     Steps(70);
 
@@ -62,7 +62,7 @@ TEST_F(PhysicsTest, KinematicBodiesMeetStaticTriggers) {
     AddSphere(pickup, 0.5f, true);
     TriggerRecorder* log = Recorder(pickup);
     engine::RigidBody* rb = Ball("racer", {0.f, 0.f, 0.f});
-    rb->isKinematic = true;
+    rb->kinematic = true;
     rb->SetVelocity({4.f, 0.f, 0.f});
     Steps(50);
     EXPECT_EQ(log->Count("enter"), 1);
@@ -114,7 +114,7 @@ TEST_P(TriggerSwitchOff, ReportsTheExitAtOnceAndTheEnterAgainWhenBack) {
     auto* box = AddBox(zone, {2.f, 1.f, 2.f}, true);
     TriggerRecorder* zoneLog = Recorder(zone);
     engine::RigidBody* rb = Ball("racer", {0.f, 0.f, 0.f});
-    TriggerRecorder* racerLog = rb->GetSceneObject().GetComponent<TriggerRecorder>();
+    TriggerRecorder* racerLog = rb->GetSceneObject().Find<TriggerRecorder>();
     Steps(3);
     ASSERT_EQ(racerLog->Count("enter"), 1);
 

@@ -36,12 +36,12 @@ TEST(RenderTypes, RegisteredByNameAndCopiedWithTheirFields) {
 
     SceneObject* copy = Instantiate(*original);
     ASSERT_NE(copy, nullptr);
-    auto* rc = copy->GetComponent<MeshRenderer>();
+    auto* rc = copy->Find<MeshRenderer>();
     ASSERT_NE(rc, nullptr);
     EXPECT_EQ(rc->SharedMaterial(), &shared) << "a copy shares the material, like the original";
     EXPECT_EQ(rc->mesh.Get(), &mesh);
     EXPECT_EQ(rc->tint, Color(1, 0, 0, 0.5f));
-    auto* pc = copy->GetComponentInChildren<ParticleSystem>();
+    auto* pc = copy->FindInDescendants<ParticleSystem>();
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->main.maxParticles, 7);
     EXPECT_EQ(pc->ParticleCount(), 0) << "particles are not copied";
@@ -50,7 +50,7 @@ TEST(RenderTypes, RegisteredByNameAndCopiedWithTheirFields) {
     Material* own = r->InstanceMaterial();
     own->color = Color(0, 1, 0);
     SceneObject* copy2 = Instantiate(*original);
-    auto* r2 = copy2->GetComponent<MeshRenderer>();
+    auto* r2 = copy2->Find<MeshRenderer>();
     EXPECT_NE(r2->SharedMaterial(), own);
     EXPECT_NE(r2->SharedMaterial(), &shared);
     EXPECT_EQ(r2->SharedMaterial()->color, Color(0, 1, 0));

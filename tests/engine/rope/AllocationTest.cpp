@@ -28,7 +28,7 @@ TEST(RopeAllocations, WarmStepCursorAndTubeAllocateNothing) {
     lumo::Rope* rope = w.Line({0.f, 0.f, 4.f}, {0.f, 0.5f, 0.f});
     RopeWorld::PinEnds(*rope, body.collider, socket);
     auto* tube = rope->GetSceneObject().AddComponent<lumo::RopeTube>();
-    auto* cursor = rope->GetSceneObject().GetComponent<lumo::RopeCursor>();
+    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     body.driver->target = {2.f, 0.f, 3.f};
     w.Run(0.5f);
     cursor->ChangeLength(6.f);
@@ -53,7 +53,7 @@ TEST(RopeAllocations, StepWithARealPhysicsBodyAllocatesNothing) {
     engine::PhysicsWorld physics(w.scene);
     auto* racerObj = w.scene.CreateObject("Racer");
     racerObj->GetTransform().SetPosition({0.f, 0.f, 6.f});
-    racerObj->AddComponent<engine::RigidBody>()->freezeRotation = true;
+    racerObj->AddComponent<engine::RigidBody>()->fixedRotation = true;
     racerObj->AddComponent<engine::CapsuleCollider>();
     auto* body = racerObj->AddComponent<lumo::RigidBodyWrapper>();
     auto* racer = racerObj->AddComponent<lumo::ColliderWrapper>();
@@ -61,7 +61,7 @@ TEST(RopeAllocations, StepWithARealPhysicsBodyAllocatesNothing) {
     auto* socket = w.Anchor({0.f, 0.5f, 0.f});
     lumo::Rope* rope = w.Line({0.f, 0.f, 6.f}, {0.f, 0.5f, 0.f});
     RopeWorld::PinEnds(*rope, racer, socket);
-    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(4.f);  // taut: pulls the body
+    rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(4.f);  // taut: pulls the body
     w.Run(0.2f);
 
     allocations.Reset();

@@ -13,7 +13,7 @@ TEST(RopeCoupling, BodyDrivenAwayStaysWithinRestLengthPlusStretch) {
     auto* socket = w.Anchor(SOCKET);
     lumo::Rope* rope = w.Line({0.f, 0.f, 3.f}, SOCKET);
     RopeWorld::PinEnds(*rope, body.collider, socket);
-    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(5.f);
+    rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(5.f);
     const float bound = rope->RestLength() * (1.f + rope->MaxStretch());
     body.driver->target = {0.f, 0.f, 10.f};
 
@@ -44,7 +44,7 @@ TEST_P(RopeWinding, StandingBodyIsPulledBackToTheWoundLength) {
     auto* socket = w.Anchor(SOCKET);
     lumo::Rope* rope = w.Line({8.f, 0.f, 0.f}, SOCKET);
     RopeWorld::PinEnds(*rope, body.collider, socket);
-    auto* cursor = rope->GetSceneObject().GetComponent<lumo::RopeCursor>();
+    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     body.driver->target = Vector3(0.f);  // holds still, as a walker without input does
 
     const float goal = 2.f;
@@ -96,7 +96,7 @@ TEST_P(RopeKinematicForParticles, DecidesWhetherTheRopeMovesTheBody) {
         auto* socket = w.Anchor(SOCKET);
         rope = w.Line({0.f, 0.f, 6.f}, SOCKET);
         RopeWorld::PinEnds(*rope, body.collider, socket);
-        rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(4.f);
+        rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(4.f);
     }
     body.driver->body = nullptr;  // nothing steers it: only the rope could move it
     body.body->kinematicForParticles = c.kinematic;

@@ -28,7 +28,7 @@ TEST_P(RopeCursorLength, RestLengthBecomesTheAskedValueAndTheRestStays) {
     const int first = rope->Elements().front();
     const int last = rope->Elements().back();
 
-    auto* cursor = rope->GetSceneObject().GetComponent<lumo::RopeCursor>();
+    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     cursor->SetPositionParameter(c.mu);
     cursor->SetDirection(c.towardsEnd);
     cursor->ChangeLength(c.length);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RopeCursor, GrowingAndShrinkingBackRestoresTheParticleCount) {
     RopeWorld w;
     lumo::Rope* rope = w.Line({0.f, 1.f, 0.f}, {5.f, 1.f, 0.f});
-    auto* cursor = rope->GetSceneObject().GetComponent<lumo::RopeCursor>();
+    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     const int count = rope->ParticleCount();
     const int spares = rope->SpareCount();
     cursor->ChangeLength(9.f);
@@ -82,7 +82,7 @@ TEST(RopeCursor, GrowingAndShrinkingBackRestoresTheParticleCount) {
 TEST(RopeCursor, BadLengthsGiveDefinedResults) {
     RopeWorld w;
     lumo::Rope* rope = w.Line({0.f, 1.f, 0.f}, {2.f, 1.f, 0.f});
-    auto* cursor = rope->GetSceneObject().GetComponent<lumo::RopeCursor>();
+    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     engine::LogCapture log;
     cursor->ChangeLength(-3.f);
     EXPECT_EQ(rope->RestLength(), 0.f);
@@ -102,7 +102,7 @@ TEST(RopeCursor, BadLengthsGiveDefinedResults) {
 TEST(RopeCursor, WithoutSparesTheCursorSegmentStretchesToTheAskedLength) {
     RopeWorld w;
     lumo::Rope* rope = w.Line({0.f, 1.f, 0.f}, {1.f, 1.f, 0.f}, 0.05f, 2);
-    auto* cursor = rope->GetSceneObject().GetComponent<lumo::RopeCursor>();
+    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     engine::LogCapture log;
     cursor->ChangeLength(4.f);
     EXPECT_NEAR(rope->RestLength(), 4.f, 1e-3f);

@@ -43,7 +43,7 @@ struct PhysicsRopeWorld : RopeWorld {
         auto* obj = scene.CreateObject("Racer");
         obj->GetTransform().SetPosition(at);
         auto* rb = obj->AddComponent<engine::RigidBody>();
-        rb->freezeRotation = true;
+        rb->fixedRotation = true;
         auto* capsule = obj->AddComponent<engine::CapsuleCollider>();
         capsule->radius = 0.3f;
         capsule->height = 1.2f;
@@ -69,7 +69,7 @@ struct PhysicsRopeWorld : RopeWorld {
     lumo::Rope* Cable(const Racer& racer, lumo::ColliderWrapper* socket, float length) {
         lumo::Rope* rope = Line(racer.body->Position(), socket->GetTransform().Position());
         PinEnds(*rope, racer.collider, socket);
-        rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(length);
+        rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(length);
         return rope;
     }
 };
@@ -81,7 +81,7 @@ TEST(RopePhysicsBinding, WrappersBindToTheirObjectsBodyAndCollider) {
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(adapter->Body(), racer.rigid);
     EXPECT_FALSE(racer.body->IsSolverDriven());
-    EXPECT_EQ(racer.collider->BoundCollider(), racer.rigid->GetSceneObject().GetComponent<engine::CapsuleCollider>());
+    EXPECT_EQ(racer.collider->BoundCollider(), racer.rigid->GetSceneObject().Find<engine::CapsuleCollider>());
     ASSERT_NE(racer.collider->Shape(), nullptr);
 
     // Reads and writes go to the physics body.
@@ -89,18 +89,18 @@ TEST(RopePhysicsBinding, WrappersBindToTheirObjectsBodyAndCollider) {
     EXPECT_EQ(racer.rigid->Velocity(), Vector3(3.f, 0.f, -1.f));
     EXPECT_EQ(racer.rigid->AngularVelocity(), 0.f);  // rotation frozen
     EXPECT_FLOAT_EQ(racer.body->Mass(), 1.f);
-    racer.rigid->isKinematic = true;
+    racer.rigid->kinematic = true;
     EXPECT_EQ(racer.body->InverseMassForParticles(), 0.f);
 
     // A copy binds to its own body and collider, not to the original's.
     engine::SceneObject* copy = engine::Instantiate(racer.rigid->GetSceneObject(), {}, nullptr);
     ASSERT_NE(copy, nullptr);
-    auto* copyBody = copy->GetComponent<lumo::RigidBodyWrapper>();
+    auto* copyBody = copy->Find<lumo::RigidBodyWrapper>();
     auto* copyAdapter = dynamic_cast<lumo::PhysicsBodyAdapter*>(copyBody->Adapter());
     ASSERT_NE(copyAdapter, nullptr);
-    EXPECT_EQ(copyAdapter->Body(), copy->GetComponent<engine::RigidBody>());
-    EXPECT_EQ(copy->GetComponent<lumo::ColliderWrapper>()->BoundCollider(),
-              copy->GetComponent<engine::CapsuleCollider>());
+    EXPECT_EQ(copyAdapter->Body(), copy->Find<engine::RigidBody>());
+    EXPECT_EQ(copy->Find<lumo::ColliderWrapper>()->BoundCollider(),
+              copy->Find<engine::CapsuleCollider>());
 
     // A built-in shape chosen on the wrapper wins over the collider; off, no solid at all.
     racer.collider->shape = lumo::ShapeKind::SPHERE;
@@ -239,7 +239,7 @@ TEST(RopePhysicsWinding, StandingRacerIsPulledBackToTheWoundLength) {
     lumo::Rope* rope = w.Cable(racer, w.Socket(SOCKET), 8.f);
     racer.driver->target = Vector3(0.f);  // held still, as a walker without input does
     w.Run(0.2f);
-    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(2.f);
+    rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(2.f);
     w.Run(4.f);
     EXPECT_NEAR(rope->RestLength(), 2.f, 1e-3f);
     const float d = glm::length(racer.rigid->Position() - SOCKET);
@@ -291,7 +291,7 @@ TEST_P(RopePhysicsSolid, RopeRestsOnARealBoxColliderButNotOnATrigger) {
     auto* b = w.Anchor({3.f, 1.5f, 0.f});
     lumo::Rope* rope = w.Line({-3.f, 1.5f, 0.f}, {3.f, 1.5f, 0.f});
     RopeWorld::PinEnds(*rope, a, b);
-    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(8.f);
+    rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(8.f);
     w.Run(2.f);
 
     float lowestOverCrate = INFINITY;
@@ -355,7 +355,7 @@ TEST_P(RopePhysicsFixedPin, PluggedEndStaysOnItsDoorSocketAndTheBodyFollowsIt) {
     if (c.driveSpeed == 0.f) driver->body = nullptr;
 
     lumo::Rope* rope = w.Line(door, SOCKET);
-    rope->GetSceneObject().GetComponent<lumo::RopeCursor>()->ChangeLength(3.f);
+    rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(3.f);
     const int plugged = rope->SolverIndices()[0];
     const int far = rope->Elements().back();
     lumo::PinConstraints& pc = rope->GetPinConstraints();

@@ -142,7 +142,7 @@ TEST_F(PointerEvents, ButtonClicksOnlyWhenInteractable) {
     Tap(A_CENTRE);
     EXPECT_EQ(clicks, 1);
     // A group above the canvas's children switches the whole tree.
-    b->GetSceneObject().GetComponent<CanvasGroup>()->interactable = true;
+    b->GetSceneObject().Find<CanvasGroup>()->interactable = true;
     canvas->AddComponent<CanvasGroup>()->interactable = false;
     b->Press();
     EXPECT_EQ(clicks, 1);
@@ -151,7 +151,7 @@ TEST_F(PointerEvents, ButtonClicksOnlyWhenInteractable) {
 TEST_F(PointerEvents, ButtonTintFollowsPressAndSlideOff) {
     int clicks = 0;
     Button* b = MakeButton("Play", A_CENTRE, &clicks);
-    Image* img = b->GetComponent<Image>();
+    Image* img = b->Find<Image>();
     Frame();
     EXPECT_EQ(img->StateTint(), b->normalColor);
     input.Press(A_CENTRE);
@@ -225,7 +225,7 @@ protected:
 
 TEST_F(Toggles, TapFlipsAndRaisesTheNewValue) {
     Toggle* t = MakeToggle("Sound", A_CENTRE, &changes);
-    Image* check = t->graphic.Get()->GetComponent<Image>();
+    Image* check = t->graphic.Get()->Find<Image>();
     EXPECT_TRUE(t->IsOn());
     EXPECT_EQ(check->OwnerAlpha(), 1.f);
     Tap(A_CENTRE);

@@ -59,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"Baseline", [](RaycastScene&) {}, {"Popup", "Label", "Button", "Back"}},
         FilterCase{"InactiveObject", [](RaycastScene& s) { s.popup->SetActive(false); }, {"Label", "Button", "Back"}},
         FilterCase{"InactiveCanvas", [](RaycastScene& s) { s.popupCanvas->SetActive(false); }, {"Label", "Button", "Back"}},
-        FilterCase{"NotARaycastTarget", [](RaycastScene& s) { s.label->GetComponent<Label>()->raycastTarget = false; },
+        FilterCase{"NotARaycastTarget", [](RaycastScene& s) { s.label->Find<Label>()->raycastTarget = false; },
                    {"Popup", "Button", "Back"}},
-        FilterCase{"DisabledGraphic", [](RaycastScene& s) { s.button->GetComponent<Image>()->SetEnabled(false); },
+        FilterCase{"DisabledGraphic", [](RaycastScene& s) { s.button->Find<Image>()->SetEnabled(false); },
                    {"Popup", "Label", "Back"}},
         FilterCase{"GroupNotBlocking",
                    [](RaycastScene& s) { s.button->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](RaycastScene& s) { s.button->AddComponent<CanvasGroup>()->interactable = false; },
                    {"Popup", "Label", "Button", "Back"}},
         FilterCase{"LowerSortOrderGoesBelow",
-                   [](RaycastScene& s) { s.popupCanvas->GetComponent<Canvas>()->sortOrder = -1; },
+                   [](RaycastScene& s) { s.popupCanvas->Find<Canvas>()->sortOrder = -1; },
                    {"Label", "Button", "Back", "Popup"}},
         FilterCase{"CanvasWithoutRaycasterIsNotHit",
-                   [](RaycastScene& s) { SceneObject::Destroy(s.popupCanvas->GetComponent<GraphicRaycaster>()); },
+                   [](RaycastScene& s) { SceneObject::Destroy(s.popupCanvas->Find<GraphicRaycaster>()); },
                    {"Label", "Button", "Back"}},
         FilterCase{"LaterSiblingIsOnTop",
                    [](RaycastScene& s) { s.button->GetTransform().SetSiblingIndex(0); },
@@ -103,7 +103,7 @@ TEST_F(RaycastScene, PointsOutsideElementsHitOnlyWhatCoversThem) {
 }
 
 TEST_F(RaycastScene, CircleAndUnfilledGaugeLetTouchesThrough) {
-    Image* img = popup->GetComponent<Image>();
+    Image* img = popup->Find<Image>();
     img->shape = ImageShape::CIRCLE;
     // The popup is 50 x 50 px around the centre: its corner lies outside the disc.
     EXPECT_EQ(HitNames({270.f + 23.f, 480.f + 23.f}).front(), "Label");
@@ -120,12 +120,12 @@ TEST_F(RaycastScene, HitsCarryTheirCanvasAndObject) {
     events->RaycastAll({270.f, 480.f}, hits);
     ASSERT_EQ(hits.size(), 4u);
     EXPECT_EQ(hits[0].sortOrder, 5);
-    EXPECT_EQ(hits[0].canvas.Get(), popupCanvas->GetComponent<Canvas>());
-    EXPECT_EQ(hits[1].graphic.Get(), label->GetComponent<Label>());
+    EXPECT_EQ(hits[0].canvas.Get(), popupCanvas->Find<Canvas>());
+    EXPECT_EQ(hits[1].graphic.Get(), label->Find<Label>());
     EXPECT_GT(hits[1].depth, hits[2].depth);
     // The game walks the hits looking for a button anywhere among them.
     bool blocked = false;
-    for (auto& h : hits) blocked = blocked || (h.object && h.object->GetComponent<Button>());
+    for (auto& h : hits) blocked = blocked || (h.object && h.object->Find<Button>());
     EXPECT_TRUE(blocked);
 }
 

@@ -24,7 +24,7 @@ TEST_P(CanvasScale, FitsReferenceToScreen) {
     const CanvasScaleCase& c = GetParam();
     Canvas::SetScreenSize(c.screen);
     SceneObject* o = MakeCanvas("Canvas");
-    Canvas* canvas = o->GetComponent<Canvas>();
+    Canvas* canvas = o->Find<Canvas>();
     canvas->scaleMode = c.mode;
     canvas->matchWidthOrHeight = c.match;
     canvas->scaleFactor = c.constant;
@@ -33,7 +33,7 @@ TEST_P(CanvasScale, FitsReferenceToScreen) {
     EXPECT_NEAR(size.x * c.expected, c.screen.x, 1e-2f);
     EXPECT_NEAR(size.y * c.expected, c.screen.y, 1e-2f);
     // The canvas covers the screen exactly, and its rectangle's fields say so.
-    auto* rt = o->GetComponent<RectTransform>();
+    auto* rt = o->Find<RectTransform>();
     const UiRect r = rt->WorldRect();
     EXPECT_NEAR(rt->sizeDelta.x, size.x, 1e-2f);
     EXPECT_NEAR(rt->sizeDelta.y, size.y, 1e-2f);
@@ -73,17 +73,17 @@ TEST_P(RectLayout, ChildRectOnScreen) {
     SceneObject* canvas = MakeCanvas("Canvas");
     SceneObject* panel = MakeRect("Panel", canvas, ui_test::Centred({100, -50}, {400, 200}));
     SceneObject* child = MakeRect("Child", panel, c.place);
-    const UiRect panelRect = panel->GetComponent<RectTransform>()->WorldRect();
+    const UiRect panelRect = panel->Find<RectTransform>()->WorldRect();
     EXPECT_NEAR(panelRect.min.x, 220.f, 1e-3f);
     EXPECT_NEAR(panelRect.max.y, 505.f, 1e-3f);
 
-    const UiRect r = child->GetComponent<RectTransform>()->WorldRect();
+    const UiRect r = child->Find<RectTransform>()->WorldRect();
     EXPECT_NEAR(r.min.x, c.expected.min.x, 1e-3f);
     EXPECT_NEAR(r.min.y, c.expected.min.y, 1e-3f);
     EXPECT_NEAR(r.max.x, c.expected.max.x, 1e-3f);
     EXPECT_NEAR(r.max.y, c.expected.max.y, 1e-3f);
     // The rectangle's size is in canvas units: twice the pixels.
-    const Vector2 size = child->GetComponent<RectTransform>()->Size();
+    const Vector2 size = child->Find<RectTransform>()->Size();
     EXPECT_NEAR(size.x, (c.expected.max.x - c.expected.min.x) * 2.f, 1e-3f);
     EXPECT_NEAR(size.y, (c.expected.max.y - c.expected.min.y) * 2.f, 1e-3f);
 }
@@ -104,7 +104,7 @@ using RectSync = ui_test::UiTest;
 TEST_F(RectSync, MovingTheTransformMovesTheAnchoredPosition) {
     SceneObject* canvas = MakeCanvas("Canvas");
     SceneObject* o = MakeRect("Box", canvas, ui_test::Centred({0, 0}, {100, 100}));
-    auto* rt = o->GetComponent<RectTransform>();
+    auto* rt = o->Find<RectTransform>();
     rt->LayoutChain();
     // Code elsewhere (an animator, alignment to a world point) moves the transform.
     o->GetTransform().SetLocalPosition({30.f, -40.f, 0.f});
@@ -122,7 +122,7 @@ TEST_F(RectSync, MovingTheTransformMovesTheAnchoredPosition) {
 TEST_F(RectSync, ScreenChangeRelaysOutStretchedChildren) {
     SceneObject* canvas = MakeCanvas("Canvas");
     SceneObject* bar = MakeRect("Bar", canvas, {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100}});
-    auto* rt = bar->GetComponent<RectTransform>();
+    auto* rt = bar->Find<RectTransform>();
     UiRect r = rt->WorldRect();
     EXPECT_NEAR(r.min.x, 0.f, 1e-3f);
     EXPECT_NEAR(r.max.x, 540.f, 1e-3f);
@@ -139,7 +139,7 @@ TEST_F(RectSync, ScreenChangeRelaysOutStretchedChildren) {
 TEST_F(RectSync, ContainsPointFollowsRotation) {
     SceneObject* canvas = MakeCanvas("Canvas");
     SceneObject* o = MakeRect("Bar", canvas, ui_test::Centred({0, 0}, {400, 40}));
-    auto* rt = o->GetComponent<RectTransform>();
+    auto* rt = o->Find<RectTransform>();
     EXPECT_TRUE(rt->ContainsScreenPoint({270.f + 90.f, 480.f}));
     EXPECT_FALSE(rt->ContainsScreenPoint({270.f, 480.f + 90.f}));
     o->GetTransform().SetLocalEulerAngles({0.f, 0.f, 90.f});
@@ -154,8 +154,8 @@ TEST_F(RectSync, ViewportPointPlacementLandsOnThatScreenPoint) {
     SceneObject* canvas = MakeCanvas("Canvas");
     SceneObject* panel = MakeRect("Panel", canvas, ui_test::Centred({120, -300}, {500, 500}));
     SceneObject* marker = MakeRect("Marker", panel, ui_test::Centred({0, 0}, {40, 40}));
-    auto* canvasRect = canvas->GetComponent<RectTransform>();
-    marker->GetComponent<RectTransform>()->LayoutChain();
+    auto* canvasRect = canvas->Find<RectTransform>();
+    marker->Find<RectTransform>()->LayoutChain();
     const Vector2 v(0.25f, 0.8f);
     const Vector2 S = canvasRect->sizeDelta;
     const Vector3 C = canvas->GetTransform().Position();
@@ -163,7 +163,7 @@ TEST_F(RectSync, ViewportPointPlacementLandsOnThatScreenPoint) {
     const Vector3 P = panel->GetTransform().Position();
     marker->GetTransform().SetLocalPosition(
         {v.x * S.x - S.x / 2 - (P.x - C.x) / k, v.y * S.y - S.y / 2 - (P.y - C.y) / k, 0.f});
-    const UiRect r = marker->GetComponent<RectTransform>()->WorldRect();
+    const UiRect r = marker->Find<RectTransform>()->WorldRect();
     EXPECT_NEAR(r.Centre().x, v.x * SCREEN_W, 1e-2f);
     EXPECT_NEAR(r.Centre().y, v.y * SCREEN_H, 1e-2f);
 }
@@ -171,7 +171,7 @@ TEST_F(RectSync, ViewportPointPlacementLandsOnThatScreenPoint) {
 TEST_F(RectSync, ElementWithoutCanvasHasOnlyItsSizeDelta) {
     SceneObject* plain = scene->CreateObject("Plain");
     SceneObject* o = MakeRect("Box", plain, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {10, 20}});
-    EXPECT_EQ(o->GetComponent<RectTransform>()->Size(), Vector2(10.f, 20.f));
+    EXPECT_EQ(o->Find<RectTransform>()->Size(), Vector2(10.f, 20.f));
 }
 
 }  // namespace

@@ -49,29 +49,29 @@ TEST_F(UiData, TemplateCopyIsWiredToItself) {
     ASSERT_TRUE(menu);
     MakeEventSystem();
 
-    EXPECT_EQ(menu->GetComponent<Canvas>()->sortOrder, 2);
+    EXPECT_EQ(menu->Find<Canvas>()->sortOrder, 2);
     SceneObject* play = menu->FindChild("Play");
-    Image* playImage = play->GetComponent<Image>();
+    Image* playImage = play->Find<Image>();
     EXPECT_EQ(playImage->color, Color(1.f, 0.f, 0.f, 1.f));
     EXPECT_EQ(playImage->shape, ImageShape::ROUNDED_RECT);
     EXPECT_FLOAT_EQ(playImage->cornerRadius, 10.f);
-    Button* button = play->GetComponent<Button>();
+    Button* button = play->Find<Button>();
     EXPECT_EQ(button->targetGraphic.Get(), playImage);  // the copy's, not the template's
     EXPECT_EQ(button->pressedColor, Color(0.5f, 0.5f, 0.5f, 1.f));
 
     SceneObject* sound = menu->FindChild("Sound");
-    Toggle* toggle = sound->GetComponent<Toggle>();
-    Image* check = sound->FindChild("Check")->GetComponent<Image>();
+    Toggle* toggle = sound->Find<Toggle>();
+    Image* check = sound->FindChild("Check")->Find<Image>();
     EXPECT_FALSE(toggle->IsOn());
     EXPECT_EQ(toggle->graphic.Get(), check);
     EXPECT_EQ(check->OwnerAlpha(), 0.f);
     EXPECT_FALSE(check->raycastTarget);
 
-    TextLabel* title = menu->FindChild("Title")->GetComponent<TextLabel>();
+    TextLabel* title = menu->FindChild("Title")->Find<TextLabel>();
     EXPECT_EQ(title->Text(), "Tether");
     EXPECT_TRUE(title->autoSize);
     EXPECT_EQ(title->alignment, TextAlign::MIDDLE_CENTER);
-    EXPECT_FALSE(menu->FindChild("Title")->GetComponent<CanvasGroup>()->blocksRaycasts);
+    EXPECT_FALSE(menu->FindChild("Title")->Find<CanvasGroup>()->blocksRaycasts);
 
     // The copy works: play is at (170, 480) on screen, the toggle at (370, 480).
     int clicks = 0;
@@ -81,7 +81,7 @@ TEST_F(UiData, TemplateCopyIsWiredToItself) {
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(toggle->IsOn());
     // The template itself was left alone.
-    EXPECT_FALSE(root->FindChild("Sound")->GetComponent<Toggle>()->IsOn());
+    EXPECT_FALSE(root->FindChild("Sound")->Find<Toggle>()->IsOn());
 }
 
 TEST_F(UiData, BadValuesAreReportedWithTheirPlace) {

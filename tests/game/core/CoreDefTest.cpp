@@ -98,7 +98,7 @@ TEST(CoreBehaviour, FindsTheNearestProviderAndCachesIt) {
     SceneObject* leaf = scene.CreateObject("Leaf", &mid->GetTransform());
     auto* probe = leaf->AddComponent<Probe>();
     EXPECT_EQ(probe->Def(), &inner);
-    mid->GetComponent<CoreDefProvider>()->coreDef = &outer;
+    mid->Find<CoreDefProvider>()->coreDef = &outer;
     EXPECT_EQ(probe->Def(), &inner);  // cached
 }
 

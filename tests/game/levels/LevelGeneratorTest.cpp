@@ -94,7 +94,7 @@ Names NamesOf(const LevelGenerator::SectionList& list) {
     return out;
 }
 
-int DifficultyOf(const Ref<SceneObject>& s) { return s->GetComponent<Section>()->difficulty; }
+int DifficultyOf(const Ref<SceneObject>& s) { return s->Find<Section>()->difficulty; }
 
 std::vector<std::uint8_t> StateOf(const RandomGenerator& g) { return g.SaveState(); }
 

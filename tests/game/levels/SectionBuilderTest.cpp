@@ -139,7 +139,7 @@ TEST(SectionBuilder, NumbersTheStepsOfTheTransitionsPresent) {
 
             // Sockets outside the transitions' lists keep their own step.
             std::vector<NewAnchorTrigger*> all;
-            s->GetComponentsInChildren(all);
+            s->FindAllInDescendants(all);
             int outside = 0;
             for (NewAnchorTrigger* a : all) {
                 const std::string& n = a->GetSceneObject().Name();
@@ -191,7 +191,7 @@ TEST(SectionBuilder, BuildingAgainLeavesOnlyTheNewParts) {
         EXPECT_EQ(s->GetTransform().Find(point)->ChildCount(), 1u) << point;
     // The old parts are out of every search at once, before the end of the frame destroys them.
     std::vector<NewAnchorTrigger*> sockets;
-    s->GetComponentsInChildren(sockets);
+    s->FindAllInDescendants(sockets);
     const size_t unlisted = Content::PartAt(*s, "T3") == "T3A" ? 1 : 0;
     EXPECT_EQ(sockets.size(), 4 + 3 + 2 + unlisted);
     const auto& stretches = s->builder->AnchorsAfterPositionZ();

@@ -29,7 +29,7 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 
 std::vector<PickupsUpdater*> GroupsOf(const Section& s) {
     std::vector<PickupsUpdater*> groups;
-    s.GetComponentsInChildren(groups);
+    s.FindAllInDescendants(groups);
     return groups;
 }
 
@@ -62,7 +62,7 @@ TEST(Section, SetupGathersStepsEndPositionAndPickups) {
     EXPECT_FLOAT_EQ(s->endPosition->Position().z, 110.f);
 
     std::vector<PickupLength*> below;
-    s->GetComponentsInChildren(below);
+    s->FindAllInDescendants(below);
     ASSERT_EQ(below.size(), 12u);
     ASSERT_EQ(s->pickups.size(), below.size());
     for (size_t i = 0; i < below.size(); ++i) EXPECT_EQ(s->pickups[i].Get(), below[i]);

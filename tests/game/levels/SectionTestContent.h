@@ -170,7 +170,7 @@ public:
     Section* CreateFrom(engine::SceneObject* tmpl) {
         if (!tmpl) return nullptr;
         engine::SceneObject* copy = engine::Instantiate(*tmpl, &game->GetTransform());
-        return copy ? copy->GetComponent<Section>() : nullptr;
+        return copy ? copy->Find<Section>() : nullptr;
     }
 
     /// Name of the part built under the anchor point `point` of `section`, or "" when none.

@@ -83,7 +83,7 @@ TEST(SpawnAtPosition, OneCopyPerPositionFacingBackwards) {
     for (int i = 0; i < 5; ++i) {
         const SceneObject& copy = *copies[static_cast<size_t>(i)];
         EXPECT_EQ(copy.Name().rfind("Tree", 0), 0u);
-        EXPECT_TRUE(copy.IsActiveInHierarchy()) << "a copy of an inactive template is activated";
+        EXPECT_TRUE(copy.IsActiveInScene()) << "a copy of an inactive template is activated";
         EXPECT_EQ(copy.ChildCount(), 1u);
         const Vector3 expectedPos = st.Position() + st.Rotation() * s.grid->GetLocalPositionIndex(i);
         const Vector3 pos = copy.GetTransform().Position();
@@ -173,11 +173,11 @@ TEST(SpawnAtPosition, ReadsItsPoolAndGeneratorFromATemplate) {
         root->AddComponent<CoreDefProvider>();
         SceneObject* spawner = Instantiate(*spawnerTemplate, &root->GetTransform());
         ASSERT_NE(spawner, nullptr);
-        auto* spawn = spawner->GetComponent<SpawnAtPosition>();
+        auto* spawn = spawner->Find<SpawnAtPosition>();
         ASSERT_NE(spawn, nullptr);
         ASSERT_EQ(spawn->prefabsPool.size(), 1u);
         EXPECT_EQ(spawn->prefabsPool[0].weight, 2);
-        EXPECT_EQ(spawn->positions.Get(), spawner->GetComponent<PositionsGrid>()) << "re-targeted to the copy";
+        EXPECT_EQ(spawn->positions.Get(), spawner->Find<PositionsGrid>()) << "re-targeted to the copy";
         RandomGenerator random(1);
         spawn->Spawn(random);
         ASSERT_EQ(spawner->ChildCount(), 4u);

@@ -75,7 +75,7 @@ TEST_F(AnchorTaking, AttachingACableHidesTheFakePlug) {
     OrvLumoRope* cable = NewCable();
     socket->SetCurrentRope(cable);
     EXPECT_EQ(socket->currentRope.Get(), cable);
-    EXPECT_FALSE(socket->fakePlug->IsActiveSelf());
+    EXPECT_FALSE(socket->fakePlug->IsSelfActive());
     EXPECT_FALSE(socket->CanBeTaken());
     bare->SetCurrentRope(NewCable());  // no fake plug: nothing to hide
     EXPECT_FALSE(bare->CanBeTaken());
@@ -112,14 +112,14 @@ TEST_F(AnchorReeling, ShortensByBackSpeedEachFrameAndDestroysInsteadOfReachingZe
             socket->OnFrame();
             ASSERT_EQ(socket->currentRope.Get(), cable);
             EXPECT_NEAR(cable->RestLength(), expected, 1e-4f);
-            EXPECT_FALSE(socket->fakePlug->IsActiveSelf());
+            EXPECT_FALSE(socket->fakePlug->IsSelfActive());
         }
         const float last = cable->RestLength();
         socket->OnFrame();
         EXPECT_FALSE(socket->currentRope);
         EXPECT_TRUE(cable->GetSceneObject().IsBeingDestroyed());
         EXPECT_EQ(cable->RestLength(), last);  // destroyed without a last length change
-        EXPECT_TRUE(socket->fakePlug->IsActiveSelf());
+        EXPECT_TRUE(socket->fakePlug->IsSelfActive());
         EXPECT_TRUE(socket->shouldRetract);
         EXPECT_TRUE(socket->CanBeTaken());
         engine::SceneObject::Destroy(&socket->GetSceneObject());
@@ -146,7 +146,7 @@ TEST_F(AnchorReeling, AProviderWithoutDefinitionReelsAtTheDefaultSpeedWithOneWar
     auto* socket = Socket<SteppedSocket>("Socket", {0.f, 0.f, 0.f});
     OrvLumoRope* cable = LayCable(racer, socket, 2.f);
     Frames(1);
-    level->GetComponent<CoreDefProvider>()->coreDef = nullptr;
+    level->Find<CoreDefProvider>()->coreDef = nullptr;
     socket->shouldRetract = true;
     LogCapture log;
     socket->OnFrame();
@@ -172,7 +172,7 @@ TEST_F(AnchorReeling, AnAbandonedCableIsReeledInOverFramesAndTheSocketIsFreeAgai
     }
     EXPECT_EQ(frames, 4);  // 0.75, 0.5, 0.25, then gone
     EXPECT_TRUE(socket->CanBeTakenFrom(nullptr));
-    EXPECT_TRUE(socket->fakePlug->IsActiveInHierarchy());
+    EXPECT_TRUE(socket->fakePlug->IsActiveInScene());
 }
 
 using DoorSockets = CableScene;
@@ -394,7 +394,7 @@ protected:
     void OnPhysicsStep() override { body->SetVelocity(velocity); }
     void OnTriggerEntered(engine::Collider& volume) override {
         engine::SceneObject& o = volume.GetSceneObject();
-        if (DoorTrigger* door = o.GetComponent<DoorTrigger>()) {
+        if (DoorTrigger* door = o.Find<DoorTrigger>()) {
             if (door->CanAccept(rope) && currentAnchor) {
                 door->Plug(*rope, *currentAnchor);
                 rope = nullptr;
@@ -403,12 +403,12 @@ protected:
             }
             return;
         }
-        if (TriggerCancel* cancel = o.GetComponent<TriggerCancel>()) {
+        if (TriggerCancel* cancel = o.Find<TriggerCancel>()) {
             cancel->CancelAll();
             ++cancels;
             return;
         }
-        if (o.GetComponent<WinTrigger>()) won = true;
+        if (o.Find<WinTrigger>()) won = true;
     }
 };
 
@@ -443,7 +443,7 @@ TEST_F(RaceCourse, ARacerWithAnAcceptedCableOpensTheDoorCancelsItBehindItAndWins
 
         engine::SceneObject* racerObject = scene.CreateObject("Racer", &level->GetTransform());
         auto* rb = racerObject->AddComponent<engine::RigidBody>();
-        rb->freezeRotation = true;
+        rb->fixedRotation = true;
         racerObject->AddComponent<engine::SphereCollider>()->radius = 0.5f;
         auto* racer = racerObject->AddComponent<lumo::ColliderWrapper>();
         auto* probe = racerObject->AddComponent<RacerProbe>();

@@ -128,7 +128,7 @@ protected:
     /// A copy of the cable template under the solver (what a racer does when it takes a socket).
     OrvLumoRope* NewCable(bool withPlug = true) {
         engine::SceneObject* copy = engine::Instantiate(*cableTemplate, &solver->GetTransform());
-        auto* cable = copy->GetComponent<OrvLumoRope>();
+        auto* cable = copy->Find<OrvLumoRope>();
         if (!withPlug) {
             engine::SceneObject::Destroy(&cable->endRope->GetSceneObject());
             cable->endRope = nullptr;
@@ -204,7 +204,7 @@ protected:
         anim->controller = Controller();
         door->SetAnim(anim);
         root->AdoptChild(std::move(leaf));
-        return scene.Adopt(std::move(root), &level->GetTransform())->GetComponent<Door>();
+        return scene.Adopt(std::move(root), &level->GetTransform())->Find<Door>();
     }
 
     /// A door socket accepting `colours` that switches `doors`.

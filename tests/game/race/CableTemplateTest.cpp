@@ -94,16 +94,16 @@ TEST_F(CableTemplates, LoadedPiecesKeepTheirFieldsAndWorkTogether) {
     ASSERT_TRUE(cableT && socketT && doorT && markersT);
 
     engine::SceneObject* socketObject = engine::Instantiate(*socketT, &level->GetTransform());
-    auto* socket = socketObject->GetComponent<NewAnchorTrigger>();
+    auto* socket = socketObject->Find<NewAnchorTrigger>();
     EXPECT_FLOAT_EQ(socket->lengthNewAnchor, 7.5f);
-    EXPECT_EQ(socket->lumoCollider.Get(), socketObject->GetComponent<lumo::ColliderWrapper>());
+    EXPECT_EQ(socket->lumoCollider.Get(), socketObject->Find<lumo::ColliderWrapper>());
     EXPECT_EQ(socket->anchorOffset, Vector3(0.f, 0.25f, 0.f));
     EXPECT_EQ(socket->eliminationStep, 1);
     EXPECT_EQ(socket->color->color, "red");
     EXPECT_EQ(socket->fakePlug.Get(), socketObject->FindChild("FakePlug"));
 
     engine::SceneObject* doorObject = engine::Instantiate(*doorT, &level->GetTransform());
-    auto* door = doorObject->GetComponent<DoorTrigger>();
+    auto* door = doorObject->Find<DoorTrigger>();
     ASSERT_EQ(door->doors.size(), 1u);
     Door* gate = door->doors[0].Get();
     ASSERT_NE(gate, nullptr);
@@ -114,14 +114,14 @@ TEST_F(CableTemplates, LoadedPiecesKeepTheirFieldsAndWorkTogether) {
     EXPECT_EQ(door->acceptColors->colors, (std::vector<std::string>{"blue", "red"}));
 
     engine::SceneObject* markers = engine::Instantiate(*markersT, &level->GetTransform());
-    EXPECT_EQ(markers->GetComponent<StartMarker>()->color.Get(), markers->GetComponent<ColorRopeString>());
-    EXPECT_EQ(markers->GetComponent<TriggerCancel>()->triggersToCancel.size(), 1u);
-    EXPECT_NE(markers->GetComponent<WinTrigger>(), nullptr);
-    EXPECT_NE(markers->GetComponent<WinMarker>(), nullptr);
+    EXPECT_EQ(markers->Find<StartMarker>()->color.Get(), markers->Find<ColorRopeString>());
+    EXPECT_EQ(markers->Find<TriggerCancel>()->triggersToCancel.size(), 1u);
+    EXPECT_NE(markers->Find<WinTrigger>(), nullptr);
+    EXPECT_NE(markers->Find<WinMarker>(), nullptr);
 
     // A cable copied from the loaded template, laid from the loaded socket, plugged in.
     engine::SceneObject* cableObject = engine::Instantiate(*cableT, &solver->GetTransform());
-    auto* cable = cableObject->GetComponent<OrvLumoRope>();
+    auto* cable = cableObject->Find<OrvLumoRope>();
     ASSERT_NE(cable->endRope.Get(), nullptr);
     EXPECT_EQ(cable->endRope->Rope(), cable);
     EXPECT_TRUE(cable->endRope->GetSceneObject().IsDescendantOf(*cableObject));

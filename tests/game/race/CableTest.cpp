@@ -84,7 +84,7 @@ TEST_F(CableInit, LaysOneCoincidentControlPointPerPathPointOnACopyOfTheBlueprint
     EXPECT_EQ(cable->meshRenderers[0]->SharedMaterial(), Colour("red").ropeMat.Get());
     EXPECT_EQ(cable->colorRopeString->color, "red");
     EXPECT_EQ(cable->colorRopeString->meshRenderers[0]->SharedMaterial(), Colour("red").AnchorMat.Get());
-    EXPECT_TRUE(cable->endRope->GetSceneObject().IsActiveSelf());
+    EXPECT_TRUE(cable->endRope->GetSceneObject().IsSelfActive());
     // The copy's references point into the copy, not at the template.
     EXPECT_EQ(cable->endRope->Rope(), cable);
     EXPECT_TRUE(cable->GetSceneObject().IsDescendantOf(solver->GetSceneObject()));

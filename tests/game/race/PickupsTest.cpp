@@ -61,8 +61,8 @@ public:
         EXPECT_TRUE(problems.empty()) << text;
         if (!templateRoot) return;
         SceneObject* copy = Instantiate(*templateRoot, &game->GetTransform());
-        updater = copy->GetComponent<PickupsUpdater>();
-        copy->GetComponentsInChildren(all);
+        updater = copy->Find<PickupsUpdater>();
+        copy->FindAllInDescendants(all);
     }
     ~Group() { scene.Clear(); }
 
@@ -123,7 +123,7 @@ TEST(PickupsUpdater, EachColourGetsItsShareOfTheAbsentPickups) {
         }
         for (PickupLength* p : g.Present()) {
             EXPECT_EQ(p->color->color, p->colorDef->name) << "painted in its colour";
-            EXPECT_TRUE(p->ObjectToActivate()->GetComponent<ParticleSystem>()->IsPlaying()) << "shown with its effect";
+            EXPECT_TRUE(p->ObjectToActivate()->Find<ParticleSystem>()->IsPlaying()) << "shown with its effect";
         }
     }
 }
@@ -221,7 +221,7 @@ TEST(PickupLength, TakingHidesItStartsTheCooldownAndTellsItsListeners) {
     g.At(10.0);
     p.WasTaken(0.f);
     EXPECT_FALSE(p.CanBeTaken());
-    EXPECT_FALSE(p.ObjectToActivate()->IsActiveSelf());
+    EXPECT_FALSE(p.ObjectToActivate()->IsSelfActive());
     EXPECT_EQ(heard, (std::vector<PickupLength*>{&p}));
     EXPECT_FALSE(p.IsCooldownFinished()) << "the cool-down ends strictly after its end time";
     g.At(10.001);
