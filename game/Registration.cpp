@@ -19,11 +19,14 @@
 #include "game/levels/SectionBuilder.h"
 #include "game/levels/SpawnAtPosition.h"
 #include "game/levels/Transition.h"
+#include "game/race/CamController.h"
+#include "game/race/CameraBorder.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/ColorRopeString.h"
 #include "game/race/Door.h"
 #include "game/race/DoorTrigger.h"
 #include "game/race/EndRope.h"
+#include "game/race/FacingCamera.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
@@ -73,4 +76,8 @@ void RegisterGameTypes() {
     // Cable-length pickups.
     r.Register<PickupLength>("PickupLength");
     r.Register<PickupsUpdater>("PickupsUpdater");
+    // Camera.
+    r.Register<CamController>("CamController");
+    r.Register<CameraBorder>("CameraBorder");
+    r.Register<FacingCamera>("FacingCamera");
 }
