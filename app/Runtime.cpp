@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AndroidDevice.h"
@@ -75,9 +74,9 @@ bool Runtime::Start(const std::string& mainScene) {
     }
     scene->AddSystem(inputSystem.get());
 
-    const auto root = engine::AssetDatabase::Main().Root();
-    engine::Layers::Load((root / "layers.json").string());
-    engine::NavSettings::LoadProject((root / "nav.json").string());
+    engine::AssetDatabase& assets = engine::AssetDatabase::Main();
+    assets.LoadLayers();  // before the first collider
+    engine::NavSettings::LoadProject((assets.Root() / "nav.json").string());
     physics = std::make_unique<engine::PhysicsWorld>(*scene);
     Rope::UsePhysicsOverlap();  // Verlet ropes find their boxes through the physics world
 
