@@ -60,19 +60,18 @@ bool Runtime::Start(const std::string& mainScene) {
         return false;
     }
     windowed = desc.kind == engine::BackendKind::WINDOW;
+    // Systems register themselves with the scene they are made for.
     renderer = std::make_unique<engine::Renderer>(*scene, *device);
-    scene->AddSystem(renderer.get());
     uiRenderer = std::make_unique<engine::ui::UiRenderer>(*scene, renderer.get());
 
     if (windowed) {
         sdlInput = std::make_unique<engine::SdlInputSource>();
         sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
-        inputSystem = std::make_unique<engine::InputSystem>(*sdlInput);
+        inputSystem = std::make_unique<engine::InputSystem>(*scene, *sdlInput);
     } else {
         injectedInput = std::make_unique<engine::InjectedInputSource>();
-        inputSystem = std::make_unique<engine::InputSystem>(*injectedInput);
+        inputSystem = std::make_unique<engine::InputSystem>(*scene, *injectedInput);
     }
-    scene->AddSystem(inputSystem.get());
 
     engine::AssetDatabase& assets = engine::AssetDatabase::Main();
     assets.LoadLayers();  // before the first collider
