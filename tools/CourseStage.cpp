@@ -2,8 +2,8 @@
 
 #include "Toolkit/RandomGenerator.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Layers.h"
 #include "engine/nav/NavBuildSettings.h"
-#include "engine/physics/Layers.h"
 
 namespace tools {
 

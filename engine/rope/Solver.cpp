@@ -287,9 +287,18 @@ void Solver::Step(float dt) {
 
         // 3. Solids near the rope.
         w.candidates.clear();
-        for (size_t s = 0; s < solids.size(); ++s)
-            if (solids[s].bounds.Overlaps(box) && w.candidates.size() < w.candidates.capacity())
-                w.candidates.push_back(static_cast<int>(s));
+        size_t near = 0;
+        for (size_t s = 0; s < solids.size(); ++s) {
+            if (!solids[s].bounds.Overlaps(box)) continue;
+            ++near;
+            if (w.candidates.size() < MAX_COLLIDER_CANDIDATES) w.candidates.push_back(static_cast<int>(s));
+        }
+        if (near > MAX_COLLIDER_CANDIDATES && !warnedCandidateOverflow) {
+            warnedCandidateOverflow = true;
+            engine::Log::Warning("The rope on {} has {} colliders near it; only the first {} are tested against its particles "
+                                 "(said once per solver)",
+                                 rope->Name(), near, MAX_COLLIDER_CANDIDATES);
+        }
     }
 
     // 4. Substeps: bodies and ropes advance together.

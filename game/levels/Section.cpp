@@ -1,8 +1,8 @@
 #include "game/levels/Section.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Layers.h"
 #include "game/levels/SpawnAtPosition.h"
 #include "game/race/PickupsUpdater.h"
 #include "game/race/WinMarker.h"

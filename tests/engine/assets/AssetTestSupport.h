@@ -15,6 +15,7 @@
 #include "engine/assets/Registration.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -163,6 +164,7 @@ protected:
     }
     void TearDown() override {
         db.reset();
+        Layers::ResetToDefaults();  // a folder's layers.json becomes the engine's table
         std::filesystem::remove_all(folder);
     }
     void Write(const std::string& path, const std::string& text) {

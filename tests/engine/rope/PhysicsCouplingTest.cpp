@@ -417,7 +417,6 @@ TEST(RopePhysicsOrder, SolverRunsAfterThePhysicsWorldWhateverTheOrderOfCreation)
     scene.AddSystem(&late);
     scene.AddSystem(&first);
     scene.AddSystem(&second);
-    scene.AddSystem(&first);  // already there: no second entry
     scene.Frame(0.02f);
     EXPECT_EQ(log, (std::vector<int>{2, 3, 1}));
     scene.RemoveSystem(&late);

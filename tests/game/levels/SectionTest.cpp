@@ -214,8 +214,8 @@ TEST(Section, SpawnColorsReachesTheGroupsWithinTheRangeBothEndsIncluded) {
             for (size_t i = 0; i < g->PickupCount(); ++i) {
                 const PickupLength* p = g->PickupAt(i);
                 if (!p->CanBeTaken()) continue;
-                ASSERT_NE(p->colorDef, nullptr);
-                EXPECT_EQ(p->color->color, p->colorDef->name) << "the pickup is painted in its colour";
+                ASSERT_NE(p->ColorDef(), nullptr);
+                EXPECT_EQ(p->color->color, p->ColorDef()->name) << "the pickup is painted in its colour";
             }
         }
         EXPECT_EQ(shown, k.shown) << "range " << k.minZ << ".." << k.maxZ << ", " << k.colours << " colours";

@@ -23,6 +23,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Physics.h"
@@ -95,6 +96,7 @@ public:
         scene.Clear();
         templates.clear();
         db.Clear();
+        engine::Layers::ResetToDefaults();  // the folder's layers.json became the engine's table
         std::filesystem::remove_all(folder);
     }
     Content(const Content&) = delete;

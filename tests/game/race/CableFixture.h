@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/core/Instantiate.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/anim/Animator.h"
