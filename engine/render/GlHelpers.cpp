@@ -58,4 +58,12 @@ void VertexAttribute(GLuint location, GLint components, GLenum type, GLboolean n
     glVertexAttribPointer(location, components, type, normalized, stride, reinterpret_cast<const void*>(offset));
 }
 
+void SetCulling(int& current, bool doubleSided) {
+    const int want = doubleSided ? 0 : 1;
+    if (want == current) return;
+    if (want) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    current = want;
+}
+
 }  // namespace engine::gl

@@ -1,8 +1,8 @@
 #pragma once
-// GL calls that the 3D renderer and the UI renderer both make: textures from pixel data (the
-// font atlas's among them, which both draw text from), buffers that grow to what a frame streams
-// into them, the index pattern of quads, and vertex attributes of interleaved records. A GL
-// context must be current for all of them.
+// The GL calls the renderers share: textures from pixel data (the font atlas's among them, which
+// the 3D renderer and the UI both draw text from), buffers that grow to what a frame streams into
+// them, the index pattern of quads, vertex attributes of interleaved records, and back-face
+// culling switched per draw. A GL context must be current for all of them.
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -38,6 +38,10 @@ void EnsureQuadIndices(GLuint ibo, std::size_t quads, std::size_t& capacity, std
 /// records of `stride` bytes in the bound array buffer.
 void VertexAttribute(GLuint location, GLint components, GLenum type, GLboolean normalized, GLsizei stride,
                      std::size_t offset);
+
+/// Turns back-face culling on for closed meshes and off for double-sided ones, when it changes.
+/// `current` is -1 before the first call of a pass.
+void SetCulling(int& current, bool doubleSided);
 
 }  // namespace gl
 }  // namespace engine

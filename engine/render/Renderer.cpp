@@ -27,6 +27,7 @@
 #include "engine/render/GlHelpers.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshDraws.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderGeometry.h"
@@ -57,17 +58,6 @@ struct FrameUniforms {
     glm::vec4 skyHorizon;
 };
 
-// One mesh's placement and material in an instanced draw (attribute locations 3-11 of the mesh
-// vertex shaders: 3-6 model, 7-9 normal matrix, 10 colour, 11 shading and emission).
-struct InstanceData {
-    glm::mat4 model;
-    glm::vec4 normal[3];  // columns of the normal matrix (xyz)
-    glm::vec4 color;
-    glm::vec4 material;   // x: shading, y: emission
-};
-constexpr GLuint INSTANCE_LOCATION = 3;
-constexpr GLuint INSTANCE_LOCATIONS = 9;
-
 constexpr GLuint FRAME_BINDING = 0;
 constexpr GLuint MATERIAL_BINDING = 1;  // the block of a program's own inputs (see MaterialUniforms)
 constexpr GLint TEXTURE_UNIT = 0;
@@ -84,51 +74,12 @@ constexpr int VARIANT_SOFT_SHADOWS = 16;
 constexpr int VARIANT_OPAQUE = 32;
 constexpr int VARIANT_COUNT = 64;
 
-// A mesh whose bounding sphere fills more of the view than this (the sine of half the angle it
-// is seen under: 0.5 is 60 degrees) is a backdrop, such as a floor: it is drawn after the other
-// opaque meshes, so the props standing on it hide its pixels before they are shaded.
-constexpr float BACKDROP_SINE = 0.5f;
-
-// A mesh is drawn with its coarser versions (Mesh::Coarser) while that moves its outline by no
-// more than this many pixels: the round props far down a course cost a fraction of the triangles
-// and look the same.
-constexpr float COARSE_ERROR_PIXELS = 2.f;
-
 // Texels along each edge of the shadow maps that no caster is drawn into.
 constexpr GLint SHADOW_EDGE = 1;
 
 glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-struct MeshItem {
-    const MeshRenderer* source = nullptr;
-    const Material* material = nullptr;
-    const Mesh* mesh = nullptr;      // cast into the shadow maps (MeshRenderer::CasterMesh)
-    const Mesh* drawMesh = nullptr;  // what the camera's picture draws: it or a coarser version
-    Matrix4 model{1.f};
-    Color color{};
-    Vector3 centre{0.f}, extent{0.f};  // world-space box around the drawn triangles
-    Vector3 lightCentre{0.f}, lightExtent{0.f};  // the same box in light space (with shadows)
-    float depth = 0.f;                 // squared distance from the camera to `centre`
-    int variant = 0;
-    bool castShadows = true;
-    bool receiveShadows = true;
-    bool rope = false;
-    bool doubleSided = false;
-    bool backdrop = false;             // drawn after the other opaque meshes (see BACKDROP_SINE)
-    bool ownShadowOnly = false;        // no other caster's shadow reaches it: drawn without the map
-};
-
 using CasterKey = MeshRenderer::CasterKey;
-
-/// Meshes drawn in one instanced call: `count` items from `first` in their list, whose instance
-/// records start at `firstInstance`.
-struct DrawGroup {
-    std::uint32_t first = 0, count = 0;
-    std::uint32_t firstInstance = 0;
-    float depth = 0.f;  // the nearest member's
-    int variant = 0;
-    bool backdrop = false;
-};
 
 /// A depth texture with its framebuffer, for shadow maps.
 struct DepthTarget {
@@ -150,16 +101,6 @@ struct Program {
         if (GLint s = glGetUniformLocation(id, "uShadowMap"); s >= 0) glUniform1i(s, SHADOW_UNIT);
     }
 };
-
-/// Turns back-face culling on for closed meshes and off for double-sided ones, when it changes.
-/// `current` is -1 before the first call of a pass.
-void SetCulling(int& current, bool doubleSided) {
-    const int want = doubleSided ? 0 : 1;
-    if (want == current) return;
-    if (want) glEnable(GL_CULL_FACE);
-    else glDisable(GL_CULL_FACE);
-    current = want;
-}
 
 /// Whether meshes drawn with `variant` look up the shadow map. Those that do not are drawn first,
 /// and on a CPU rasteriser before the moving casters go into the map.
@@ -246,8 +187,7 @@ struct Renderer::Impl {
     GLuint materialUbo = 0;         // holds a mesh program's own block (the rope's points)
     size_t materialUboBytes = 0;
     GLuint emptyVao = 0;
-    GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0;   // records the instance buffer holds
+    InstanceBuffer instances;
     // Two shadow maps over the same box: `still` holds the casters that have kept still (drawn
     // only when that set changes), `live` is a copy of it with the moving casters added, and is
     // what the meshes sample.
@@ -267,7 +207,6 @@ struct Renderer::Impl {
     std::vector<MeshItem*> stillCasters, movingCasters;
     std::vector<CasterKey> stillKeys, lastStill, movingKeys, lastMoving;
     std::vector<DrawGroup> opaqueGroups, blendedGroups, stillGroups, movingGroups;
-    std::vector<InstanceData> instances;
     SpriteBatcher sprites;
     std::vector<std::uint32_t> quadIndices;
     FrameUniforms frame{};
@@ -282,8 +221,9 @@ struct Renderer::Impl {
             if (p->id) glDeleteProgram(p->id);
         for (Program& p : sprite)
             if (p.id) glDeleteProgram(p.id);
-        GLuint buffers[5] = {frameUbo, materialUbo, spriteVbo, spriteIbo, instanceVbo};
-        glDeleteBuffers(5, buffers);
+        GLuint buffers[4] = {frameUbo, materialUbo, spriteVbo, spriteIbo};
+        glDeleteBuffers(4, buffers);
+        instances.Free();
         GLuint vaos[2] = {emptyVao, spriteVao};
         glDeleteVertexArrays(2, vaos);
         GLuint textures[2] = {still.texture, live.texture};
@@ -353,7 +293,7 @@ struct Renderer::Impl {
         glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
         glBindBufferBase(GL_UNIFORM_BUFFER, FRAME_BINDING, frameUbo);
         glGenVertexArrays(1, &emptyVao);
-        glGenBuffers(1, &instanceVbo);
+        instances.Create(512);
 
         glGenVertexArrays(1, &spriteVao);
         glBindVertexArray(spriteVao);
@@ -373,7 +313,6 @@ struct Renderer::Impl {
         for (auto* list : {&stillCasters, &movingCasters}) list->reserve(256);
         for (auto* keys : {&stillKeys, &lastStill, &movingKeys, &lastMoving}) keys->reserve(256);
         for (auto* groups : {&opaqueGroups, &blendedGroups, &stillGroups, &movingGroups}) groups->reserve(64);
-        instances.reserve(512);
         sprites.Reserve(4096, 64);
         return true;
     }
@@ -410,122 +349,19 @@ struct Renderer::Impl {
         }
     }
 
-    /// Points the instance attributes of the bound vertex array at records from `first` on.
-    void BindInstances(std::uint32_t first) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
-        auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(INSTANCE_LOCATION + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  at(offsetof(InstanceData, model) + c * sizeof(glm::vec4)));
-        for (GLuint c = 0; c < 3; ++c)
-            glVertexAttribPointer(INSTANCE_LOCATION + 4 + c, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  at(offsetof(InstanceData, normal) + c * sizeof(glm::vec4)));
-        glVertexAttribPointer(INSTANCE_LOCATION + 7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              at(offsetof(InstanceData, color)));
-        glVertexAttribPointer(INSTANCE_LOCATION + 8, 2, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              at(offsetof(InstanceData, material)));
-    }
-
-    /// Splits `list` (sorted so that meshes drawn together are neighbours) into draw groups. In
-    /// the shadow pass only the mesh and its sides matter; otherwise the program too. A rope
-    /// draws alone (its points are uniforms).
-    void MakeGroups(const std::vector<MeshItem*>& list, bool shadowPass, std::vector<DrawGroup>& groups) {
-        groups.clear();
-        for (std::uint32_t i = 0; i < list.size(); ++i) {
-            const MeshItem& item = *list[i];
-            if (!groups.empty()) {
-                DrawGroup& g = groups.back();
-                const MeshItem& head = *list[g.first];
-                const bool sameMesh = shadowPass ? item.mesh == head.mesh : item.drawMesh == head.drawMesh;
-                if (!item.rope && !head.rope && sameMesh && item.doubleSided == head.doubleSided &&
-                    (shadowPass || (item.variant == head.variant && item.backdrop == head.backdrop))) {
-                    ++g.count;
-                    g.depth = std::min(g.depth, item.depth);
-                    continue;
-                }
-            }
-            groups.push_back({i, 1, 0, item.depth, item.variant, item.backdrop && !shadowPass});
-        }
-    }
-    /// Appends the instance records of `groups`, in their order.
-    void WriteInstances(const std::vector<MeshItem*>& list, std::vector<DrawGroup>& groups) {
-        for (DrawGroup& g : groups) {
-            g.firstInstance = static_cast<std::uint32_t>(instances.size());
-            for (std::uint32_t k = 0; k < g.count; ++k) {
-                const MeshItem& item = *list[g.first + k];
-                InstanceData d;
-                d.model = item.model;
-                const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
-                for (int c = 0; c < 3; ++c) d.normal[c] = glm::vec4(n[c], 0.f);
-                d.color = glm::vec4(item.color.r, item.color.g, item.color.b, item.color.a);
-                d.material = glm::vec4(static_cast<float>(item.material->shading), item.material->emission, 0.f, 0.f);
-                instances.push_back(d);
-            }
-        }
-    }
-    void UploadInstances() {
-        if (instances.empty()) return;
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        gl::StreamUpload(GL_ARRAY_BUFFER, instanceCapacity, instances.data(), instances.size(), sizeof(InstanceData),
-                         GL_STREAM_DRAW);
-    }
-
     /// Draws `groups` of `list` into the bound shadow framebuffer with the depth program.
     void DrawCasters(const std::vector<MeshItem*>& list, const std::vector<DrawGroup>& groups, RenderStats& s) {
         int cull = -1;
         for (const DrawGroup& g : groups) {
             const MeshItem& item = *list[g.first];
-            SetCulling(cull, item.doubleSided);
-            Upload(*item.mesh);
+            gl::SetCulling(cull, item.doubleSided);
+            UploadMesh(*item.mesh, instances);
             glBindVertexArray(item.mesh->Gpu().vao);
-            BindInstances(g.firstInstance);
+            instances.Bind(g.firstInstance);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.mesh->Indices().size()), GL_UNSIGNED_INT,
                                     nullptr, static_cast<GLsizei>(g.count));
             ++s.shadowDraws;
         }
-    }
-
-    void Upload(const Mesh& mesh) {
-        MeshGpu& g = mesh.Gpu();
-        if (g.deviceGeneration != GraphicsDevice::Generation()) g = MeshGpu{};  // made for an older context
-        if (!g.vao) {
-            g.deviceGeneration = GraphicsDevice::Generation();
-            glGenVertexArrays(1, &g.vao);
-            glGenBuffers(1, &g.vbo);
-            glGenBuffers(1, &g.ibo);
-            glBindVertexArray(g.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-            gl::VertexAttribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, position));
-            gl::VertexAttribute(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, normal));
-            gl::VertexAttribute(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, color));
-            // Placement and material come per instance; BindInstances points them at a frame's
-            // records before each draw.
-            for (GLuint l = INSTANCE_LOCATION; l < INSTANCE_LOCATION + INSTANCE_LOCATIONS; ++l) {
-                glEnableVertexAttribArray(l);
-                glVertexAttribDivisor(l, 1);
-            }
-            BindInstances(0);
-            glBindVertexArray(0);
-        }
-        if (g.uploadedVersion == mesh.Version()) return;
-        const auto& vs = mesh.Vertices();
-        const auto& is = mesh.Indices();
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        if (vs.size() > g.vertexCapacity) {
-            g.vertexCapacity = vs.size() + vs.size() / 4;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexCapacity * sizeof(MeshVertex)), nullptr, GL_DYNAMIC_DRAW);
-        }
-        if (!vs.empty()) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vs.size() * sizeof(MeshVertex)), vs.data());
-        if (is.size() > g.indexCapacity) {
-            g.indexCapacity = is.size() + is.size() / 4;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indexCapacity * sizeof(std::uint32_t)), nullptr, GL_DYNAMIC_DRAW);
-        }
-        if (!is.empty()) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(is.size() * sizeof(std::uint32_t)), is.data());
-        glBindVertexArray(0);
-        g.uploadedVersion = mesh.Version();
     }
 
     void Collect(SceneObject& o) {
@@ -550,42 +386,13 @@ struct Renderer::Impl {
         glBindVertexArray(0);
     }
 
-    /// Adds the mesh renderer's draw to `items` with its world box; nothing when it has nothing
-    /// to draw.
+    /// Adds the mesh renderer's draw to `items`; nothing when it has nothing to draw.
     void AddMeshItem(const MeshRenderer& mr, bool tube, const Vector3& cameraPos) {
-        const Mesh* mesh = mr.DrawnMesh();
-        if (!mesh || mesh->Indices().empty()) return;
-        const Material* m = mr.SharedMaterial();
-        if (!m) m = &Material::Default();
-        MeshItem item;
-        item.source = &mr;
-        item.material = m;
-        const Mesh* caster = mr.CasterMesh();
-        item.mesh = caster && !caster->Indices().empty() ? caster : mesh;
-        item.drawMesh = mesh;
-        item.model = tube ? Matrix4(1.f) : mr.GetTransform().LocalToWorld();
-        item.color = Tint(m->color, mr.tint);
-        item.castShadows = mr.castShadows;
-        item.receiveShadows = mr.receiveShadows;
+        const Material& m = mr.SharedMaterial() ? *mr.SharedMaterial() : Material::Default();
         // Without its program a rope falls back to the standard one (and draws nothing useful).
-        item.rope = m->shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED);
-        item.doubleSided = m->doubleSided || item.rope;
-        Vector3 lo(0.f), hi(0.f);
-        if (!mr.DrawnBounds(lo, hi)) return;
-        TransformBox(item.model, (lo + hi) * 0.5f, (hi - lo) * 0.5f, item.centre, item.extent);
-        item.depth = math::SqrMagnitude(item.centre - cameraPos);
-        item.backdrop = math::SqrMagnitude(item.extent) > BACKDROP_SINE * BACKDROP_SINE * item.depth;
-        // Small on screen: the coarsest version whose outline stays within COARSE_ERROR_PIXELS (a
-        // circle of n segments falls short of its radius r by r (1 - cos(pi / n))).
-        if (!item.rope && item.depth > 0.f) {
-            const float radiusPixels = glm::length(item.extent) * pixelsPerUnit / std::sqrt(item.depth);
-            for (const Mesh* c = mesh->Coarser(); c; c = c->Coarser()) {
-                const float error = radiusPixels * (1.f - std::cos(math::PI / static_cast<float>(c->RoundSegments())));
-                if (error > COARSE_ERROR_PIXELS) break;
-                item.drawMesh = c;
-            }
-        }
-        items.push_back(item);
+        const bool rope = m.shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED);
+        MeshItem item;
+        if (MakeMeshItem(mr, m, tube, rope, cameraPos, pixelsPerUnit, item)) items.push_back(item);
     }
 
     // ---- the passes of a frame, in the order Render() runs them ------------------------------
@@ -812,13 +619,13 @@ struct Renderer::Impl {
         for (MeshItem* item : blended) ChooseVariant(plan, *item);
         std::sort(opaque.begin(), opaque.end(), OpaqueOrder);
         std::sort(blended.begin(), blended.end(), BlendedOrder);
-        instances.clear();
+        instances.Clear();
         MakeGroups(opaque, false, opaqueGroups);
         std::sort(opaqueGroups.begin(), opaqueGroups.end(), OpaqueGroupOrder);
-        WriteInstances(opaque, opaqueGroups);
+        instances.Write(opaque, opaqueGroups);
         blendedGroups.clear();
         for (std::uint32_t i = 0; i < blended.size(); ++i) blendedGroups.push_back({i, 1, 0, blended[i]->depth, 0});
-        WriteInstances(blended, blendedGroups);
+        instances.Write(blended, blendedGroups);
     }
 
     /// Which shadow map is redrawn (only when what it holds changed), and the groups and
@@ -832,12 +639,12 @@ struct Renderer::Impl {
         if (plan.drawStill) {
             std::sort(stillCasters.begin(), stillCasters.end(), CasterOrder);
             MakeGroups(stillCasters, true, stillGroups);
-            WriteInstances(stillCasters, stillGroups);
+            instances.Write(stillCasters, stillGroups);
         }
         if (plan.drawLive) {
             std::sort(movingCasters.begin(), movingCasters.end(), CasterOrder);
             MakeGroups(movingCasters, true, movingGroups);
-            WriteInstances(movingCasters, movingGroups);
+            instances.Write(movingCasters, movingGroups);
         }
     }
 
@@ -954,13 +761,13 @@ struct Renderer::Impl {
                 glUseProgram(p->id);
                 bound = p;
             }
-            SetCulling(cull, item.doubleSided);
+            gl::SetCulling(cull, item.doubleSided);
             // A program with inputs of its own (the rope's points) reads them from the material;
             // MakeGroups gives such a mesh a draw of its own.
             if (!p->parameters.Empty()) p->parameters.Set(*item.material, materialUbo);
-            Upload(*item.drawMesh);
+            UploadMesh(*item.drawMesh, instances);
             glBindVertexArray(item.drawMesh->Gpu().vao);
-            BindInstances(g.firstInstance);
+            instances.Bind(g.firstInstance);
             const GLsizei count = static_cast<GLsizei>(item.drawMesh->Indices().size());
             glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.count));
             ++s.drawCalls;
@@ -1086,7 +893,7 @@ bool Renderer::Render(Camera* camera) {
     r.UploadFrameUniforms();
     r.SortAndGroup(plan);
     r.GroupCasters(plan);
-    r.UploadInstances();
+    r.instances.Upload();
     r.DrawShadowPass(plan);
     r.BeginPicture(plan);
     r.ClearPicture(plan);
