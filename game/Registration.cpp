@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/core/AppSettings.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 #include "game/core/SavedData.h"
 #include "game/levels/CachedPositionsDef.h"

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/Registration.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 
 using namespace engine;

@@ -28,6 +28,7 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Physics.h"
 #include "game/Registration.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 #include "game/levels/Section.h"
 

@@ -8,7 +8,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/Registration.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
+#include "game/race/RopeColors.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/ColorRopeString.h"
 
