@@ -11,6 +11,7 @@
 
 #include "ToolsTestSupport.h"
 #include "engine/render/GraphicsDevice.h"
+#include "game/Registration.h"
 #include "tools/Gallery.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     {
         std::string error;
         engine::DeviceDesc probe;

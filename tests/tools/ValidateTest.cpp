@@ -14,6 +14,7 @@
 #include "ToolsTestSupport.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Json.h"
+#include "game/Registration.h"
 #include "tools/Validate.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string Describe(const std::vector<engine::AssetProblem>& problems) {
 }
 
 TEST(Validate, ThePackIsClean) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     engine::AssetDatabase db(toolstest::AssetsRoot());
     const auto problems = tools::ValidatePack(db);
     // Warnings count too: an unknown member is a designer's typo.
@@ -81,7 +82,7 @@ struct BrokenCase {
 };
 
 TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     const BrokenCase cases[] = {
         {"socket colour not defined",
          [](PackCopy& p) { p.Set("props/socket.json", "/root/children/0/components/1/color", "red"); },

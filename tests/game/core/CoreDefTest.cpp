@@ -9,7 +9,6 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/Registration.h"
 #include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 
@@ -20,7 +19,6 @@ namespace {
 /// A game definition loaded from JSON whose progression has levels with the given counts.
 struct Defs {
     explicit Defs(const std::vector<int>& counts) : db(Folder()) {
-        RegisterGameTypes();
         Json levels = Json::array();
         for (int c : counts) levels.push_back({{"levelCount", c}, {"sectionCount", c * 10}});
         Write("defs/progression.json", Json{{"$type", "ProgressionDef"}, {"levels", levels}}.dump());

@@ -15,7 +15,6 @@
 #include "Toolkit/RandomPoolUtils.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
-#include "game/Registration.h"
 #include "game/core/CoreDef.h"
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/Section.h"
@@ -33,7 +32,6 @@ public:
     /// `progression` holds the ProgressionDef fields; section references are template names,
     /// turned into paths here.
     Content(const std::vector<std::pair<std::string, int>>& templates, Json progression) : folder(NewFolder()), db(folder) {
-        RegisterGameTypes();
         for (const auto& [name, difficulty] : templates)
             Write("sections/" + name + ".json",
                   Json{{"$type", "Template"},

@@ -26,8 +26,6 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshSurface.h"
-#include "engine/physics/Physics.h"
-#include "game/Registration.h"
 #include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 #include "game/levels/Section.h"
@@ -81,9 +79,6 @@ inline SectionDesc TwoOfEach() {
 class Content {
 public:
     Content() : folder(NewFolder()), db(folder) {
-        engine::RegisterPhysicsTypes();
-        engine::RegisterNavTypes();
-        RegisterGameTypes();
         Write("layers.json", R"({"layers": ["Default", "Ground", "PathFindingPath"]})");
         WriteParts();
         game = scene.CreateObject("Game");

@@ -11,7 +11,6 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/Registration.h"
 #include "game/levels/PositionsGrid.h"
 #include "game/levels/PositionsLineBehind.h"
 #include "game/levels/SpawnAtPosition.h"
@@ -33,7 +32,6 @@ std::unique_ptr<SceneObject> MakeTree(const std::string& name, bool active = tru
 
 struct SpawnerScene {
     SpawnerScene() {
-        RegisterGameTypes();
         SceneObject* root = scene.CreateObject("Level");
         root->AddComponent<CoreDefProvider>()->coreDef = &def;
         spawner = scene.CreateObject("Spawner", &root->GetTransform());
@@ -164,7 +162,6 @@ TEST(SpawnAtPosition, ReadsItsPoolAndGeneratorFromATemplate) {
                       {"$type":"SpawnAtPosition","positions":"#self",
                        "prefabsPool":[{"element":"templates/bush.json","weight":2}]}]}})";
     {
-        RegisterGameTypes();
         AssetDatabase db(folder);
         SceneObject* spawnerTemplate = db.LoadTemplate("templates/spawner.json");
         ASSERT_NE(spawnerTemplate, nullptr);

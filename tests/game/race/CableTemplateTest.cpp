@@ -11,9 +11,6 @@
 
 #include "CableFixture.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/assets/Registration.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderTypes.h"
 #include "game/race/StartMarker.h"
 #include "game/race/TriggerCancel.h"
 #include "game/race/WinMarker.h"
@@ -30,9 +27,6 @@ class CableTemplates : public CableScene {
 protected:
     void SetUp() override {
         CableScene::SetUp();
-        engine::RegisterAssetTypes();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterRenderTypes();
         static std::atomic<int> counter{0};
         folder = std::filesystem::temp_directory_path() /
                  ("tr-cable-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
