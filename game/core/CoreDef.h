@@ -79,7 +79,8 @@ public:
     engine::Ref<engine::SceneObject> initialSection;
     engine::Ref<engine::SceneObject> finalSection;
     std::vector<engine::Ref<engine::SceneObject>> sections;
-    std::vector<std::string> sectionDirs{"Assets/Prefabs/Sections"};  // authoring tools only
+    // Folders of section templates, relative to the asset root; read by authoring tools only.
+    std::vector<std::string> sectionDirs{"sections"};
 
     template <class V> void Visit(V& v) {
         v("replaySameLevelsAfterGameOver", replaySameLevelsAfterGameOver);

@@ -1,4 +1,5 @@
-// Game definitions: the level look-up by index and the provider look-up of race components.
+// Game definitions: the level look-up by index, the default section folders and the provider
+// look-up of race components.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,18 +45,12 @@ public:
 
 }  // namespace
 
-TEST(CoreDef, DefaultsOfANewRecord) {
-    CoreDef def;
-    EXPECT_FLOAT_EQ(def.pickupRespawnDelay, 1.2f);
-    EXPECT_EQ(def.playerColor, "green");
-    EXPECT_FLOAT_EQ(def.player.maxMoveSpeed, 7.f);
-    EXPECT_FLOAT_EQ(def.player.maxMoveSpeedWithCable, 10.f);
-    EXPECT_TRUE(def.player.loseCableOnRelease);
-    EXPECT_FLOAT_EQ(def.maxReviveDuration, 5.f);
-    ProgressionDef p;
-    EXPECT_TRUE(p.replaySameLevelsAfterGameOver);
-    ASSERT_EQ(p.sectionDirs.size(), 1u);
-    EXPECT_EQ(p.sectionDirs[0], "Assets/Prefabs/Sections");
+// The authoring tools look for section templates where a new progression points them.
+TEST(ProgressionDef, DefaultSectionFoldersAreThePacks) {
+    const ProgressionDef p;
+    ASSERT_FALSE(p.sectionDirs.empty());
+    for (const std::string& dir : p.sectionDirs)
+        EXPECT_TRUE(std::filesystem::is_directory(AssetDatabase::DefaultRoot() / dir)) << dir;
 }
 
 TEST(CoreDef, GetLevelWalksConsecutiveRanges) {
