@@ -1,7 +1,7 @@
 #pragma once
-// Shared helpers of the audio tests: a fixture with a scene and a recording back end installed,
-// clips of a given length made in code, WAV files assembled byte by byte, and a throw-away
-// assets folder.
+// Shared helpers of the audio tests (the engine's and the toolkit's sound tests): a fixture with a
+// scene and a recording back end installed, clips of a given length made in code, WAV files
+// assembled byte by byte, and a throw-away assets folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,13 +34,16 @@ protected:
         engine::AudioSystem::SetBackend(nullptr);
         engine::AudioSystem::SetDeviceOpener(nullptr);
     }
+    /// Runs `count` frames of `frameSeconds` each.
+    void Frames(int count) { Frames(count, frameSeconds); }
     /// Runs `count` frames of `seconds` each.
-    void Frames(int count, float seconds = 1.f / 60.f) {
+    void Frames(int count, float seconds) {
         for (int i = 0; i < count; ++i) scene->Frame(seconds);
     }
 
     std::unique_ptr<engine::Scene> scene;
     engine::RecordingAudioBackend* backend = nullptr;
+    float frameSeconds = 1.f / 60.f;  // a frame of Frames(count)
 };
 
 /// A mono clip of `seconds` of silence at 1000 Hz (1000 frames a second keeps lengths exact).
