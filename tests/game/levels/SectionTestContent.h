@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "game/core/CoreBehaviour.h"
@@ -169,6 +171,21 @@ public:
         if (!tmpl) return nullptr;
         engine::SceneObject* copy = engine::Instantiate(*tmpl, &game->GetTransform());
         return copy ? copy->Find<Section>() : nullptr;
+    }
+    /// A live copy set up with a generator seeded `seed`; null, with a test failure, when the
+    /// copy or its set-up fails or the set-up logs an error.
+    Section* CreateSetUp(const SectionDesc& d, std::int32_t seed) {
+        Section* s = Create(d);
+        if (!s) {
+            ADD_FAILURE() << "the section " << d.name << " could not be copied";
+            return nullptr;
+        }
+        ORV::UvelToolkit::RandomGenerator random(seed);
+        engine::LogCapture log;
+        const bool ready = s->Setup(&def, random);
+        EXPECT_TRUE(ready) << "the section " << d.name << " could not be set up";
+        EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+        return ready ? s : nullptr;
     }
 
     /// Name of the part built under the anchor point `point` of `section`, or "" when none.
