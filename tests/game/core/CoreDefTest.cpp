@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Errors.h"
@@ -12,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 
@@ -19,21 +18,14 @@ namespace {
 
 /// A game definition loaded from JSON whose progression has levels with the given counts.
 struct Defs {
-    explicit Defs(const std::vector<int>& counts) : db(Folder()) {
+    explicit Defs(const std::vector<int>& counts) : db(folder.path) {
         Json levels = Json::array();
         for (int c : counts) levels.push_back({{"levelCount", c}, {"sectionCount", c * 10}});
-        Write("defs/progression.json", Json{{"$type", "ProgressionDef"}, {"levels", levels}}.dump());
-        Write("defs/core.json", R"({"$type":"CoreDef","playerColor":"blue","progression":"defs/progression.json"})");
+        folder.Write("defs/progression.json", Json{{"$type", "ProgressionDef"}, {"levels", levels}}.dump());
+        folder.Write("defs/core.json", R"({"$type":"CoreDef","playerColor":"blue","progression":"defs/progression.json"})");
         core = db.Load<CoreDef>("defs/core.json");
     }
-    ~Defs() { std::filesystem::remove_all(Folder()); }
-    static std::filesystem::path Folder() {
-        return std::filesystem::temp_directory_path() / ("tr-coredef-" + std::to_string(::getpid()));
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((Folder() / rel).parent_path());
-        std::ofstream(Folder() / rel) << text;
-    }
+    tr::test::TempFolder folder{"tr-coredef"};
     AssetDatabase db;
     CoreDef* core = nullptr;
 };

@@ -13,13 +13,9 @@
 //   deco_a, deco_b       a plain decoration
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
@@ -31,6 +27,7 @@
 #include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 #include "game/levels/Section.h"
+#include "support/TempFolder.h"
 
 namespace sectiontest {
 
@@ -80,7 +77,7 @@ inline SectionDesc TwoOfEach() {
 
 class Content {
 public:
-    Content() : folder(NewFolder()), db(folder) {
+    Content() : db(folder.path) {
         Write("layers.json", R"({"layers": ["Default", "Ground", "PathFindingPath"]})");
         WriteParts();
         game = scene.CreateObject("Game");
@@ -95,7 +92,6 @@ public:
         templates.clear();
         db.Clear();
         engine::Layers::ResetToDefaults();  // the folder's layers.json became the engine's table
-        std::filesystem::remove_all(folder);
     }
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
@@ -200,15 +196,7 @@ public:
     engine::SceneObject* game = nullptr;
 
 private:
-    static std::filesystem::path NewFolder() {
-        static std::atomic<int> counter{0};
-        return std::filesystem::temp_directory_path() /
-               ("tr-sections-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((folder / rel).parent_path());
-        std::ofstream(folder / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { folder.Write(rel, text); }
     void WritePart(const std::string& file, const Json& root) {
         Write("parts/" + file + ".json", Json{{"$type", "Template"}, {"root", root}}.dump());
     }
@@ -258,7 +246,7 @@ private:
         WritePart("deco_b", {{"name", "DecoB"}});
     }
 
-    std::filesystem::path folder;
+    tr::test::TempFolder folder{"tr-sections"};
     engine::AssetDatabase db;
     std::vector<std::unique_ptr<engine::SceneObject>> templates;
 };
