@@ -143,7 +143,7 @@ struct UiRenderer::Gl {
     }
 };
 
-UiRenderer::UiRenderer(Scene& s, Renderer* r) : scene(s), renderer(r), gl(std::make_unique<Gl>()) {
+UiRenderer::UiRenderer(Scene& s, Renderer* r) : scene(s), renderer(r), glState(std::make_unique<Gl>()) {
     if (renderer) renderer->AddOverlay(this);
     else scene.AddSystem(this);
 }
@@ -152,12 +152,12 @@ UiRenderer::~UiRenderer() {
     if (renderer) renderer->RemoveOverlay(this);
     else scene.RemoveSystem(this);
     // GL objects are left to the context when it is gone already; delete them while it lives.
-    if (gl->built && !gl->failed && gl->generation == GraphicsDevice::Generation() && GraphicsDevice::CurrentGl()) {
-        glDeleteProgram(gl->program);
-        glDeleteBuffers(1, &gl->vbo);
-        glDeleteBuffers(1, &gl->ibo);
-        glDeleteVertexArrays(1, &gl->vao);
-        glDeleteTextures(1, &gl->white);
+    if (glState->built && !glState->failed && glState->generation == GraphicsDevice::Generation() && GraphicsDevice::CurrentGl()) {
+        glDeleteProgram(glState->program);
+        glDeleteBuffers(1, &glState->vbo);
+        glDeleteBuffers(1, &glState->ibo);
+        glDeleteVertexArrays(1, &glState->vao);
+        glDeleteTextures(1, &glState->white);
     }
 }
 
@@ -186,9 +186,9 @@ void UiRenderer::BuildMesh(Vector2 screenPixels) {
 bool UiRenderer::Draw(GraphicsDevice& device) {
     drawCalls = 0;
     BuildMesh(Vector2(static_cast<float>(device.Width()), static_cast<float>(device.Height())));
-    if (!device.HasGl() || !gl->Ensure(device.IsEs())) return false;
+    if (!device.HasGl() || !glState->Ensure(device.IsEs())) return false;
     if (mesh.QuadCount() == 0) return true;
-    gl->Upload(mesh);
+    glState->Upload(mesh);
 
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -196,14 +196,14 @@ bool UiRenderer::Draw(GraphicsDevice& device) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, device.Width(), device.Height());
-    glUseProgram(gl->program);
-    glUniform2f(gl->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
-    glUniform1i(gl->textureLoc, 0);
+    glUseProgram(glState->program);
+    glUniform2f(glState->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
+    glUniform1i(glState->textureLoc, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(gl->vao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl->ibo);
+    glBindVertexArray(glState->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glState->ibo);
     for (const UiBatch& b : mesh.Batches()) {
-        glBindTexture(GL_TEXTURE_2D, gl->Resolve(b.texture));
+        glBindTexture(GL_TEXTURE_2D, glState->Resolve(b.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
         ++drawCalls;
