@@ -1,7 +1,17 @@
 #include "game/Registration.h"
 
+#include "Rope/RopeTypes.h"
+#include "Toolkit/Registration.h"
+#include "engine/assets/Registration.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/rope/LumoTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "game/core/AppSettings.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 #include "game/core/SavedData.h"
 #include "game/levels/CachedPositionsDef.h"
@@ -80,4 +90,22 @@ void RegisterGameTypes() {
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
     r.Register<FacingCamera>("FacingCamera");
+}
+
+void RegisterContentTypes() {
+    static const bool done = [] {
+        engine::RegisterCoreTypes();
+        engine::RegisterAssetTypes();
+        engine::RegisterPhysicsTypes();
+        engine::RegisterNavTypes();
+        engine::RegisterRenderTypes();
+        engine::ui::RegisterUiTypes();
+        engine::RegisterAudioTypes();
+        lumo::RegisterLumoTypes();
+        Rope::RegisterRopeTypes();
+        ORV::UvelToolkit::RegisterToolkitTypes();
+        RegisterGameTypes();
+        return true;
+    }();
+    (void)done;
 }

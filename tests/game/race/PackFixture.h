@@ -1,59 +1,30 @@
 #pragma once
-// Shared by the tests that read the real content pack: every library's types registered once,
-// the pack's asset database, a scene to place copies in, and frames of 0.02 s (one physics step
+// Shared by the tests that read the real content pack: every library's types registered, the
+// pack's asset database, a scene to place copies in, and frames of 0.02 s (one physics step
 // each).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "Toolkit/Registration.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/assets/Registration.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Scene.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/nav/NavMeshSurface.h"
-#include "engine/physics/Layers.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/rope/LumoTypes.h"
-#include "engine/ui/UiTypes.h"
+#include "engine/core/Layers.h"
 #include "game/Registration.h"
 
 namespace packtest {
-
-inline void RegisterPackTypes() {
-    static const bool done = [] {
-        engine::RegisterCoreTypes();
-        engine::RegisterAssetTypes();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterNavTypes();
-        engine::RegisterRenderTypes();
-        engine::ui::RegisterUiTypes();
-        engine::RegisterAudioTypes();
-        lumo::RegisterLumoTypes();
-        ORV::UvelToolkit::RegisterToolkitTypes();
-        RegisterGameTypes();
-        return true;
-    }();
-    (void)done;
-}
 
 class PackScene : public ::testing::Test {
 protected:
     static constexpr float DT = 0.02f;
 
     void SetUp() override {
-        RegisterPackTypes();
-        const std::filesystem::path root = engine::AssetDatabase::DefaultRoot();
-        ASSERT_TRUE(engine::Layers::Load((root / "layers.json").string()));
-        db = std::make_unique<engine::AssetDatabase>(root);
+        RegisterContentTypes();
+        db = std::make_unique<engine::AssetDatabase>(engine::AssetDatabase::DefaultRoot());
         level = scene.CreateObject("Level");
     }
-    void TearDown() override { engine::Layers::ResetToDefaults(); }
+    void TearDown() override { engine::Layers::ResetToDefaults(); }  // the pack's layers became the engine's table
 
     /// The pack's template at `path` (fails the test with the loader's problems when it does
     /// not load).
