@@ -31,7 +31,6 @@ public:
 
     CameraBorder* Border() const { return cameraBorder.Get(); }
     const engine::Vector3& PosVelocity() const { return posVelocity; }
-    float SmoothTime() const { return smoothTime; }
 
     template <class V> void Visit(V& v) {
         v("cam", cam);

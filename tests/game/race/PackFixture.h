@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the tests that read the real content pack: every library's types registered, the
-// pack's asset database, a scene to place copies in, and frames of 0.02 s (one physics step
-// each).
+// Shared by the tests that read the real content pack: the pack's asset database, a scene to
+// place copies in, and frames of 0.02 s (one physics step each). The test program registers
+// every library's types before any test runs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,9 +9,8 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Layers.h"
-#include "game/Registration.h"
+#include "engine/core/Scene.h"
 
 namespace packtest {
 
@@ -20,7 +19,6 @@ protected:
     static constexpr float DT = 0.02f;
 
     void SetUp() override {
-        RegisterContentTypes();
         db = std::make_unique<engine::AssetDatabase>(engine::AssetDatabase::DefaultRoot());
         level = scene.CreateObject("Level");
     }
