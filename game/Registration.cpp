@@ -24,12 +24,16 @@
 #include "game/race/Door.h"
 #include "game/race/DoorTrigger.h"
 #include "game/race/EndRope.h"
+#include "game/race/MoveToPosition.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
 #include "game/race/PickupsUpdater.h"
+#include "game/race/RotationTowards.h"
 #include "game/race/StartMarker.h"
 #include "game/race/TriggerCancel.h"
+#include "game/race/Walker.h"
+#include "game/race/WalkerToPosition.h"
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
 
@@ -73,4 +77,9 @@ void RegisterGameTypes() {
     // Cable-length pickups.
     r.Register<PickupLength>("PickupLength");
     r.Register<PickupsUpdater>("PickupsUpdater");
+    // Racers: movement.
+    r.Register<Walker>("Walker");
+    r.Register<WalkerToPosition>("WalkerToPosition");
+    r.Register<MoveToPosition>("MoveToPosition");
+    r.Register<RotationTowards>("RotationTowards");
 }
