@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/core/AppSettings.h"
 #include "game/core/CoreDef.h"
+#include "game/core/ScoreController.h"
 #include "game/core/SavedData.h"
 #include "game/levels/CachedPositionsDef.h"
 #include "game/levels/PositionsDisplay.h"
@@ -45,6 +46,7 @@ void RegisterGameTypes() {
     r.Register<CoreDefProvider>("CoreDefProvider");
     r.Register<SavedDataController>("SavedDataController");
     r.Register<AppSettings>("AppSettings");
+    r.Register<ScoreController>("ScoreController");
     // Level generation: sections, position generators and scatter spawners.
     r.Register<Section>("Section");
     r.Register<SectionBuilder>("SectionBuilder");
