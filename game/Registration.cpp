@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/core/AppSettings.h"
+#include "game/core/CoreController.h"
 #include "game/core/CoreDef.h"
 #include "game/core/ScoreController.h"
 #include "game/core/SavedData.h"
@@ -20,16 +21,24 @@
 #include "game/levels/SectionBuilder.h"
 #include "game/levels/SpawnAtPosition.h"
 #include "game/levels/Transition.h"
+#include "game/race/CamController.h"
+#include "game/race/CameraBorder.h"
+#include "game/race/Character.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/ColorRopeString.h"
 #include "game/race/Door.h"
 #include "game/race/DoorTrigger.h"
+#include "game/race/DragInput.h"
 #include "game/race/EndRope.h"
+#include "game/race/InputController.h"
+#include "game/race/JoystickController.h"
 #include "game/race/MoveToPosition.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
 #include "game/race/PickupsUpdater.h"
+#include "game/race/Player.h"
+#include "game/race/PlayerOverHead.h"
 #include "game/race/RotationTowards.h"
 #include "game/race/StartMarker.h"
 #include "game/race/TriggerCancel.h"
@@ -46,6 +55,8 @@ void RegisterGameTypes() {
     r.Register<CoreDefProvider>("CoreDefProvider");
     r.Register<SavedDataController>("SavedDataController");
     r.Register<AppSettings>("AppSettings");
+    // Game flow: the core controller and the level's score.
+    r.Register<CoreController>("CoreController");
     r.Register<ScoreController>("ScoreController");
     // Level generation: sections, position generators and scatter spawners.
     r.Register<Section>("Section");
@@ -79,9 +90,17 @@ void RegisterGameTypes() {
     // Cable-length pickups.
     r.Register<PickupLength>("PickupLength");
     r.Register<PickupsUpdater>("PickupsUpdater");
-    // Racers: movement.
+    // Racers: character, movement, player input and the camera pieces they drive.
+    r.Register<Character>("Character");
     r.Register<Walker>("Walker");
     r.Register<WalkerToPosition>("WalkerToPosition");
     r.Register<MoveToPosition>("MoveToPosition");
     r.Register<RotationTowards>("RotationTowards");
+    r.Register<InputController>("InputController");
+    r.Register<JoystickController>("JoystickController");
+    r.Register<Player>("Player");
+    r.Register<DragInput>("DragInput");
+    r.Register<PlayerOverHead>("PlayerOverHead");
+    r.Register<CamController>("CamController");
+    r.Register<CameraBorder>("CameraBorder");
 }
