@@ -1,6 +1,7 @@
 #include "game/Registration.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/core/AppController.h"
 #include "game/core/AppSettings.h"
 #include "game/core/CoreController.h"
 #include "game/core/CoreDef.h"
@@ -55,7 +56,8 @@ void RegisterGameTypes() {
     r.Register<CoreDefProvider>("CoreDefProvider");
     r.Register<SavedDataController>("SavedDataController");
     r.Register<AppSettings>("AppSettings");
-    // Game flow: the core controller and the level's score.
+    // Game flow: the application and core controllers and the level's score.
+    r.Register<AppController>("AppController");
     r.Register<CoreController>("CoreController");
     r.Register<ScoreController>("ScoreController");
     // Level generation: sections, position generators and scatter spawners.
