@@ -1,8 +1,18 @@
 #include "game/Registration.h"
 
+#include "Rope/RopeTypes.h"
+#include "Toolkit/Registration.h"
+#include "engine/assets/Registration.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/rope/LumoTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "game/core/AppController.h"
 #include "game/core/AppSettings.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreController.h"
 #include "game/core/CoreDef.h"
 #include "game/core/ScoreController.h"
@@ -105,4 +115,22 @@ void RegisterGameTypes() {
     r.Register<PlayerOverHead>("PlayerOverHead");
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
+}
+
+void RegisterContentTypes() {
+    static const bool done = [] {
+        engine::RegisterCoreTypes();
+        engine::RegisterAssetTypes();
+        engine::RegisterPhysicsTypes();
+        engine::RegisterNavTypes();
+        engine::RegisterRenderTypes();
+        engine::ui::RegisterUiTypes();
+        engine::RegisterAudioTypes();
+        lumo::RegisterLumoTypes();
+        Rope::RegisterRopeTypes();
+        ORV::UvelToolkit::RegisterToolkitTypes();
+        RegisterGameTypes();
+        return true;
+    }();
+    (void)done;
 }

@@ -36,7 +36,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "game/core/CoreCurrenciesController.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/GameStateType.h"
 #include "game/core/ScoreController.h"
 #include "game/levels/LevelGenerator.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/EventList.h"
 #include "engine/core/Transform.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 
 class ScoreController : public CoreBehaviour {
 public:

@@ -31,7 +31,7 @@
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Solver.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/Walker.h"

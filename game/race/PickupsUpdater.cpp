@@ -43,7 +43,7 @@ void PickupsUpdater::Init(int nbColors) {
 
 void PickupsUpdater::DidPickup(PickupLength* obj) {
     // A pickup that never had a colour has nothing to hand back.
-    if (obj && obj->colorDef) freeColors.push_back(obj->colorDef);
+    if (const RopeColors* colors = obj ? obj->ColorDef() : nullptr) freeColors.push_back(colors);
 }
 
 void PickupsUpdater::GatherAbsent(bool cooldownFinishedOnly) {
@@ -62,7 +62,7 @@ void PickupsUpdater::SpawnColors(const RopeColors& colors) {
     size_t given = 0;
     for (PickupLength* p : MyExtensions::Shuffle(candidates)) {
         if (given >= share) break;
-        p->colorDef = &colors;
+        p->SetColor(colors);
         if (ColorRopeString* piece = p->color.Get()) piece->UpdateMeshesRaw(colors);
         p->Activate(true);
         ++given;
@@ -81,7 +81,7 @@ void PickupsUpdater::OnFrame() {
         const auto index =
             static_cast<size_t>(random.NextRange(0, static_cast<std::int32_t>(freeColors.size())));
         const RopeColors* colorDef = freeColors[index];
-        p->colorDef = colorDef;
+        p->SetColor(*colorDef);
         if (ColorRopeString* piece = p->color.Get()) piece->UpdateMeshesRaw(*colorDef);
         p->Activate(true);
         freeColors.erase(freeColors.begin() + static_cast<std::ptrdiff_t>(index));

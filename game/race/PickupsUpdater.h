@@ -15,7 +15,7 @@
 #include "Toolkit/RandomGenerator.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/PickupLength.h"
 
 class PickupsUpdater : public CoreBehaviour {

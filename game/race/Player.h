@@ -3,7 +3,7 @@
 // the floating joystick; lifting the finger stops it and, when the game definition says so, asks
 // the racer to drop its cable.
 #include "engine/core/Object.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/Character.h"
 #include "game/race/DragInput.h"
 #include "game/race/IInputsListener.h"

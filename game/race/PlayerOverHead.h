@@ -3,7 +3,7 @@
 // only on the player's racer, and hidden once the racer is eliminated or has won.
 #include "engine/core/Object.h"
 #include "engine/render/TextMesh.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 
 class Player;
 

@@ -13,7 +13,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/anim/Animator.h"
 #include "engine/rope/RigidBodyWrapper.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 
 class Walker : public CoreBehaviour {
 public:

@@ -3,7 +3,7 @@
 // at the player's top speed, and stops within 0.1 units (horizontally) of it.
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/Walker.h"
 
 class WalkerToPosition : public CoreBehaviour {

@@ -9,21 +9,12 @@
 #include <memory>
 
 #include "../race/RacerKit.h"
-#include "Toolkit/Registration.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/assets/Registration.h"
-#include "engine/audio/AudioTypes.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
-#include "engine/core/TypeRegistry.h"
 #include "engine/nav/NavBuildSettings.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/nav/NavMeshSurface.h"
-#include "engine/physics/Layers.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/rope/LumoTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "game/Registration.h"
 #include "game/core/CoreController.h"
 #include "game/core/ScoreController.h"
@@ -32,23 +23,10 @@ namespace {
 
 using engine::Vector3;
 
-void RegisterContent() {
-    engine::RegisterCoreTypes();
-    engine::RegisterAssetTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterNavTypes();
-    engine::RegisterRenderTypes();
-    engine::ui::RegisterUiTypes();
-    engine::RegisterAudioTypes();
-    lumo::RegisterLumoTypes();
-    ORV::UvelToolkit::RegisterToolkitTypes();
-    RegisterGameTypes();
-}
-
 class RaceOnThePack : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterContent();
+        RegisterContentTypes();
         const std::filesystem::path root = db.Root();
         ASSERT_TRUE(engine::Layers::Load((root / "layers.json").string()));
         ASSERT_TRUE(engine::NavSettings::LoadProject((root / "nav.json").string()));

@@ -13,22 +13,21 @@
 //   deco_a, deco_b       a plain decoration
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshSurface.h"
-#include "engine/physics/Physics.h"
-#include "game/Registration.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 #include "game/levels/Section.h"
+#include "support/TempFolder.h"
 
 namespace sectiontest {
 
@@ -81,10 +80,7 @@ inline SectionDesc TwoOfEach() {
 
 class Content {
 public:
-    Content() : folder(NewFolder()), db(folder) {
-        engine::RegisterPhysicsTypes();
-        engine::RegisterNavTypes();
-        RegisterGameTypes();
+    Content() : db(folder.path) {
         Write("layers.json", R"({"layers": ["Default", "Ground", "PathFindingPath"]})");
         WriteParts();
         game = scene.CreateObject("Game");
@@ -98,7 +94,7 @@ public:
         scene.Clear();
         templates.clear();
         db.Clear();
-        std::filesystem::remove_all(folder);
+        engine::Layers::ResetToDefaults();  // the folder's layers.json became the engine's table
     }
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
@@ -193,6 +189,21 @@ public:
         engine::SceneObject* copy = engine::Instantiate(*tmpl, &game->GetTransform());
         return copy ? copy->Find<Section>() : nullptr;
     }
+    /// A live copy set up with a generator seeded `seed`; null, with a test failure, when the
+    /// copy or its set-up fails or the set-up logs an error.
+    Section* CreateSetUp(const SectionDesc& d, std::int32_t seed) {
+        Section* s = Create(d);
+        if (!s) {
+            ADD_FAILURE() << "the section " << d.name << " could not be copied";
+            return nullptr;
+        }
+        ORV::UvelToolkit::RandomGenerator random(seed);
+        engine::LogCapture log;
+        const bool ready = s->Setup(&def, random);
+        EXPECT_TRUE(ready) << "the section " << d.name << " could not be set up";
+        EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+        return ready ? s : nullptr;
+    }
 
     /// Name of the part built under the anchor point `point` of `section`, or "" when none.
     static std::string PartAt(const Section& section, const char* point) {
@@ -202,10 +213,7 @@ public:
     }
 
     /// Writes `text` to `rel` in the pack's folder (for the database to load).
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((folder / rel).parent_path());
-        std::ofstream(folder / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { folder.Write(rel, text); }
     /// Writes the template described by `d` to `rel`.
     void WriteSection(const std::string& rel, const SectionDesc& d) {
         Write(rel, Json{{"$type", "Template"}, {"root", SectionJson(d)}}.dump());
@@ -217,11 +225,6 @@ public:
     engine::SceneObject* game = nullptr;
 
 private:
-    static std::filesystem::path NewFolder() {
-        static std::atomic<int> counter{0};
-        return std::filesystem::temp_directory_path() /
-               ("tr-sections-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    }
     void WritePart(const std::string& file, const Json& root) {
         Write("parts/" + file + ".json", Json{{"$type", "Template"}, {"root", root}}.dump());
     }
@@ -271,7 +274,7 @@ private:
         WritePart("deco_b", {{"name", "DecoB"}});
     }
 
-    std::filesystem::path folder;
+    tr::test::TempFolder folder{"tr-sections"};
     engine::AssetDatabase db;
     std::vector<std::unique_ptr<engine::SceneObject>> templates;
 };

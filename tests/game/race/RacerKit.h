@@ -11,9 +11,6 @@
 #include <vector>
 
 #include "engine/core/Instantiate.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/rope/LumoTypes.h"
 #include "game/Registration.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -56,10 +53,7 @@ class RacerKit {
 public:
     explicit RacerKit(std::vector<std::string> skinColours = {"green", "red", "blue"}) : colours(std::move(skinColours)) {
         // Copies of the templates need every type on them registered.
-        engine::RegisterPhysicsTypes();
-        engine::RegisterRenderTypes();
-        lumo::RegisterLumoTypes();
-        RegisterGameTypes();
+        RegisterContentTypes();
         controller = RacerController();
         // Particles 0.25 apart, a spacing that adds and subtracts exactly in floats.
         blueprint.thickness = 0.125f;
