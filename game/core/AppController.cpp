@@ -105,12 +105,17 @@ void AppController::RecordBestScore() {
     onBestScoreChanged.Invoke();
 }
 
-void AppController::AddCoins(std::int32_t count) {
+bool AppController::ChangeSaved(const std::function<void(SavedDataInventory&)>& change, engine::EventList<>& changed) {
     SavedDataInventory* inventory = Inventory();
-    if (!inventory) return;
-    inventory->AddReward(SavedDataTUType::CURRENCY, count);
+    if (!inventory) return false;
+    change(*inventory);
     Save();
-    onCurrenciesChanged.Invoke();
+    changed.Invoke();
+    return true;
+}
+
+void AppController::AddCoins(std::int32_t count) {
+    ChangeSaved([count](SavedDataInventory& i) { i.AddReward(SavedDataTUType::CURRENCY, count); }, onCurrenciesChanged);
 }
 
 void AppController::ResetData() {
@@ -131,28 +136,15 @@ void AppController::SetPlayerCohort(const std::optional<std::string>& cohort) {
 }
 
 void AppController::DebugNextLevel() {
-    SavedDataInventory* inventory = Inventory();
-    if (!inventory) return;
-    inventory->AddReward(SavedDataTUType::LEVEL_IDX, 1);
-    Save();
-    onLevelChanged.Invoke();
-    Quit();
+    if (ChangeSaved([](SavedDataInventory& i) { i.AddReward(SavedDataTUType::LEVEL_IDX, 1); }, onLevelChanged)) Quit();
 }
 
 void AppController::DebugRich() {
-    SavedDataInventory* inventory = Inventory();
-    if (!inventory) return;
-    inventory->AddReward(SavedDataTUType::CURRENCY, 100000);
-    Save();
-    onCurrenciesChanged.Invoke();
+    ChangeSaved([](SavedDataInventory& i) { i.AddReward(SavedDataTUType::CURRENCY, 100000); }, onCurrenciesChanged);
 }
 
 void AppController::DebugPoor() {
-    SavedDataInventory* inventory = Inventory();
-    if (!inventory) return;
-    inventory->SetCount(SavedDataTUType::CURRENCY, 0);
-    Save();
-    onCurrenciesChanged.Invoke();
+    ChangeSaved([](SavedDataInventory& i) { i.SetCount(SavedDataTUType::CURRENCY, 0); }, onCurrenciesChanged);
 }
 
 void AppController::CohortBridge::SetPlayerCohort(const std::optional<std::string>& cohort) {

@@ -12,6 +12,7 @@
 // The publisher's SDK bridge and the A/B features controller are not part of the game yet: the
 // cohort operations go through CohortBridge, which only logs until they exist.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -87,6 +88,9 @@ private:
     void RecordWonLevel();
     void RecordBestScore();
     void AddCoins(std::int32_t count);
+    /// Applies `change` to the saved inventory, writes the record and raises `changed`; false
+    /// (and nothing done) without a saved-data controller.
+    bool ChangeSaved(const std::function<void(SavedDataInventory&)>& change, engine::EventList<>& changed);
     void Unsubscribe();
 
     engine::Ref<CoreController> subscribed;  // the core controller the tokens below belong to
