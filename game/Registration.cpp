@@ -10,9 +10,12 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/rope/LumoTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/core/AppController.h"
 #include "game/core/AppSettings.h"
 #include "game/core/CoreBehaviour.h"
+#include "game/core/CoreController.h"
 #include "game/core/CoreDef.h"
+#include "game/core/ScoreController.h"
 #include "game/core/SavedData.h"
 #include "game/levels/CachedPositionsDef.h"
 #include "game/levels/PositionsDisplay.h"
@@ -31,18 +34,28 @@
 #include "game/levels/Transition.h"
 #include "game/race/CamController.h"
 #include "game/race/CameraBorder.h"
+#include "game/race/Character.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/ColorRopeString.h"
 #include "game/race/Door.h"
 #include "game/race/DoorTrigger.h"
+#include "game/race/DragInput.h"
 #include "game/race/EndRope.h"
 #include "game/race/FacingCamera.h"
+#include "game/race/InputController.h"
+#include "game/race/JoystickController.h"
+#include "game/race/MoveToPosition.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
 #include "game/race/PickupsUpdater.h"
+#include "game/race/Player.h"
+#include "game/race/PlayerOverHead.h"
+#include "game/race/RotationTowards.h"
 #include "game/race/StartMarker.h"
 #include "game/race/TriggerCancel.h"
+#include "game/race/Walker.h"
+#include "game/race/WalkerToPosition.h"
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
 
@@ -54,6 +67,10 @@ void RegisterGameTypes() {
     r.Register<CoreDefProvider>("CoreDefProvider");
     r.Register<SavedDataController>("SavedDataController");
     r.Register<AppSettings>("AppSettings");
+    // Game flow: the application and core controllers and the level's score.
+    r.Register<AppController>("AppController");
+    r.Register<CoreController>("CoreController");
+    r.Register<ScoreController>("ScoreController");
     // Level generation: sections, position generators and scatter spawners.
     r.Register<Section>("Section");
     r.Register<SectionBuilder>("SectionBuilder");
@@ -86,7 +103,17 @@ void RegisterGameTypes() {
     // Cable-length pickups.
     r.Register<PickupLength>("PickupLength");
     r.Register<PickupsUpdater>("PickupsUpdater");
-    // Camera.
+    // Racers: character, movement, player input and the camera pieces they drive.
+    r.Register<Character>("Character");
+    r.Register<Walker>("Walker");
+    r.Register<WalkerToPosition>("WalkerToPosition");
+    r.Register<MoveToPosition>("MoveToPosition");
+    r.Register<RotationTowards>("RotationTowards");
+    r.Register<InputController>("InputController");
+    r.Register<JoystickController>("JoystickController");
+    r.Register<Player>("Player");
+    r.Register<DragInput>("DragInput");
+    r.Register<PlayerOverHead>("PlayerOverHead");
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
     r.Register<FacingCamera>("FacingCamera");

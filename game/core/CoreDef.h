@@ -52,6 +52,23 @@ struct CoreCurrenciesDef {
     template <class V> void Visit(V& v) { v("currencyMultiplier", currencyMultiplier); }
 };
 
+/// What the player's racer scores in a level. Only the player scores; the level's score becomes
+/// the coins offered at victory and the best score kept in the saved data. Every value defaults
+/// to 0, so a definition that sets none keeps every level's score at 0.
+struct CoreScoreDef {
+    std::int32_t pointsPerAnchor = 0;      // each socket the player takes
+    std::int32_t pointsPerPickup = 0;      // each cable-length pickup the player takes
+    std::int32_t winBonus = 0;             // on winning the level
+    std::int32_t winBonusPerOpponent = 0;  // on winning, for each opponent of the level
+
+    template <class V> void Visit(V& v) {
+        v("pointsPerAnchor", pointsPerAnchor);
+        v("pointsPerPickup", pointsPerPickup);
+        v("winBonus", winBonus);
+        v("winBonusPerOpponent", winBonusPerOpponent);
+    }
+};
+
 /// A weighted section difficulty of a level's draw.
 struct DifficultyPoolElem : ORV::UvelToolkit::RandomPoolElement<int> {};
 
@@ -105,6 +122,7 @@ public:
     float maxReviveDuration = 5.f;  // seconds
     CoreCurrenciesDef currencies;
     bool showHumanHand = false;
+    CoreScoreDef score;
 
     ProgressionDef* GetProgression() const { return progression.Get(); }
     /// The level definition governing `index`: the last one whose range starts at or before it;
@@ -125,6 +143,7 @@ public:
         v("currencies", currencies);
         v("progression", progression);
         v("showHumanHand", showHumanHand);
+        v("score", score);
     }
 
 private:

@@ -7,8 +7,8 @@
 // cool-down is over, so a taken length comes back somewhere in the same group.
 //
 // Which pickups get a colour is shuffled with clock-seeded generators and the respawned colour is
-// drawn from a process-wide clock-seeded generator: none of these choices touch the level's
-// seeded generator.
+// drawn from the global generator (RandomGenerator::Global): none of these choices touch the
+// level's seeded generator.
 #include <cstddef>
 #include <vector>
 

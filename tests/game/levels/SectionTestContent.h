@@ -61,6 +61,9 @@ struct SectionDesc {
     bool hasTo3Point = true;
     bool hasTo2Point = true;
     Json extraChildren = Json::array();  // more children of the section root
+    /// -1: the default start area (three active markers, one inactive, no colour pieces);
+    /// otherwise this many markers in a row along x, each with its own colour piece.
+    int startMarkers = -1;
 };
 
 /// Two candidates for every part, and pickup slots before, between and after the transitions.
@@ -95,6 +98,32 @@ public:
     }
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
+
+    /// The default start area: markers M0, Row/M1 and M2 active, Row/Off inactive.
+    static Json DefaultStartArea() {
+        auto marker = [](const char* name) {
+            return Json{{"name", name}, {"components", Json::array({{{"$type", "StartMarker"}}})}};
+        };
+        Json off = marker("Off");
+        off["active"] = false;
+        return {{"name", "StartArea"},
+                {"id", "startArea"},
+                {"children", Json::array({marker("M0"), {{"name", "Row"}, {"children", Json::array({marker("M1"), off})}},
+                                          marker("M2")})}};
+    }
+    /// d.startMarkers markers 2 units apart along x, each painted through its own colour piece.
+    static Json MarkerRow(const SectionDesc& d) {
+        Json markers = Json::array();
+        for (int i = 0; i < d.startMarkers; ++i) {
+            const std::string id = "marker" + std::to_string(i);
+            markers.push_back({{"name", "Marker" + std::to_string(i)},
+                               {"id", id},
+                               {"position", {2.f * static_cast<float>(i), 0.f, d.startZ}},
+                               {"components", Json::array({{{"$type", "StartMarker"}, {"color", "#" + id}},
+                                                           {{"$type", "ColorRopeString"}, {"color", "white"}}})}});
+        }
+        return {{"name", "StartArea"}, {"id", "startArea"}, {"children", markers}};
+    }
 
     static Json SectionJson(const SectionDesc& d) {
         auto paths = [](const std::vector<std::string>& names) {
@@ -131,15 +160,7 @@ public:
             slots.push_back("#" + id);
         }
         children[0]["components"][0]["positionPickups"] = slots;
-        children.push_back({{"name", "StartArea"},
-                            {"id", "startArea"},
-                            {"children",
-                             Json::array({{{"name", "M0"}, {"components", Json::array({{{"$type", "StartMarker"}}})}},
-                                          {{"name", "Row"},
-                                           {"children", Json::array({{{"name", "M1"}, {"components", Json::array({{{"$type", "StartMarker"}}})}},
-                                                                     {{"name", "Off"}, {"active", false},
-                                                                      {"components", Json::array({{{"$type", "StartMarker"}}})}}})}},
-                                          {{"name", "M2"}, {"components", Json::array({{{"$type", "StartMarker"}}})}}})}});
+        children.push_back(d.startMarkers >= 0 ? MarkerRow(d) : DefaultStartArea());
         for (const Json& extra : d.extraChildren) children.push_back(extra);
         return {{"name", d.name},
                 {"components", Json::array({{{"$type", "Section"}, {"difficulty", 1}, {"builder", "#builder"},
@@ -191,12 +212,19 @@ public:
         return p->Child(0).GetSceneObject().Name();
     }
 
+    /// Writes `text` to `rel` in the pack's folder (for the database to load).
+    void Write(const std::string& rel, const std::string& text) { folder.Write(rel, text); }
+    /// Writes the template described by `d` to `rel`.
+    void WriteSection(const std::string& rel, const SectionDesc& d) {
+        Write(rel, Json{{"$type", "Template"}, {"root", SectionJson(d)}}.dump());
+    }
+    engine::AssetDatabase& Database() { return db; }
+
     engine::Scene scene;
     CoreDef def;
     engine::SceneObject* game = nullptr;
 
 private:
-    void Write(const std::string& rel, const std::string& text) { folder.Write(rel, text); }
     void WritePart(const std::string& file, const Json& root) {
         Write("parts/" + file + ".json", Json{{"$type", "Template"}, {"root", root}}.dump());
     }
