@@ -16,17 +16,13 @@
 #include "game/race/CameraBorder.h"
 #include "game/race/CameraUtils.h"
 #include "game/race/FacingCamera.h"
+#include "support/VectorExpect.h"
 
 namespace {
 
 using engine::Vector2;
 using engine::Vector3;
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using testsupport::ExpectNear;
 
 TEST(CameraBorder, HoldsThePositionInsideTheShrunkRectangle) {
     struct Case {
