@@ -7,6 +7,7 @@
 
 #include "../../engine/ui/UiTestKit.h"
 #include "game/core/CoreController.h"
+#include "Toolkit/UI/UIUtils.h"
 #include "game/race/InputController.h"
 
 namespace {
@@ -73,8 +74,8 @@ TEST_F(Touching, ATouchThatBeginsOnAButtonNeverSteers) {
     input.Release();
     Frame();
     EXPECT_TRUE(recorder.events.empty());
-    EXPECT_TRUE(InputController::IsInputBlocked(BUTTON));
-    EXPECT_FALSE(InputController::IsInputBlocked(FIELD));
+    EXPECT_TRUE(ORV::UvelToolkit::UIUtils::IsInputBlocked(BUTTON));
+    EXPECT_FALSE(ORV::UvelToolkit::UIUtils::IsInputBlocked(FIELD));
 }
 
 TEST_F(Touching, OutsideARaceNothingIsSentButATouchBegunThenStillCounts) {
