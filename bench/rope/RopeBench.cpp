@@ -40,7 +40,21 @@ void Report(benchmark::State& state, long allocations) {
         static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// state.range(0): 0 = ropes alone, 1 = with four box solids near them.
+// `count` bars across all four ropes' planes, in rows of ten below the anchors: every rope's
+// bounds reach all of them as it swings down onto them.
+void AddCrowd(engine::Scene& scene, int count) {
+    for (int i = 0; i < count; ++i) {
+        auto* barObj = scene.CreateObject("Bar");
+        barObj->GetTransform().SetPosition(
+            {1.f + 1.5f * static_cast<float>(i % 10), 8.f + 3.f * static_cast<float>(i / 10), 3.f});
+        auto* bar = barObj->AddComponent<lumo::ColliderWrapper>();
+        bar->shape = lumo::ShapeKind::BOX;
+        bar->size = {0.6f, 0.6f, 8.f};
+    }
+}
+
+// state.range(0): 0 = ropes alone, 1 = with four box solids near them, 2 = with 40 bars near
+// every rope.
 void BM_LumoSolverStep(benchmark::State& state) {
     engine::Scene scene;
     auto* solver = scene.CreateObject("Solver")->AddComponent<lumo::Solver>();
@@ -78,6 +92,7 @@ void BM_LumoSolverStep(benchmark::State& state) {
         }
         blueprints.push_back(std::move(bp));
     }
+    if (state.range(0) == 2) AddCrowd(scene, 40);
     for (int i = 0; i < 30; ++i) solver->Step(DT);
     allocations.Reset();
     allocations.Start();
@@ -85,7 +100,7 @@ void BM_LumoSolverStep(benchmark::State& state) {
     allocations.Stop();
     Report(state, allocations.Total());
 }
-BENCHMARK(BM_LumoSolverStep)->Arg(0)->Arg(1);
+BENCHMARK(BM_LumoSolverStep)->Arg(0)->Arg(1)->Arg(2);
 
 // state.range(0): Box2D bending model (b2BendingModel).
 void BM_Box2dRopeStep(benchmark::State& state) {
