@@ -863,6 +863,35 @@ int PhysicsWorld::QuerySphere(const Vector3& center, float radius, std::span<Col
     return static_cast<int>(q.count);
 }
 
+int PhysicsWorld::QueryBox(const Aabb& box, std::span<Collider*> buffer, std::uint32_t layerMask,
+                           bool includeTriggers) const {
+    if (buffer.empty() || !Finite(box.min) || !Finite(box.max)) return 0;
+    struct Query {
+        const b2DynamicTree* tree;
+        Aabb box;
+        std::span<Collider*> out;
+        size_t count;
+        std::uint32_t mask;
+        bool triggers;
+
+        bool QueryCallback(int32 proxyId) {
+            Collider* c = static_cast<Collider*>(tree->GetUserData(proxyId));
+            const Collider::Runtime& r = c->rt;
+            if (!triggers && r.trigger) return true;
+            if (r.layer < 0 || r.layer >= Layers::MAX_LAYERS || !((mask >> r.layer) & 1u)) return true;
+            if (!r.bounds.Intersects(box)) return true;  // the tree knows x and z only
+            out[count++] = c;
+            return count < out.size();
+        }
+    };
+    Query q{&impl->tree, box, buffer, 0, layerMask, includeTriggers};
+    b2AABB footprint;
+    footprint.lowerBound = b2Vec2(box.min.x, box.min.z);
+    footprint.upperBound = b2Vec2(box.max.x, box.max.z);
+    impl->tree.Query(&q, footprint);
+    return static_cast<int>(q.count);
+}
+
 std::optional<RayHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             std::uint32_t layerMask) const {
     Vector2 dir(direction.x, direction.z);

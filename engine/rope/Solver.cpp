@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Rope.h"
+#include "engine/rope/physics/PhysicsColliderShape.h"
 
 namespace lumo {
 
@@ -17,10 +20,14 @@ constexpr float EPSILON = 1e-9f;
 Vector3 Horizontal(const Vector3& v) { return {v.x, 0.f, v.z}; }
 }  // namespace
 
+Solver::Solver() = default;
+
 Solver::Solver(const Solver& other)
     : engine::Component(other), engine::SceneSystem(other), gravity(other.gravity), substeps(other.substeps),
       iterations(other.iterations), damping(other.damping), maxParticles(other.maxParticles),
-      groundContact(other.groundContact), groundHeight(other.groundHeight) {}
+      groundContact(other.groundContact), groundHeight(other.groundHeight),
+      collidePhysicsSolids(other.collidePhysicsSolids),
+      solidLayers(other.solidLayers) {}
 
 Solver::~Solver() {
     if (registeredScene) registeredScene->RemoveSystem(this);
@@ -62,6 +69,9 @@ void Solver::EnsureStorage() {
     solids.reserve(64);
     solidScratch.reserve(64);
     freeBodyScratch.reserve(32);
+    physicsShapes.reserve(64);
+    physicsSolidColliders.reserve(64);
+    queryScratch.resize(64);
 }
 
 int Solver::Allocate(int count) {
@@ -139,6 +149,59 @@ void Solver::CollectSolids() {
         s.body = -1;
         solids.push_back(s);
     }
+    firstPhysicsSolid = solids.size();
+    physicsSolidColliders.clear();
+}
+
+std::uint32_t Solver::SolidLayerMask() {
+    if (solidLayers.empty()) return engine::Layers::ALL;
+    // Resolved again only when the list changes: an unknown name warns once, not every step.
+    if (solidLayers != maskLayers) {
+        maskLayers = solidLayers;
+        solidMask = engine::Layers::GetMask(std::span<const std::string>(solidLayers));
+    }
+    return solidMask;
+}
+
+int Solver::PhysicsSolid(engine::Collider& c) {
+    for (size_t i = 0; i < physicsSolidColliders.size(); ++i)
+        if (physicsSolidColliders[i] == &c) return static_cast<int>(firstPhysicsSolid + i);
+    if (c.IsFloor()) return -1;
+    engine::SceneObject& object = c.GetSceneObject();
+    if (object.Find<ColliderWrapper>()) return -1;
+    if (const engine::RigidBody* body = c.AttachedRigidBody(); body && !body->kinematic) return -1;
+    const size_t used = physicsSolidColliders.size();
+    if (used == physicsShapes.size()) physicsShapes.push_back(std::make_unique<PhysicsColliderShape>(&c));
+    PhysicsColliderShape& shape = *physicsShapes[used];
+    shape.Bind(&c);
+    shape.UpdateWorld(c.GetTransform());
+    if (!shape.IsSolid()) return -1;
+    Solid s;
+    s.shape = &shape;
+    s.bounds = shape.WorldBounds();
+    s.filter = DEFAULT_FILTER;
+    solids.push_back(s);
+    physicsSolidColliders.push_back(&c);
+    return static_cast<int>(solids.size() - 1);
+}
+
+void Solver::CollectPhysicsSolids(const engine::PhysicsWorld& world, const Aabb& box, std::vector<int>& candidates) {
+    const engine::Aabb query{box.min, box.max};
+    const std::uint32_t mask = SolidLayerMask();
+    int found = world.QueryBox(query, queryScratch, mask, false);
+    // A full buffer may have left colliders out: grow it and ask again (warm-up only).
+    while (static_cast<size_t>(found) == queryScratch.size()) {
+        queryScratch.resize(queryScratch.size() * 2);
+        found = world.QueryBox(query, queryScratch, mask, false);
+    }
+    for (int k = 0; k < found; ++k) {
+        const int s = PhysicsSolid(*queryScratch[static_cast<size_t>(k)]);
+        if (s >= 0 && solids[static_cast<size_t>(s)].bounds.Overlaps(box)) candidates.push_back(s);
+    }
+}
+
+size_t Solver::CandidateCount(const Rope& rope) const {
+    return rope.GetSolver() == this ? rope.work.candidates.size() : 0;
 }
 
 void Solver::Step(float dt) {
@@ -152,6 +215,8 @@ void Solver::Step(float dt) {
     for (RigidBodyWrapper* b : freeBodyScratch) BodySlot(b, dt);
     CollectSolids();
     for (Solid& s : solids) s.body = BodySlot(s.wrapper->Body(), dt);
+    const engine::PhysicsWorld* physics =
+        collidePhysicsSolids ? engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()) : nullptr;
 
     // 1. Gather every active rope's particles into its working arrays, in split order.
     for (Rope* rope : ropes) {
@@ -285,20 +350,11 @@ void Solver::Step(float dt) {
         w.evens = evens;
         w.n = n;
 
-        // 3. Solids near the rope.
+        // 3. Solids near the rope: every wrapper's and physics collider's that reaches it.
         w.candidates.clear();
-        size_t near = 0;
-        for (size_t s = 0; s < solids.size(); ++s) {
-            if (!solids[s].bounds.Overlaps(box)) continue;
-            ++near;
-            if (w.candidates.size() < MAX_COLLIDER_CANDIDATES) w.candidates.push_back(static_cast<int>(s));
-        }
-        if (near > MAX_COLLIDER_CANDIDATES && !warnedCandidateOverflow) {
-            warnedCandidateOverflow = true;
-            engine::Log::Warning("The rope on {} has {} colliders near it; only the first {} are tested against its particles "
-                                 "(said once per solver)",
-                                 rope->Name(), near, MAX_COLLIDER_CANDIDATES);
-        }
+        for (size_t s = 0; s < firstPhysicsSolid; ++s)
+            if (solids[s].bounds.Overlaps(box)) w.candidates.push_back(static_cast<int>(s));
+        if (physics) CollectPhysicsSolids(*physics, box, w.candidates);
     }
 
     // 4. Substeps: bodies and ropes advance together.
