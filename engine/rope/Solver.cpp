@@ -18,6 +18,9 @@ namespace {
 constexpr float EPSILON = 1e-9f;
 
 Vector3 Horizontal(const Vector3& v) { return {v.x, 0.f, v.z}; }
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// A bound of 0 or less (or not a number) is no bound.
+float Bound(float limit) { return limit > 0.f ? limit : INFINITY; }
 }  // namespace
 
 Solver::Solver() = default;
@@ -25,8 +28,8 @@ Solver::Solver() = default;
 Solver::Solver(const Solver& other)
     : engine::Component(other), engine::SceneSystem(other), gravity(other.gravity), substeps(other.substeps),
       iterations(other.iterations), damping(other.damping), maxParticles(other.maxParticles),
-      groundContact(other.groundContact), groundHeight(other.groundHeight),
-      collidePhysicsSolids(other.collidePhysicsSolids),
+      groundContact(other.groundContact), groundHeight(other.groundHeight), maxParticleSpeed(other.maxParticleSpeed),
+      maxBodySpeedGain(other.maxBodySpeedGain), collidePhysicsSolids(other.collidePhysicsSolids),
       solidLayers(other.solidLayers) {}
 
 Solver::~Solver() {
@@ -366,20 +369,30 @@ void Solver::Step(float dt) {
         }
         for (Rope* rope : ropes)
             if (rope->work.n > 0) Substep(*rope, h, alpha);
-        for (BodyState& b : bodies) b.v = (b.x - b.prev) / h;
+        BoundBodies(h);
     }
 
-    // 5. Scatter back; broken pins leave their batches.
+    // 5. Scatter back, speeds bounded; a particle that lost its way keeps its last place.
     const float invH = 1.f / h;
+    const float vmax = Bound(maxParticleSpeed);
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
         if (w.n == 0) continue;
         for (size_t k = 0; k < w.n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
             const size_t s = Slot(k, w.evens);
-            positions[i] = Vector3(w.px[s], w.py[s], w.pz[s]);
-            velocities[i] = Vector3(w.px[s] - w.qx[s], w.py[s] - w.qy[s], w.pz[s] - w.qz[s]) * invH;
+            const Vector3 p(w.px[s], w.py[s], w.pz[s]);
+            Vector3 v = Vector3(w.px[s] - w.qx[s], w.py[s] - w.qy[s], w.pz[s] - w.qz[s]) * invH;
+            if (!Finite(p) || !Finite(v)) {
+                velocities[i] = Vector3(0.f);
+                continue;
+            }
+            const float speed = glm::length(v);
+            if (speed > vmax) v *= vmax / speed;
+            positions[i] = p;
+            velocities[i] = v;
         }
+        // Broken pins leave their batches.
         bool anyBroken = false;
         for (auto it = w.pins.rbegin(); it != w.pins.rend(); ++it) {
             if (!it->broken) continue;
@@ -449,15 +462,21 @@ void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __r
     }
 }
 
-// Verlet integration: velocity is the last displacement / h, damped by `keep`, plus gravity
-// (`g` = gravity h^2); fixed particles (moves = 0) keep a zero step.
+// Verlet integration: velocity is the last displacement / h, at most `maxStep` long (a pin or
+// a contact that moved a particle far must not launch it), damped by `keep`, plus gravity (`g` =
+// gravity h^2); fixed particles (moves = 0) keep a zero step.
 void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
-               float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float gx,
-               float gy, float gz, size_t n) {
+               float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float maxStep,
+               float gx, float gy, float gz, size_t n) {
+    const float maxStep2 = maxStep * maxStep;
     for (size_t s = 0; s < n; ++s) {
-        const float dx = ((px[s] - qx[s]) * keep + gx) * moves[s];
-        const float dy = ((py[s] - qy[s]) * keep + gy) * moves[s];
-        const float dz = ((pz[s] - qz[s]) * keep + gz) * moves[s];
+        const float vx = px[s] - qx[s], vy = py[s] - qy[s], vz = pz[s] - qz[s];
+        const float len2 = vx * vx + vy * vy + vz * vz;
+        const float fit = len2 > maxStep2 ? maxStep / std::sqrt(len2) : 1.f;
+        const float k = keep * fit;
+        const float dx = (vx * k + gx) * moves[s];
+        const float dy = (vy * k + gy) * moves[s];
+        const float dz = (vz * k + gz) * moves[s];
         qx[s] = px[s];
         qy[s] = py[s];
         qz[s] = pz[s];
@@ -529,7 +548,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     {
         const float keep = std::max(0.f, 1.f - damping * h);
         const Vector3 g = gravity * (h * h);
-        Integrate(px, py, pz, qx, qy, qz, mv, keep, g.x, g.y, g.z, n);
+        Integrate(px, py, pz, qx, qy, qz, mv, keep, Bound(maxParticleSpeed) * h, g.x, g.y, g.z, n);
     }
 
     // Rigid pins to fixed targets place their particles along the target's path.
@@ -672,6 +691,28 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
                 b->x -= b->planar ? Horizontal(push) : push;
             }
         }
+    }
+}
+
+void Solver::BoundBodies(float h) {
+    const float gain = Bound(maxBodySpeedGain);
+    for (BodyState& b : bodies) {
+        // What the body would have done without the rope: go on at its velocity of the step's start.
+        const Vector3 own = b.planar ? Horizontal(b.startVelocity) : b.startVelocity;
+        const float cap = glm::length(own) + gain;
+        Vector3 v = (b.x - b.prev) / h;
+        if (!Finite(v)) {
+            v = own;
+        } else {
+            const float speed = glm::length(v);
+            if (speed <= cap) {
+                b.v = v;
+                continue;
+            }
+            v *= cap / speed;
+        }
+        b.x = b.prev + v * h;
+        b.v = v;
     }
 }
 

@@ -5,8 +5,16 @@
 //   per substep: integrate (gravity, damping) -> rigid pins to fixed targets -> distance
 //   constraints -> pins to bodies and compliant pins -> tethers (no particle farther from a
 //   fixed end than the rope's rest length up to it, plus the allowed stretch; the same bound
-//   holds a pinned body) -> ground and collider contacts. A particle's velocity is its last
-//   substep's displacement over the substep time (Verlet form), written back once per step.
+//   holds a pinned body) -> ground and collider contacts -> the bodies' velocity bound. A
+//   particle's velocity is its last substep's displacement over the substep time (Verlet form),
+//   written back once per step.
+//
+// Velocities are bounded: no particle moves faster than maxParticleSpeed, and the rope never
+// moves a body faster than the body's own speed at the start of the step plus maxBodySpeedGain
+// (what it hands back as velocity and how far it carries the body both). Stopping a body is
+// never limited. A body teleported far past its cable's reach, or a cable grown by many units
+// at once, is then drawn along at a bounded speed instead of being thrown; the constraints catch
+// up over the following steps.
 //
 // Solids. Particles collide with the solids of the collider wrappers in the scene and, with
 // collidePhysicsSolids on, with the solid colliders of the scene's physics world on
@@ -67,6 +75,8 @@ public:
     int maxParticles = 4096;            // capacity of the particle arrays
     bool groundContact = true;          // particles stay above the plane y = groundHeight
     float groundHeight = 0.f;
+    float maxParticleSpeed = 30.f;      // world units per second; 0 or less: unbounded
+    float maxBodySpeedGain = 10.f;      // world units per second over a body's own; 0 or less: unbounded
     bool collidePhysicsSolids = true;   // the physics world's solid colliders stop particles
     /// Layers whose physics colliders are solids (names of the layer table); empty: every layer.
     /// Read at each step: a change takes effect at the next one.
@@ -111,6 +121,8 @@ public:
         v("maxParticles", maxParticles);
         v("groundContact", groundContact);
         v("groundHeight", groundHeight);
+        v("maxParticleSpeed", maxParticleSpeed);
+        v("maxBodySpeedGain", maxBodySpeedGain);
         v("collidePhysicsSolids", collidePhysicsSolids);
         v("solidLayers", solidLayers);
     }
@@ -159,6 +171,8 @@ private:
     /// is no solid for ropes.
     int PhysicsSolid(engine::Collider& c);
     std::uint32_t SolidLayerMask();
+    /// Holds every body to its own speed at the step's start plus maxBodySpeedGain.
+    void BoundBodies(float h);
     void Substep(Rope& rope, float h, float alpha);
     /// Place of rope element `k` in the working arrays: even elements first, then odd ones.
     static size_t Slot(size_t k, size_t evens) { return (k & 1) ? evens + (k >> 1) : (k >> 1); }
