@@ -87,10 +87,12 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     spacing = bp->InterParticleDistance();
     stretchCompliance = bp->stretchCompliance;
     maxStretch = std::max(0.f, bp->maxStretch);
-    friction = engine::math::Clamp01(bp->friction);
+    friction = std::max(0.f, bp->friction);
+    bendCos = std::cos(glm::radians(std::clamp(bp->maxBend, 0.f, 180.f)));
+    bendStiffness = engine::math::Clamp01(bp->bendStiffness);
 
     for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
-                    &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda})
+                    &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast2, &work.bent})
         a->reserve(cap);
     work.f.reserve(cap);
     work.n = 0;

@@ -233,6 +233,8 @@ void Solver::Step(float dt) {
         w.rest.resize(n - 1);
         w.invWsum.resize(n - 1);
         w.lambda.resize(n - 1);
+        w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
+        w.bent.resize(w.bendLeast2.size());
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
         float maxReach = 0.f;
         float along = 0.f;
@@ -350,6 +352,14 @@ void Solver::Step(float dt) {
             w.rest[seg] = rope->restLengths[k];
             w.invWsum[seg] = sum > 0.f ? 1.f / sum : 0.f;
         }
+        // Bending pairs in slot order: even elements 2j and 2j + 2 are slots j and j + 1, odd
+        // ones likewise after `evens`. Two segments of rest a and b bent by the most allowed
+        // angle leave their outer ends sqrt(a^2 + b^2 + 2ab cos) apart (kept squared).
+        for (size_t k = 0; k + 2 < n; ++k) {
+            const size_t pair = (k & 1) ? (evens - 1) + (k >> 1) : (k >> 1);
+            const float a = rope->restLengths[k], b = rope->restLengths[k + 1];
+            w.bendLeast2[pair] = std::max(0.f, a * a + b * b + 2.f * a * b * rope->bendCos);
+        }
         w.evens = evens;
         w.n = n;
 
@@ -387,8 +397,8 @@ void Solver::Step(float dt) {
                 velocities[i] = Vector3(0.f);
                 continue;
             }
-            const float speed = glm::length(v);
-            if (speed > vmax) v *= vmax / speed;
+            const float speed2 = glm::dot(v, v);
+            if (speed2 > vmax * vmax) v *= vmax / std::sqrt(speed2);
             positions[i] = p;
             velocities[i] = v;
         }
@@ -462,27 +472,83 @@ void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __r
     }
 }
 
-// Verlet integration: velocity is the last displacement / h, at most `maxStep` long (a pin or
-// a contact that moved a particle far must not launch it), damped by `keep`, plus gravity (`g` =
-// gravity h^2); fixed particles (moves = 0) keep a zero step.
+// Verlet integration: velocity is the last displacement / h, at most `maxStep` along each axis
+// (a pin or a contact that moved a particle far must not launch it; the exact speed bound is
+// applied once per step, on the way out), damped by `keep`, plus gravity (`g` = gravity h^2);
+// fixed particles (moves = 0) keep a zero step.
 void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
                float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float maxStep,
                float gx, float gy, float gz, size_t n) {
-    const float maxStep2 = maxStep * maxStep;
     for (size_t s = 0; s < n; ++s) {
-        const float vx = px[s] - qx[s], vy = py[s] - qy[s], vz = pz[s] - qz[s];
-        const float len2 = vx * vx + vy * vy + vz * vz;
-        const float fit = len2 > maxStep2 ? maxStep / std::sqrt(len2) : 1.f;
-        const float k = keep * fit;
-        const float dx = (vx * k + gx) * moves[s];
-        const float dy = (vy * k + gy) * moves[s];
-        const float dz = (vz * k + gz) * moves[s];
+        const float vx = std::clamp(px[s] - qx[s], -maxStep, maxStep);
+        const float vy = std::clamp(py[s] - qy[s], -maxStep, maxStep);
+        const float vz = std::clamp(pz[s] - qz[s], -maxStep, maxStep);
+        const float dx = (vx * keep + gx) * moves[s];
+        const float dy = (vy * keep + gy) * moves[s];
+        const float dz = (vz * keep + gz) * moves[s];
         qx[s] = px[s];
         qy[s] = py[s];
         qz[s] = pz[s];
         px[s] += dx;
         py[s] += dy;
         pz[s] += dz;
+    }
+}
+
+// Bending along one run of slots: particles j and j + 1 of the run are the outer ends of two
+// consecutive segments, `m*` the run of their middle particles; this does every other pair,
+// from `first` (pairs of one parity share no particle; the caller does both parities in turn).
+// Ends closer than sqrt(`least2`) are pushed apart by `stiffness` of the shortfall. A bend standing in
+// a vertical plane is also tipped over: its middle is moved a little along the bend's axis,
+// horizontally. Nothing else would ever tip it (a cable pushed straight back along itself folds
+// up in the plane it lies in, and the folds would stand like hoops); a real cable falls over
+// onto the ground. Ends that meet (a rope folded flat on itself) are pushed apart across the
+// fold, along the ground.
+//
+// Most pairs of a cable are bent less than the limit: a branch-free pass over the run marks the
+// few that are not (it vectorises), and only those are worked on.
+void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
+                     const float* __restrict my, float* __restrict mz, const float* __restrict iw,
+                     const float* __restrict least2, float* __restrict bent, float stiffness, size_t first,
+                     size_t count) {
+    constexpr float TIP = 0.05f;  // of the push apart
+    for (size_t j = first; j < count; j += 2) {
+        const float dx = px[j + 1] - px[j], dy = py[j + 1] - py[j], dz = pz[j + 1] - pz[j];
+        bent[j] = dx * dx + dy * dy + dz * dz < least2[j] ? 1.f : 0.f;
+    }
+    for (size_t j = first; j < count; j += 2) {
+        if (bent[j] == 0.f) continue;
+        const float wsum = iw[j] + iw[j + 1];
+        if (wsum <= 0.f) continue;
+        const float dx = px[j + 1] - px[j], dy = py[j + 1] - py[j], dz = pz[j + 1] - pz[j];
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        // The bend's axis: the cross product of its two segments; folded flat back along
+        // itself it has none, and the horizontal one across the segment stands in.
+        const float ax = mx[j] - px[j], ay = my[j] - py[j], az = mz[j] - pz[j];
+        const float bx = px[j + 1] - mx[j], by = py[j + 1] - my[j], bz = pz[j + 1] - mz[j];
+        float cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+        if (cx * cx + cy * cy + cz * cz < 1e-12f) cx = -az, cy = 0.f, cz = ax;
+        const float cl = std::sqrt(cx * cx + cy * cy + cz * cz);
+        float nx, ny, nz;
+        if (d > 1e-4f) {
+            nx = dx / d, ny = dy / d, nz = dz / d;
+        } else {
+            const float hl = std::sqrt(cx * cx + cz * cz);
+            nx = hl > 1e-6f ? cz / hl : 1.f, ny = 0.f, nz = hl > 1e-6f ? -cx / hl : 0.f;
+        }
+        const float push = (std::sqrt(least2[j]) - d) * stiffness;
+        const float k = push / wsum;
+        px[j] -= nx * k * iw[j];
+        py[j] -= ny * k * iw[j];
+        pz[j] -= nz * k * iw[j];
+        px[j + 1] += nx * k * iw[j + 1];
+        py[j + 1] += ny * k * iw[j + 1];
+        pz[j + 1] += nz * k * iw[j + 1];
+        if (cl > 1e-6f) {
+            const float tip = push * TIP / cl;
+            mx[j] += cx * tip;
+            mz[j] += cz * tip;
+        }
     }
 }
 
@@ -503,18 +569,22 @@ void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, co
     }
 }
 
-// Keeps loose particles above the plane y = floorY + radius; friction takes away that part of
-// the substep's horizontal sliding.
+// Keeps loose particles above the plane y = floorY + radius, with Coulomb friction (along each
+// axis, the usual pyramid in place of the cone): the substep's horizontal sliding is taken away
+// up to `friction` times how far the ground pushed the particle up, all of it when it slid less
+// than that (at rest it stays at rest). A cable lying on the ground then holds still under its
+// own weight and slides when pulled, instead of sticking where it lies however hard its racer
+// pulls.
 void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
             const float* __restrict qz, const float* __restrict r, const float* __restrict loose, float floorY,
             float friction, size_t n) {
     for (size_t s = 0; s < n; ++s) {
         const float top = floorY + r[s];
         const bool under = (loose[s] > 0.f) & (py[s] < top);
+        const float hold = under ? friction * (top - py[s]) : 0.f;
         py[s] = under ? top : py[s];
-        const float fr = under ? friction : 0.f;
-        px[s] -= (px[s] - qx[s]) * fr;
-        pz[s] -= (pz[s] - qz[s]) * fr;
+        px[s] -= std::clamp(px[s] - qx[s], -hold, hold);
+        pz[s] -= std::clamp(pz[s] - qz[s], -hold, hold);
     }
 }
 
@@ -579,6 +649,19 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
                 SolveCompliantColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, iw + ev, iw + 1, rest + n0,
                                      lambda + n0, alphaTilde, n1);
             }
+        }
+    }
+
+    // Bending: even ends (middles are odd), then odd ends (middles are even, from element 2).
+    if (rope.bendStiffness > 0.f && n >= 3) {
+        const size_t odds = n - ev;
+        const float* least2 = w.bendLeast2.data();
+        float* bent = w.bent.data();
+        for (size_t first = 0; first < 2; ++first) {
+            SolveBendColour(px, py, pz, px + ev, py + ev, pz + ev, iw, least2, bent, rope.bendStiffness, first, ev - 1);
+            if (odds >= 2)
+                SolveBendColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, iw + ev, least2 + (ev - 1),
+                                bent + (ev - 1), rope.bendStiffness, first, odds - 1);
         }
     }
 

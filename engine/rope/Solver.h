@@ -3,11 +3,12 @@
 // capacity, allocated once) and, each physics step, advances its ropes with XPBD in substeps:
 //
 //   per substep: integrate (gravity, damping) -> rigid pins to fixed targets -> distance
-//   constraints -> pins to bodies and compliant pins -> tethers (no particle farther from a
+//   constraints -> bending (two segments in a row bend by at most the blueprint's maxBend, a
+//   soft limit) -> pins to bodies and compliant pins -> tethers (no particle farther from a
 //   fixed end than the rope's rest length up to it, plus the allowed stretch; the same bound
-//   holds a pinned body) -> ground and collider contacts -> the bodies' velocity bound. A
-//   particle's velocity is its last substep's displacement over the substep time (Verlet form),
-//   written back once per step.
+//   holds a pinned body) -> ground (with Coulomb friction) and collider contacts -> the bodies'
+//   velocity bound. A particle's velocity is its last substep's displacement over the substep
+//   time (Verlet form), written back once per step.
 //
 // Velocities are bounded: no particle moves faster than maxParticleSpeed, and the rope never
 // moves a body faster than the body's own speed at the start of the step plus maxBodySpeedGain

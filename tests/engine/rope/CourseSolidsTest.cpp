@@ -20,11 +20,9 @@ enum class PostKind { COLLIDER, WRAPPER, TRIGGER, OPEN_DOOR, KINEMATIC_BODY, DYN
 
 // A rope lying on the ground in a U open towards +x, its ends dragged in +x past both sides of
 // a post that stands in its middle: a solid post holds the middle back and nothing ever enters
-// it; anything else ends up with the rope lying through it (ground friction leaves a free rope
-// in a V whose arms cross the post). The rope is long enough to wrap round the post without
-// being pulled through it.
+// it; through anything else the rope is dragged, its middle coming out on the far side. The rope
+// is long enough to wrap round the post without being pulled through it.
 struct Sweep : PhysicsRopeWorld {
-    static constexpr float END_X = 9.f;
     lumo::ColliderWrapper* left = nullptr;
     lumo::ColliderWrapper* right = nullptr;
     lumo::Rope* rope = nullptr;
@@ -61,13 +59,13 @@ struct Sweep : PhysicsRopeWorld {
         return post;
     }
 
-    /// Drags both ends from x = -3 to END_X in `seconds`, then holds them for one second.
+    /// Drags both ends in x from `from` to `to` in `seconds`, then holds them for one second.
     /// Returns how deep any particle went into the post on the way.
-    float Drag(float seconds) {
+    float Drag(float from, float to, float seconds) {
         const int frames = static_cast<int>(seconds / DT + 0.5f);
         float deepest = 0.f;
         for (int f = 1; f <= frames + 50; ++f) {
-            const float x = -3.f + (END_X + 3.f) * static_cast<float>(std::min(f, frames)) / static_cast<float>(frames);
+            const float x = from + (to - from) * static_cast<float>(std::min(f, frames)) / static_cast<float>(frames);
             left->GetTransform().SetPosition({x, 0.3f, -3.f});
             right->GetTransform().SetPosition({x, 0.3f, 3.f});
             scene.Frame(DT);
@@ -130,12 +128,13 @@ TEST_F(RopeCourseSolids, ADraggedCableCatchesOnSolidsAndSlipsThroughTheRest) {
         SCOPED_TRACE(c.name);
         Sweep w;
         w.Post(c.kind);
-        const float deepest = w.Drag(3.f);
+        const float deepest = w.Drag(-3.f, 9.f, 3.f);
         if (c.catches) {
             EXPECT_LT(w.MiddleX(), -POST_SIZE.x * 0.5f);  // held behind the post
             EXPECT_LT(deepest, 0.02f);                     // and never inside it
         } else {
-            EXPECT_GT(w.DeepestInPost(), 0.1f);  // lying through it
+            EXPECT_GT(deepest, 0.05f);                    // went through it
+            EXPECT_GT(w.MiddleX(), POST_SIZE.x * 0.5f);  // and came out on the far side
         }
         EXPECT_TRUE(RopeWorld::AllFinite(*w.rope));
     }
@@ -144,11 +143,11 @@ TEST_F(RopeCourseSolids, ADraggedCableCatchesOnSolidsAndSlipsThroughTheRest) {
 TEST_F(RopeCourseSolids, ADoorOpenedUnderACaughtCableLetsItGo) {
     Sweep w;
     auto* door = w.Post(PostKind::COLLIDER)->Find<engine::BoxCollider>();
-    w.Drag(3.f);
+    w.Drag(-3.f, 9.f, 3.f);
     ASSERT_LT(w.MiddleX(), -POST_SIZE.x * 0.5f);
     door->SetEnabled(false);
-    w.Run(1.5f);
-    EXPECT_GT(w.DeepestInPost(), 0.1f);  // the taut cable slid into the doorway
+    w.Drag(9.f, 11.f, 1.f);
+    EXPECT_GT(w.MiddleX(), POST_SIZE.x * 0.5f);  // pulled on, it slid through the doorway
     // Closed again across the cable, it pushes the cable out of its leaf.
     door->SetEnabled(true);
     w.Run(0.5f);
