@@ -86,7 +86,7 @@ public:
     float stretchCompliance = 0.f;  // inverse stiffness of the distance constraints (0 = rigid)
     float maxStretch = 0.05f;     // tether slack: fraction of the rest length a rope may stretch
     float friction = 0.3f;        // ground friction coefficient (Coulomb), >= 0
-    float maxBend = 40.f;         // degrees between consecutive segments before the rope resists
+    float maxBend = 30.f;         // degrees between consecutive segments before the rope resists
     float bendStiffness = 0.5f;   // share of a sharper bend undone each substep, 0..1 (0: limp;
                                   // a limp rope pushed along itself folds flat, a kink)
     RopePath path;

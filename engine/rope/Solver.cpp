@@ -16,6 +16,7 @@ namespace lumo {
 
 namespace {
 constexpr float EPSILON = 1e-9f;
+constexpr float BEND_SPEED = 8.f;  // world units per second: the fastest bending moves particles
 
 Vector3 Horizontal(const Vector3& v) { return {v.x, 0.f, v.z}; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -235,6 +236,8 @@ void Solver::Step(float dt) {
         w.lambda.resize(n - 1);
         w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
         w.bent.resize(w.bendLeast2.size());
+        // Kept from the last step (a particle moved by the cursor is off by a substep at most).
+        if (w.touch.size() != n) w.touch.assign(n, 0.f);
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
         float maxReach = 0.f;
         float along = 0.f;
@@ -498,20 +501,28 @@ void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz,
 // Bending along one run of slots: particles j and j + 1 of the run are the outer ends of two
 // consecutive segments, `m*` the run of their middle particles; this does every other pair,
 // from `first` (pairs of one parity share no particle; the caller does both parities in turn).
-// Ends closer than sqrt(`least2`) are pushed apart by `stiffness` of the shortfall. A bend standing in
-// a vertical plane is also tipped over: its middle is moved a little along the bend's axis,
-// horizontally. Nothing else would ever tip it (a cable pushed straight back along itself folds
-// up in the plane it lies in, and the folds would stand like hoops); a real cable falls over
-// onto the ground. Ends that meet (a rope folded flat on itself) are pushed apart across the
-// fold, along the ground.
+// Ends closer than sqrt(`least2`) are pushed apart by `stiffness` of the shortfall, at most
+// `maxPush` a substep (a heap of particles laid by the cursor in one place unfolds at a walk
+// instead of bursting apart). Ends that meet (a rope folded flat on itself) are pushed apart
+// across the fold, along the ground.
+//
+// A bend standing in a vertical plane is also tipped, a hair, about its own axis. Nothing else
+// would ever tip it: a cable pushed straight back along itself folds up in the plane it lies in,
+// and in exact arithmetic the folds stood like hoops; leaning, they fall onto the ground as a
+// real cable's would. A bend whose middle rests on something (a cable draped over the edge of a
+// crate) stands on it and is left alone.
 //
 // Most pairs of a cable are bent less than the limit: a branch-free pass over the run marks the
 // few that are not (it vectorises), and only those are worked on.
 void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
-                     const float* __restrict my, float* __restrict mz, const float* __restrict iw,
-                     const float* __restrict least2, float* __restrict bent, float stiffness, size_t first,
-                     size_t count) {
-    constexpr float TIP = 0.05f;  // of the push apart
+                     const float* __restrict my, float* __restrict mz, const float* __restrict mtouch,
+                     const float* __restrict iw, const float* __restrict least2, float* __restrict bent,
+                     float stiffness, float maxPush, size_t first, size_t count) {
+    // The tip only breaks the symmetry (a standing fold falls on its own once it leans): a
+    // share of the push apart, but never more than a hair, so a cable unfolding fast is not
+    // swung aside.
+    constexpr float TIP = 0.05f;
+    constexpr float MAX_TIP = 0.002f;  // world units per substep
     for (size_t j = first; j < count; j += 2) {
         const float dx = px[j + 1] - px[j], dy = py[j + 1] - py[j], dz = pz[j + 1] - pz[j];
         bent[j] = dx * dx + dy * dy + dz * dz < least2[j] ? 1.f : 0.f;
@@ -536,7 +547,7 @@ void SolveBendColour(float* __restrict px, float* __restrict py, float* __restri
             const float hl = std::sqrt(cx * cx + cz * cz);
             nx = hl > 1e-6f ? cz / hl : 1.f, ny = 0.f, nz = hl > 1e-6f ? -cx / hl : 0.f;
         }
-        const float push = (std::sqrt(least2[j]) - d) * stiffness;
+        const float push = std::min((std::sqrt(least2[j]) - d) * stiffness, maxPush);
         const float k = push / wsum;
         px[j] -= nx * k * iw[j];
         py[j] -= ny * k * iw[j];
@@ -544,8 +555,8 @@ void SolveBendColour(float* __restrict px, float* __restrict py, float* __restri
         px[j + 1] += nx * k * iw[j + 1];
         py[j + 1] += ny * k * iw[j + 1];
         pz[j + 1] += nz * k * iw[j + 1];
-        if (cl > 1e-6f) {
-            const float tip = push * TIP / cl;
+        if (cl > 1e-6f && mtouch[j] == 0.f) {
+            const float tip = std::min(push * TIP, MAX_TIP) / cl;
             mx[j] += cx * tip;
             mz[j] += cz * tip;
         }
@@ -576,15 +587,19 @@ void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, co
 // own weight and slides when pulled, instead of sticking where it lies however hard its racer
 // pulls.
 void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
-            const float* __restrict qz, const float* __restrict r, const float* __restrict loose, float floorY,
-            float friction, size_t n) {
+            const float* __restrict qz, const float* __restrict r, const float* __restrict loose,
+            float* __restrict touch, float floorY, float friction, size_t n) {
     for (size_t s = 0; s < n; ++s) {
         const float top = floorY + r[s];
         const bool under = (loose[s] > 0.f) & (py[s] < top);
-        const float hold = under ? friction * (top - py[s]) : 0.f;
+        const float hold = (top - py[s]) * friction * (under ? 1.f : 0.f);
+        const float sx = px[s] - qx[s], sz = pz[s] - qz[s];
+        const float fx = sx > hold ? hold : sx < -hold ? -hold : sx;
+        const float fz = sz > hold ? hold : sz < -hold ? -hold : sz;
         py[s] = under ? top : py[s];
-        px[s] -= std::clamp(px[s] - qx[s], -hold, hold);
-        pz[s] -= std::clamp(pz[s] - qz[s], -hold, hold);
+        touch[s] = under ? 1.f : 0.f;
+        px[s] -= fx;
+        pz[s] -= fz;
     }
 }
 
@@ -607,6 +622,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     const float* __restrict r = w.r.data();
     const float* __restrict cum = w.cum.data();
     const Filter* __restrict f = w.f.data();
+    float* __restrict touch = w.touch.data();  // resting on the ground or a solid, as of the last contacts
     // By value: a pointer captured by reference would be reloaded after every store.
     auto at = [=](size_t s) { return Vector3(px[s], py[s], pz[s]); };
     auto put = [=](size_t s, const Vector3& p) {
@@ -657,11 +673,13 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         const size_t odds = n - ev;
         const float* least2 = w.bendLeast2.data();
         float* bent = w.bent.data();
+        const float maxPush = BEND_SPEED * h;
         for (size_t first = 0; first < 2; ++first) {
-            SolveBendColour(px, py, pz, px + ev, py + ev, pz + ev, iw, least2, bent, rope.bendStiffness, first, ev - 1);
+            SolveBendColour(px, py, pz, px + ev, py + ev, pz + ev, touch + ev, iw, least2, bent, rope.bendStiffness,
+                            maxPush, first, ev - 1);
             if (odds >= 2)
-                SolveBendColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, iw + ev, least2 + (ev - 1),
-                                bent + (ev - 1), rope.bendStiffness, first, odds - 1);
+                SolveBendColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, touch + 1, iw + ev, least2 + (ev - 1),
+                                bent + (ev - 1), rope.bendStiffness, maxPush, first, odds - 1);
         }
     }
 
@@ -747,7 +765,8 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     }
 
     // The ground plane. A pinned particle sits where what holds it says, even below the ground.
-    if (groundContact) Ground(px, py, pz, qx, qz, r, loose, groundHeight, rope.friction, n);
+    if (groundContact) Ground(px, py, pz, qx, qz, r, loose, touch, groundHeight, rope.friction, n);
+    else std::fill(w.touch.begin(), w.touch.end(), 0.f);
 
     // The solids near the rope; a cheap bounds test keeps most particles away from the shape.
     for (int ci : w.candidates) {
@@ -769,6 +788,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
             const Vector3 corr = nrm * depth;
             const float share = iw[s] / (iw[s] + wb);
             put(s, p + corr * share);
+            touch[s] = 1.f;
             if (wb > 0.f) {
                 const Vector3 push = corr * (1.f - share);
                 b->x -= b->planar ? Horizontal(push) : push;
