@@ -4,6 +4,7 @@
 #include "engine/core/Instantiate.h"
 #include "engine/core/Layers.h"
 #include "engine/nav/NavBuildSettings.h"
+#include "game/core/CoreBehaviour.h"
 
 namespace tools {
 

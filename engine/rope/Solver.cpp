@@ -208,6 +208,8 @@ size_t Solver::CandidateCount(const Rope& rope) const {
     return rope.GetSolver() == this ? rope.work.candidates.size() : 0;
 }
 
+// One function on purpose: its five numbered steps read top to bottom in the order a step runs,
+// and share what the first ones gather (the body slots, each rope's box, the substep length).
 void Solver::Step(float dt) {
     if (dt <= 0.f || ropes.empty()) return;
     const int steps = std::max(1, substeps);
@@ -605,6 +607,9 @@ void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, co
 
 }  // namespace
 
+// One function on purpose: its numbered steps read top to bottom in the order they act, and all
+// work on the same raw, non-aliasing views of the rope's arrays, which a split would hand to
+// every piece.
 void Solver::Substep(Rope& rope, float h, float alpha) {
     Rope::Work& w = rope.work;
     const size_t n = w.n;
@@ -631,20 +636,21 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         pz[s] = p.z;
     };
 
+    // 1. Integrate: gravity and damping move every particle that is free to move.
     {
         const float keep = std::max(0.f, 1.f - damping * h);
         const Vector3 g = gravity * (h * h);
         Integrate(px, py, pz, qx, qy, qz, mv, keep, Bound(maxParticleSpeed) * h, g.x, g.y, g.z, n);
     }
 
-    // Rigid pins to fixed targets place their particles along the target's path.
+    // 2. Rigid pins to fixed targets place their particles along the target's path.
     for (const Rope::PinState& st : w.pins) {
         if (!st.live || !st.fixed || st.compliance > 0.f) continue;
         put(static_cast<size_t>(st.slot), st.body >= 0 ? bodies[static_cast<size_t>(st.body)].x + st.worldOffset
                                                        : glm::mix(st.start, st.end, alpha));
     }
 
-    // Distance constraints, even segments then odd ones (Gauss-Seidel between the colours).
+    // 3. Distance constraints, even segments then odd ones (Gauss-Seidel between the colours).
     // Colour 0 joins even element 2j (slot j) to odd 2j+1 (slot ev+j); colour 1 joins odd 2j+1
     // to even 2j+2 (slot j+1).
     {
@@ -668,7 +674,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         }
     }
 
-    // Bending: even ends (middles are odd), then odd ends (middles are even, from element 2).
+    // 4. Bending: even ends (middles are odd), then odd ends (middles are even, from element 2).
     if (rope.bendStiffness > 0.f && n >= 3) {
         const size_t odds = n - ev;
         const float* least2 = w.bendLeast2.data();
@@ -683,7 +689,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         }
     }
 
-    // Pins to bodies and compliant pins (XPBD, one pass per substep).
+    // 5. Pins to bodies and compliant pins (XPBD, one pass per substep).
     for (Rope::PinState& st : w.pins) {
         if (!st.live) continue;
         if (st.fixed && st.compliance <= 0.f) continue;  // placed above
@@ -726,7 +732,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         if (std::fabs(dl) / (h * h) > st.breakThreshold) st.broken = true;
     }
 
-    // Tethers from the fixed ends: a rope cannot be farther from them than its rest length.
+    // 6. Tethers from the fixed ends: a rope cannot be farther from them than its rest length.
     const float slack = 1.f + rope.maxStretch;
     for (int a = 0; a < w.anchorCount; ++a) {
         const size_t ai = static_cast<size_t>(w.anchors[a]);
@@ -764,11 +770,11 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         }
     }
 
-    // The ground plane. A pinned particle sits where what holds it says, even below the ground.
+    // 7. The ground plane. A pinned particle sits where what holds it says, even below the ground.
     if (groundContact) Ground(px, py, pz, qx, qz, r, loose, touch, groundHeight, rope.friction, n);
     else std::fill(w.touch.begin(), w.touch.end(), 0.f);
 
-    // The solids near the rope; a cheap bounds test keeps most particles away from the shape.
+    // 8. The solids near the rope; a cheap bounds test keeps most particles away from the shape.
     for (int ci : w.candidates) {
         const Solid& sol = solids[static_cast<size_t>(ci)];
         BodyState* b = sol.body >= 0 ? &bodies[static_cast<size_t>(sol.body)] : nullptr;

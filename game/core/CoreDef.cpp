@@ -1,6 +1,5 @@
 #include "game/core/CoreDef.h"
 
-#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
 const LevelDef* CoreDef::GetLevel(std::int64_t index) const {
@@ -17,14 +16,4 @@ const LevelDef* CoreDef::GetLevel(std::int64_t index) const {
         start += level.levelCount;
     }
     return candidate ? candidate : &p->levels.front();
-}
-
-CoreDef* CoreBehaviour::GetCoreDef() {
-    if (CoreDef* cached = coreDef.Get()) return cached;
-    CoreDefProvider* provider = FindInAncestors<CoreDefProvider>(true);
-    if (!provider)
-        throw engine::CallbackError("Object " + Name() +
-                                    " is a CoreBehaviour but not a child of a CoreDefProvider and cannot get a CoreDef reference");
-    coreDef = provider->coreDef;
-    return coreDef.Get();
 }

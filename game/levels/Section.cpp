@@ -36,7 +36,8 @@ bool Section::Setup(const CoreDef* /*def*/, RandomGenerator& random) {
     }
     endPosition = &win->GetTransform();
 
-    // 4.
+    // 4. The pickups the parts brought; those the scatter spawners add join at the first refresh
+    // of a frame.
     RefreshPickups();
 
     // 5. Scatter spawners; their draws follow the builder's.

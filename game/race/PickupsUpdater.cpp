@@ -5,15 +5,6 @@
 
 using ORV::UvelToolkit::RandomGenerator;
 
-namespace {
-// The process-wide source of the respawned colours; seeded from the clock source, so the run's
-// --seed makes it reproducible.
-RandomGenerator& RespawnRandom() {
-    static RandomGenerator random = RandomGenerator::FromClock();
-    return random;
-}
-}  // namespace
-
 PickupsUpdater::PickupsUpdater(const PickupsUpdater& other) : CoreBehaviour(other), maxColors(other.maxColors) {}
 
 PickupsUpdater::~PickupsUpdater() { Unsubscribe(); }
@@ -83,7 +74,8 @@ void PickupsUpdater::OnFrame() {
     if (freeColors.empty()) return;
     GatherAbsent(true);
     if (candidates.empty()) return;
-    RandomGenerator& random = RespawnRandom();
+    // The respawned colour comes from the global generator, never from the level's own.
+    RandomGenerator& random = RandomGenerator::Global();
     for (PickupLength* p : MyExtensions::Shuffle(candidates)) {
         if (freeColors.empty()) break;
         const auto index =

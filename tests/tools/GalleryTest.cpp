@@ -4,21 +4,19 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-#include <filesystem>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "ToolsTestSupport.h"
 #include "engine/render/GraphicsDevice.h"
+#include "game/Registration.h"
+#include "support/TempFolder.h"
 #include "tools/Gallery.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     {
         std::string error;
         engine::DeviceDesc probe;
@@ -26,7 +24,7 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
         probe.width = probe.height = 8;
         if (!engine::GraphicsDevice::Create(probe, error)) GTEST_SKIP() << "no off-screen rendering here: " << error;
     }
-    const fs::path dir = fs::temp_directory_path() / ("tr-gallery-" + std::to_string(::getpid()));
+    const tr::test::TempFolder dir("tr-gallery");
     engine::AssetDatabase db(toolstest::AssetsRoot());
     tools::GalleryOptions options;
     options.width = 90;
@@ -34,7 +32,7 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
     options.only = "sections/meadow.json";
     std::vector<std::string> written;
     std::ostringstream log;
-    ASSERT_TRUE(tools::RenderGallery(db, dir.string(), options, written, log)) << log.str();
+    ASSERT_TRUE(tools::RenderGallery(db, dir.path.string(), options, written, log)) << log.str();
     ASSERT_EQ(written.size(), 2u) << "the plan and the player's view";
     for (const std::string& file : written) {
         SCOPED_TRACE(file);
@@ -50,7 +48,6 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
         // Ground, grass, kerbs, sockets, racers: many colours, far from a cleared frame.
         EXPECT_GT(colours.size(), 20u);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,17 +3,16 @@
 // change per case.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "ToolsTestSupport.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Json.h"
+#include "game/Registration.h"
+#include "support/TempFolder.h"
 #include "tools/Validate.h"
 
 namespace {
@@ -28,7 +27,7 @@ std::string Describe(const std::vector<engine::AssetProblem>& problems) {
 }
 
 TEST(Validate, ThePackIsClean) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     engine::AssetDatabase db(toolstest::AssetsRoot());
     const auto problems = tools::ValidatePack(db);
     // Warnings count too: an unknown member is a designer's typo.
@@ -42,14 +41,7 @@ TEST(Validate, ThePackIsClean) {
 /// A copy of the pack in a temporary folder, removed afterwards.
 class PackCopy {
 public:
-    PackCopy() {
-        static std::atomic<int> counter{0};
-        root = fs::temp_directory_path() / ("tr-validate-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::copy(toolstest::AssetsRoot(), root, fs::copy_options::recursive);
-    }
-    ~PackCopy() { fs::remove_all(root); }
-    PackCopy(const PackCopy&) = delete;
-    PackCopy& operator=(const PackCopy&) = delete;
+    PackCopy() { fs::copy(toolstest::AssetsRoot(), root, fs::copy_options::recursive); }
 
     /// Applies `edit` to the JSON of `file` at the pointer `at` (the value there is replaced).
     void Set(const std::string& file, const std::string& at, const Json& value) {
@@ -62,14 +54,12 @@ public:
         edit(doc);
         Write(file, doc);
     }
-    fs::path root;
+    tr::test::TempFolder folder{"tr-validate"};
+    const fs::path& root = folder.path;
 
 private:
-    Json Read(const std::string& file) {
-        std::ifstream in(root / file);
-        return Json::parse(in);
-    }
-    void Write(const std::string& file, const Json& doc) { std::ofstream(root / file) << doc.dump(1); }
+    Json Read(const std::string& file) { return Json::parse(folder.Read(file)); }
+    void Write(const std::string& file, const Json& doc) { folder.Write(file, doc.dump(1)); }
 };
 
 struct BrokenCase {
@@ -81,7 +71,7 @@ struct BrokenCase {
 };
 
 TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     const BrokenCase cases[] = {
         {"socket colour not defined",
          [](PackCopy& p) { p.Set("props/socket.json", "/root/children/0/components/1/color", "red"); },

@@ -12,6 +12,7 @@
 #include "AudioTestKit.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioClip.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ class ClipAssets : public ::testing::Test {
 protected:
     void SetUp() override { engine::AssetDatabase::SetMain(&db); }
     void TearDown() override { engine::AssetDatabase::SetMain(nullptr); }
-    audiotest::TempFolder folder;
+    tr::test::TempFolder folder{"tr-audio"};
     engine::AssetDatabase db{folder.path};
 };
 

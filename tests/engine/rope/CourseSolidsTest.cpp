@@ -191,8 +191,7 @@ TEST_F(RopeCourseSolids, EverySolidNearARopeIsTested) {
         }
         auto* a = w.Anchor({-4.f, 1.f, 0.f});
         auto* b = w.Anchor({4.f, 1.f, 0.f});
-        lumo::Rope* rope = w.Line({-4.f, 1.f, 0.f}, {4.f, 1.f, 0.f}, RADIUS);
-        RopeWorld::PinEnds(*rope, a, b);
+        lumo::Rope* rope = w.Tether(a, b);
         w.Run(0.5f);
         EXPECT_EQ(w.solver->CandidateCount(*rope), static_cast<size_t>(c.balls));
         float closest = INFINITY;

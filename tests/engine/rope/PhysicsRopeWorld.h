@@ -63,8 +63,7 @@ struct PhysicsRopeWorld : RopeWorld {
 
     /// A cable from the racer to the socket with rest length `length`.
     lumo::Rope* Cable(const Racer& racer, lumo::ColliderWrapper* socket, float length) {
-        lumo::Rope* rope = Line(racer.body->Position(), socket->GetTransform().Position());
-        PinEnds(*rope, racer.collider, socket);
+        lumo::Rope* rope = Tether(racer.collider, socket);
         rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(length);
         return rope;
     }

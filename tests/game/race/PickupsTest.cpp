@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Toolkit/Audio/AudioTypes.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderTypes.h"
-#include "game/Registration.h"
 #include "game/race/PickupLength.h"
 #include "game/race/PickupsUpdater.h"
 
@@ -28,9 +25,6 @@ namespace {
 class Group {
 public:
     explicit Group(int count) {
-        RegisterRenderTypes();
-        ORV::UvelToolkit::RegisterAudioEffectTypes();
-        RegisterGameTypes();
         def = Definition({"green", "red", "blue"});
         game = scene.CreateObject("Game");
         provider = game->AddComponent<CoreDefProvider>();
