@@ -96,7 +96,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
         a->reserve(cap);
     work.f.reserve(cap);
     work.n = 0;
-    work.candidates.reserve(64);  // grows past this only while a crowded course is first met
+    work.candidates.reserve(std::max<size_t>(64, s->solids.capacity()));  // as many as the solver has room for
     work.pins.reserve(8);
     work.oldPins.reserve(8);
     work.warnedNoSpare = false;

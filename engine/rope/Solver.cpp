@@ -31,7 +31,7 @@ Solver::Solver(const Solver& other)
       iterations(other.iterations), damping(other.damping), maxParticles(other.maxParticles),
       groundContact(other.groundContact), groundHeight(other.groundHeight), maxParticleSpeed(other.maxParticleSpeed),
       maxBodySpeedGain(other.maxBodySpeedGain), collidePhysicsSolids(other.collidePhysicsSolids),
-      solidLayers(other.solidLayers) {}
+      solidLayers(other.solidLayers), solidLayersOf(other.solidLayersOf) {}
 
 Solver::~Solver() {
     if (registeredScene) registeredScene->RemoveSystem(this);
@@ -158,11 +158,17 @@ void Solver::CollectSolids() {
 }
 
 std::uint32_t Solver::SolidLayerMask() {
-    if (solidLayers.empty()) return engine::Layers::ALL;
-    // Resolved again only when the list changes: an unknown name warns once, not every step.
-    if (solidLayers != maskLayers) {
+    if (solidLayers.empty() && solidLayersOf.empty()) return engine::Layers::ALL;
+    // Resolved again only when the fields change: an unknown name warns once, not every step.
+    if (solidLayers != maskLayers || solidLayersOf != maskLayersOf) {
         maskLayers = solidLayers;
+        maskLayersOf = solidLayersOf;
         solidMask = engine::Layers::GetMask(std::span<const std::string>(solidLayers));
+        if (!solidLayersOf.empty()) {
+            const int layer = engine::Layers::NameToLayer(solidLayersOf);
+            if (layer >= 0) solidMask |= engine::Layers::CollisionMask(layer);
+            else engine::Log::Warning("Rope solver {}: no layer is named \"{}\" (solidLayersOf)", Name(), solidLayersOf);
+        }
     }
     return solidMask;
 }
@@ -189,11 +195,22 @@ int Solver::PhysicsSolid(engine::Collider& c) {
     return static_cast<int>(solids.size() - 1);
 }
 
+void Solver::ReservePhysicsSolids(size_t colliders) {
+    // Sized by the world, not by what the ropes have met so far: the buffers grow when colliders
+    // are added (a section being built), never in the middle of play when a cable first swings
+    // into reach of one. One query slot more than there are colliders: a query never fills it.
+    while (physicsShapes.size() < colliders) physicsShapes.push_back(std::make_unique<PhysicsColliderShape>(nullptr));
+    if (queryScratch.size() <= colliders) queryScratch.resize(colliders + 1);
+    physicsSolidColliders.reserve(colliders);
+    solids.reserve(firstPhysicsSolid + colliders);
+    for (Rope* rope : ropes) rope->work.candidates.reserve(solids.capacity());
+}
+
 void Solver::CollectPhysicsSolids(const engine::PhysicsWorld& world, const Aabb& box, std::vector<int>& candidates) {
     const engine::Aabb query{box.min, box.max};
     const std::uint32_t mask = SolidLayerMask();
     int found = world.QueryBox(query, queryScratch, mask, false);
-    // A full buffer may have left colliders out: grow it and ask again (warm-up only).
+    // A full buffer may have left colliders out (a world grown since the reserve): grow it and ask again.
     while (static_cast<size_t>(found) == queryScratch.size()) {
         queryScratch.resize(queryScratch.size() * 2);
         found = world.QueryBox(query, queryScratch, mask, false);
@@ -223,6 +240,7 @@ void Solver::Step(float dt) {
     for (Solid& s : solids) s.body = BodySlot(s.wrapper->Body(), dt);
     const engine::PhysicsWorld* physics =
         collidePhysicsSolids ? engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()) : nullptr;
+    if (physics) ReservePhysicsSolids(physics->ColliderCount());
 
     // 1. Gather every active rope's particles into its working arrays, in split order.
     for (Rope* rope : ropes) {

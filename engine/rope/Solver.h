@@ -18,9 +18,10 @@
 // up over the following steps.
 //
 // Solids. Particles collide with the solids of the collider wrappers in the scene and, with
-// collidePhysicsSolids on, with the solid colliders of the scene's physics world on
-// `solidLayers`, so that walls, kerbs and closed doors stop cables with nothing added to them (a
-// door switches its collider off while open, which lets cables through). Left out of the
+// collidePhysicsSolids on, with the solid colliders of the scene's physics world on the chosen
+// layers (say, those racers meet), so that walls, kerbs and closed doors stop cables with nothing
+// added to them (a door switches its collider off while open, which lets cables through), and a
+// collider only the navigation sees does not. Left out of the
 // physics solids are triggers, floor colliders (the ground plane stands for them), colliders
 // whose object carries a collider wrapper (the wrapper speaks for its object: its own shape, its
 // filter, or no solid at all) and colliders on a body the physics moves, such as a racer (a body
@@ -79,9 +80,12 @@ public:
     float maxParticleSpeed = 30.f;      // world units per second; 0 or less: unbounded
     float maxBodySpeedGain = 10.f;      // world units per second over a body's own; 0 or less: unbounded
     bool collidePhysicsSolids = true;   // the physics world's solid colliders stop particles
-    /// Layers whose physics colliders are solids (names of the layer table); empty: every layer.
-    /// Read at each step: a change takes effect at the next one.
+    /// Layers whose physics colliders are solids (names of the layer table), joined by every
+    /// layer that `solidLayersOf` meets in the layer table ("Racer": cables are stopped by what
+    /// stops racers). Both empty: every layer. Read at each step: a change takes effect at the
+    /// next one.
     std::vector<std::string> solidLayers;
+    std::string solidLayersOf;
 
     Solver();
     /// Copies the settings only; the copy holds no particles and no ropes.
@@ -126,6 +130,7 @@ public:
         v("maxBodySpeedGain", maxBodySpeedGain);
         v("collidePhysicsSolids", collidePhysicsSolids);
         v("solidLayers", solidLayers);
+        v("solidLayersOf", solidLayersOf);
     }
 
 protected:
@@ -172,6 +177,8 @@ private:
     /// is no solid for ropes.
     int PhysicsSolid(engine::Collider& c);
     std::uint32_t SolidLayerMask();
+    /// Room for `colliders` physics solids in every buffer the step fills.
+    void ReservePhysicsSolids(size_t colliders);
     /// Holds every body to its own speed at the step's start plus maxBodySpeedGain.
     void BoundBodies(float h);
     void Substep(Rope& rope, float h, float alpha);
@@ -202,7 +209,8 @@ private:
     std::vector<engine::Collider*> physicsSolidColliders;
     std::vector<engine::Collider*> queryScratch;
     size_t firstPhysicsSolid = 0;
-    std::vector<std::string> maskLayers;  // the solidLayers the mask below was made from
+    std::vector<std::string> maskLayers;  // the solidLayers and solidLayersOf the mask below was made from
+    std::string maskLayersOf;
     std::uint32_t solidMask = 0xFFFFFFFFu;
     engine::Scene* registeredScene = nullptr;
 };

@@ -1,7 +1,8 @@
 // Ropes against the solids of a course: a cable dragged across a post catches on it whether the
 // post is a bare physics collider, a wrapper's shape or a closed door, and slips through a
-// trigger, an open door, a racer's body or a layer the solver does not list; a door opened under
-// a caught cable lets it go; every solid near a rope is tested, however many there are.
+// trigger, an open door, a racer's body or a layer the solver does not take (by name, or as the
+// layers racers meet); a door opened under a caught cable lets it go; every solid near a rope is
+// tested, however many there are.
 #include <memory>
 #include <string>
 
@@ -16,7 +17,11 @@ constexpr float RADIUS = 0.05f;  // the rope's particles
 const Vector3 POST_CENTRE{0.f, 0.5f, 0.f};
 const Vector3 POST_SIZE{0.5f, 1.f, 2.f};
 
-enum class PostKind { COLLIDER, WRAPPER, TRIGGER, OPEN_DOOR, KINEMATIC_BODY, DYNAMIC_BODY, UNLISTED_LAYER, LISTED_LAYER };
+enum class PostKind {
+    COLLIDER, WRAPPER, TRIGGER, OPEN_DOOR, KINEMATIC_BODY, DYNAMIC_BODY,
+    UNLISTED_LAYER, LISTED_LAYER,  // solidLayers names the layers
+    MET_LAYER, UNMET_LAYER,        // solidLayersOf "Racer": the layers racers meet
+};
 
 // A rope lying on the ground in a U open towards +x, its ends dragged in +x past both sides of
 // a post that stands in its middle: a solid post holds the middle back and nothing ever enters
@@ -43,6 +48,10 @@ struct Sweep : PhysicsRopeWorld {
         if (kind == PostKind::UNLISTED_LAYER || kind == PostKind::LISTED_LAYER) {
             post->SetLayer(engine::Layers::NameToLayer("Wall"));
             solver->solidLayers = {kind == PostKind::LISTED_LAYER ? "Wall" : "Door"};
+        }
+        if (kind == PostKind::MET_LAYER || kind == PostKind::UNMET_LAYER) {
+            post->SetLayer(engine::Layers::NameToLayer(kind == PostKind::MET_LAYER ? "Wall" : "Nav"));
+            solver->solidLayersOf = "Racer";
         }
         if (kind == PostKind::WRAPPER) {
             auto* w = post->AddComponent<lumo::ColliderWrapper>();
@@ -103,7 +112,10 @@ struct Sweep : PhysicsRopeWorld {
 class RopeCourseSolids : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(engine::Layers::LoadFromText(R"({"layers": ["Default", "Wall", "Door", "Racer"]})", "layers.json"));
+        // Racers meet walls and doors; "Nav" colliders shape the navigation only.
+        ASSERT_TRUE(engine::Layers::LoadFromText(
+            R"({"layers": ["Default", "Wall", "Door", "Racer", "Nav"], "collisions": {"Racer": ["Wall", "Door", "Racer"]}})",
+            "layers.json"));
     }
     void TearDown() override { engine::Layers::ResetToDefaults(); }
 };
@@ -119,10 +131,12 @@ TEST_F(RopeCourseSolids, ADraggedCableCatchesOnSolidsAndSlipsThroughTheRest) {
         {"a wrapper's own box", PostKind::WRAPPER, true},
         {"a solid on a body moved by code (kinematic)", PostKind::KINEMATIC_BODY, true},
         {"a collider on a listed layer", PostKind::LISTED_LAYER, true},
+        {"a collider on a layer racers meet", PostKind::MET_LAYER, true},
         {"a trigger volume", PostKind::TRIGGER, false},
         {"an open door (its collider off)", PostKind::OPEN_DOOR, false},
         {"a body the physics moves, like a racer", PostKind::DYNAMIC_BODY, false},
         {"a collider on a layer the solver does not list", PostKind::UNLISTED_LAYER, false},
+        {"a collider on a layer racers do not meet", PostKind::UNMET_LAYER, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
