@@ -165,6 +165,16 @@ Racer MakeRacer(Scene& scene, const Vector3& at) {
     return {wrapper, walker};
 }
 
+Mesh Primitive(PrimitiveShape shape) {
+    Mesh mesh;
+    MeshPrimitive part;
+    part.shape = shape;
+    mesh.primitives = {part};
+    std::string error;
+    mesh.Build(error);
+    return mesh;
+}
+
 void Wall(Scene& scene, const Vector3& at, const Vector3& size) {
     SceneObject* o = scene.CreateObject("Wall");
     o->GetTransform().SetPosition(at);
@@ -304,14 +314,7 @@ int main(int argc, char** argv) {
         cable.color = Color(0.22f, 0.78f, 0.42f, 1.f);
         solid.color = Color(0.95f, 0.55f, 0.24f, 1.f);
         open.color = Color(0.98f, 0.9f, 0.8f, 1.f);
-        Mesh plane, box;
-        MeshPrimitive p;
-        p.shape = PrimitiveShape::PLANE;
-        plane.primitives = {p};
-        plane.Build(error);
-        p.shape = PrimitiveShape::BOX;
-        box.primitives = {p};
-        box.Build(error);
+        Mesh plane = Primitive(PrimitiveShape::PLANE), box = Primitive(PrimitiveShape::BOX);
         SceneObject* floor = scene.CreateObject("Floor");
         floor->GetTransform().SetLocalScale({40.f, 1.f, 40.f});
         auto* fr = floor->AddComponent<MeshRenderer>();

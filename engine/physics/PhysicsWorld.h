@@ -34,6 +34,7 @@
 #include "engine/physics/RigidBody.h"
 
 class b2World;
+struct b2AABB;
 
 namespace engine {
 
@@ -142,6 +143,12 @@ private:
     void OnContactBegin(Collider* a, Collider* b);
     void OnContactEnd(Collider* a, Collider* b);
     bool ShouldCollide(const Collider* a, const Collider* b) const;
+    /// The colliders of the query tree whose x-z footprint overlaps `footprint`, on the layers of
+    /// `layerMask` (triggers when asked), that `accept` takes (it sees their live state); at most
+    /// buffer.size() of them, and how many.
+    template <class Accept>
+    int QueryTree(const b2AABB& footprint, std::span<Collider*> buffer, std::uint32_t layerMask, bool includeTriggers,
+                  const Accept& accept) const;
 
     Scene& scene;
     PhysicsSettings settings;
