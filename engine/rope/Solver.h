@@ -21,12 +21,12 @@
 // collidePhysicsSolids on, with the solid colliders of the scene's physics world on the chosen
 // layers (say, those racers meet), so that walls, kerbs and closed doors stop cables with nothing
 // added to them (a door switches its collider off while open, which lets cables through), and a
-// collider only the navigation sees does not. Left out of the
-// physics solids are triggers, floor colliders (the ground plane stands for them), colliders
-// whose object carries a collider wrapper (the wrapper speaks for its object: its own shape, its
-// filter, or no solid at all) and colliders on a body the physics moves, such as a racer (a body
-// that should push cables and be pulled by them carries the rope's wrappers). Every solid whose
-// bounds reach a rope's is tested against its particles; there is no cap.
+// collider only the navigation sees does not. Left out of the physics solids are triggers,
+// floor colliders (the ground plane stands for them), colliders whose object carries a collider
+// wrapper (the wrapper speaks for its object: its own shape, its filter, or no solid at all) and
+// colliders on a body the physics moves, such as a racer (a body that should push cables and be
+// pulled by them carries the rope's wrappers). Every solid whose bounds reach a rope's is tested
+// against its particles; there is no cap.
 //
 // A particle pinned rigidly to a fixed target (no body, or one the rope cannot move) is placed
 // on it and then moved by nothing else: it has infinite mass in the distance constraints and the
