@@ -39,16 +39,8 @@ protected:
         icon = engine::ui::RectTransform::Of(*MakeRect("Icon", hudObject, ui_test::Centred({400, 800}, {80, 80})));
         flying = MakeRect("Flying", hudObject, ui_test::Stretched());
 
-        coinTemplate = std::make_unique<engine::SceneObject>("Coin");
-        coinTemplate->AddComponent<engine::ui::RectTransform>()->sizeDelta = engine::Vector2(60.f);
-        coinTemplate->AddComponent<PooledObject>();
-        coinTemplate->AddComponent<engine::ui::Image>();
-        auto* move = coinTemplate->AddComponent<UIMoveToTarget>();
-        move->animDuration = 0.5f;
-        move->autoStart = false;
-        move->destroyOnEnd = true;
-        move->xCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
-        move->yCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
+        coinTemplate = MakeCoinTemplate();
+        auto* move = coinTemplate->Find<UIMoveToTarget>();
 
         coins = hudObject->AddComponent<UICoins>();
         coins->coinsCounter = counter;

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "../../engine/ui/UiTestKit.h"
+#include "Toolkit/Pooling/PooledObject.h"
 #include "Toolkit/Pooling/PoolsManager.h"
+#include "Toolkit/UI/UIMoveToTarget.h"
 #include "engine/platform/Storage.h"
 #include "game/core/AppController.h"
 #include "game/core/CoreController.h"
@@ -53,6 +55,20 @@ protected:
     }
     void Frames(int n, float dt = 0.25f) {
         for (int i = 0; i < n; ++i) scene->Frame(dt);
+    }
+    /// A pooled coin: a disc that flies in 0.5 s along straight curves and goes back to its pool.
+    static std::unique_ptr<engine::SceneObject> MakeCoinTemplate() {
+        auto coin = std::make_unique<engine::SceneObject>("Coin");
+        coin->AddComponent<engine::ui::RectTransform>()->sizeDelta = engine::Vector2(60.f);
+        coin->AddComponent<ORV::UvelToolkit::Pooling::PooledObject>();
+        coin->AddComponent<engine::ui::Image>()->shape = engine::ui::ImageShape::CIRCLE;
+        auto* move = coin->AddComponent<ORV::UvelToolkit::UI::UIMoveToTarget>();
+        move->animDuration = 0.5f;
+        move->autoStart = false;
+        move->destroyOnEnd = true;
+        move->xCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
+        move->yCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
+        return coin;
     }
     void SetSavedCoins(std::int64_t coins) {
         saved->SavedData().inventory.SetCount(SavedDataTUType::CURRENCY, coins);

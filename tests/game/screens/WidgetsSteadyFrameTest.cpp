@@ -93,16 +93,8 @@ TEST_F(Widgets, EveryWidgetAtWorkAllocatesNothingOnceWarm) {
     UIIncrementableCounter* total = MakeCounter("Total", hudObject, "{0}");
     auto* icon = engine::ui::RectTransform::Of(*MakeRect("Icon", hudObject, ui_test::Centred({400, 800}, {80, 80})));
     engine::SceneObject* flying = MakeRect("Flying", hudObject, ui_test::Stretched());
-    auto coinTemplate = std::make_unique<engine::SceneObject>("Coin");
-    coinTemplate->AddComponent<engine::ui::RectTransform>()->sizeDelta = engine::Vector2(60.f);
-    coinTemplate->AddComponent<ORV::UvelToolkit::Pooling::PooledObject>();
-    coinTemplate->AddComponent<engine::ui::Image>()->shape = engine::ui::ImageShape::CIRCLE;
-    auto* move = coinTemplate->AddComponent<UIMoveToTarget>();
-    move->animDuration = 0.5f;
-    move->autoStart = false;
-    move->destroyOnEnd = true;
-    move->xCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
-    move->yCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
+    auto coinTemplate = MakeCoinTemplate();
+    auto* move = coinTemplate->Find<UIMoveToTarget>();
     auto* coins = hudObject->AddComponent<UICoins>();
     coins->coinsCounter = total;
     coins->poppingCurrencyPrefab = move;
