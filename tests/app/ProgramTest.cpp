@@ -210,7 +210,8 @@ TEST_F(ProgramTest, AutoplayedLevelsReachTheSdksAsOneStartAndOneEndPerLevelInOrd
     auto call = [](const char* sdk, const char* event, engine::Json fields) {
         return engine::Json{{"sdk", sdk}, {"event", event}, {"fields", std::move(fields)}};
     };
-    // The bridge's creation, then each level: its start, and its end unless it was given up.
+    // The bridge's creation, then each level: its start and its end (a level given up at the
+    // timeout would have no end; this seed's levels both end).
     std::vector<engine::Json> expected = {call("social", "Initialize", engine::Json::object()),
                                           call("analytics", "ConfigureBuild", {{"platform", "all"}, {"build", "0.1"}})};
     for (const engine::Json& level : levels) {
@@ -218,7 +219,6 @@ TEST_F(ProgramTest, AutoplayedLevelsReachTheSdksAsOneStartAndOneEndPerLevelInOrd
         const std::string result = level["result"];
         expected.push_back(call("publisher", "GameStarted", {{"levelNumber", label}}));
         expected.push_back(call("analytics", "ProgressionEvent", {{"status", "Start"}, {"progression01", "game"}}));
-        if (result == "timeout") continue;
         ASSERT_TRUE(result == "won" || result == "lost") << level.dump();
         const std::int64_t score = level["score"];
         expected.push_back(call("publisher", "GameFinished",
