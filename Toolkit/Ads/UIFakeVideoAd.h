@@ -7,7 +7,6 @@
 //
 // The panel's buttons are wired to Finish and Skip when the panel is first shown (its creation
 // hook runs at its first activation when it starts inactive, as it does in the scene).
-#include <string>
 
 #include "Toolkit/Ads/AdTypes.h"
 #include "engine/core/Component.h"
