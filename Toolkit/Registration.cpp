@@ -1,5 +1,12 @@
 #include "Toolkit/Registration.h"
 
+#include "Toolkit/ABTests/ABFeaturesController.h"
+#include "Toolkit/ABTests/ABTestsDefs.h"
+#include "Toolkit/ABTests/ToolkitABCohortProvider.h"
+#include "Toolkit/Ads/AdsController.h"
+#include "Toolkit/Ads/FakeAdsProvider.h"
+#include "Toolkit/Ads/UIFakeVideoAd.h"
+#include "Toolkit/Ads/UvelMonetV3AdsProvider.h"
 #include "Toolkit/Audio/AudioTypes.h"
 #include "Toolkit/Pooling/DelayedDestroy.h"
 #include "Toolkit/Pooling/GenericPrefabSpawner.h"
@@ -66,6 +73,16 @@ void RegisterToolkitTypes() {
     registry.Register<RatingManager>("RatingManager");
     registry.Register<ScreenAutorotation>("ScreenAutorotation");
     registry.Register<SortingLayer>("SortingLayer");
+    // A/B tests
+    registry.RegisterAsset<ABTests::ABCohortsDef>("ABCohortsDef");
+    registry.RegisterAsset<ABTests::ABFeaturesDef>("ABFeaturesDef");
+    registry.Register<ABTests::ToolkitABCohortProvider>("ToolkitABCohortProvider");
+    registry.Register<ABTests::ABFeaturesController>("ABFeaturesController");
+    // Ads
+    registry.Register<Ads::AdsController>("AdsController");
+    registry.Register<Ads::FakeAdsProvider>("FakeAdsProvider");
+    registry.Register<Ads::UvelMonetV3AdsProvider>("UvelMonetV3AdsProvider");
+    registry.Register<Ads::UIFakeVideoAd>("UIFakeVideoAd");
 }
 
 }  // namespace ORV::UvelToolkit

@@ -1,5 +1,6 @@
 #include "game/Registration.h"
 
+#include "ORV/Registration.h"
 #include "Rope/RopeTypes.h"
 #include "Toolkit/Registration.h"
 #include "engine/assets/Registration.h"
@@ -10,6 +11,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/rope/LumoTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/core/AnalyticsController.h"
 #include "game/core/AppController.h"
 #include "game/core/AppSettings.h"
 #include "game/core/CoreBehaviour.h"
@@ -77,6 +79,7 @@ void RegisterGameTypes() {
     r.Register<AppController>("AppController");
     r.Register<CoreController>("CoreController");
     r.Register<ScoreController>("ScoreController");
+    r.Register<AnalyticsController>("AnalyticsController");
     // Level generation: sections, position generators and scatter spawners.
     r.Register<Section>("Section");
     r.Register<SectionBuilder>("SectionBuilder");
@@ -144,6 +147,7 @@ void RegisterContentTypes() {
         lumo::RegisterLumoTypes();
         Rope::RegisterRopeTypes();
         ORV::UvelToolkit::RegisterToolkitTypes();
+        ORV::RegisterOrvTypes();
         RegisterGameTypes();
         return true;
     }();
