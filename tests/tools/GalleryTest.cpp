@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -51,6 +52,28 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
         EXPECT_GT(colours.size(), 20u);
     }
     fs::remove_all(dir);
+}
+
+// A broken pack: the gallery names the file at fault and why, not only that something failed.
+TEST(Gallery, ABrokenPackNamesTheFileAndTheReason) {
+    toolstest::RegisterAll();
+    const fs::path copy = fs::temp_directory_path() / ("tr-gallery-broken-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(toolstest::AssetsRoot(), copy, fs::copy_options::recursive);
+    {
+        std::ifstream in(copy / "props/pickup.json");
+        engine::Json doc = engine::Json::parse(in);
+        doc["root"]["components"][1]["lengthToAdd"] = "long";
+        std::ofstream(copy / "props/pickup.json") << doc.dump();
+    }
+    engine::AssetDatabase db(copy);
+    std::ostringstream out;
+    EXPECT_EQ(tools::RunGallery(db, (copy / "out").string(), out), 1);
+    EXPECT_NE(out.str().find("gallery: cannot load the game definition defs/core.json: props/pickup.json at "
+                             "/root/components/1/lengthToAdd: expected a number (through defs/progression.json"),
+              std::string::npos)
+        << out.str();
+    fs::remove_all(copy);
 }
 
 }  // namespace
