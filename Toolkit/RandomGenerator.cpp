@@ -25,7 +25,16 @@ ClockSource& Source() {
     static ClockSource source;
     return source;
 }
+
+// Mixed into a fixed seed so that the global generator's stream differs from the chain of seeds
+// the clock source hands out.
+constexpr std::uint64_t GLOBAL_STREAM = 0x6A09E667F3BCC909ull;
 }  // namespace
+
+RandomGenerator& RandomGenerator::Global() {
+    static RandomGenerator global = FromClock();
+    return global;
+}
 
 RandomGenerator::RandomGenerator(std::int32_t seed) {
     // The seed's 32 bits as they stand: negative seeds are distinct seeds, not their absolute value.
@@ -56,11 +65,18 @@ RandomGenerator RandomGenerator::FromClock() {
 }
 
 void RandomGenerator::SeedClockSource(std::uint64_t seed) {
+    // Made before the source is fixed, so its first seeding takes nothing from the fixed chain.
+    RandomGenerator& global = Global();
     Source().fixed = true;
     Source().state = seed;
+    std::uint64_t x = seed ^ GLOBAL_STREAM;
+    global.SeedFrom(SplitMix64(x));
 }
 
-void RandomGenerator::UseClockSource() { Source().fixed = false; }
+void RandomGenerator::UseClockSource() {
+    Source().fixed = false;
+    Global() = FromClock();
+}
 
 std::uint64_t RandomGenerator::Step() {
     const std::uint64_t result = Rotl(s[1] * 5, 7) * 9;

@@ -18,6 +18,12 @@
 // the steady clock with a counter, so two generators made in the same tick still differ; the
 // command line's --seed calls SeedClockSource so that every clock-seeded generator of the run
 // becomes reproducible.
+//
+// Global() is the one process-wide generator for random choices that belong to no level (the
+// respawned pickup colours, the opponents' timings): a level's own generator must never be drawn
+// from outside its warm-up, or replaying a seed would no longer give the same level.
+// SeedClockSource and UseClockSource reseed it too, from a stream of its own, so the --seed of a
+// run fixes its draws without shifting those of the other clock-seeded generators.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,9 +68,13 @@ public:
     /// bytes are not such a state.
     static std::optional<RandomGenerator> LoadState(const std::vector<std::uint8_t>& bytes, std::string* error);
 
-    /// Makes every later clock-seeded generator reproducible from `seed` (the run's --seed).
+    /// The process-wide generator (see the banner); seeded from the clock on first use.
+    static RandomGenerator& Global();
+
+    /// Makes every later clock-seeded generator reproducible from `seed` (the run's --seed),
+    /// and reseeds Global() from `seed`.
     static void SeedClockSource(std::uint64_t seed);
-    /// Back to seeding from the clock.
+    /// Back to seeding from the clock; Global() is reseeded from the clock as well.
     static void UseClockSource();
 
 private:

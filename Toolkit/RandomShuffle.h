@@ -32,7 +32,7 @@ public:
         Iterator() = default;
         explicit Iterator(const List* source)
             : list(source), random(ORV::UvelToolkit::RandomGenerator::FromClock()), done(false) {
-            // Step 1: the index array from the count at this moment.
+            // The index array holds the count at this moment: elements added later are never yielded.
             const std::size_t n = list->size();
             indexes.resize(n);
             for (std::size_t k = 0; k < n; ++k) indexes[k] = k;
@@ -41,7 +41,8 @@ public:
 
         reference operator*() const { return (*list)[indexes[position]]; }
         Iterator& operator++() {
-            // Step 4: the yielded slot takes the element not yet yielded at i.
+            // The slot just yielded takes the index not yet yielded at i, so the slots from i on
+            // hold exactly the indexes still to come.
             indexes[position] = indexes[i];
             ++i;
             Advance();
@@ -51,8 +52,9 @@ public:
         bool operator==(std::default_sentinel_t) const { return done; }
 
     private:
-        // Steps 2 and 3. A list that grew since the start cannot yield its new elements (they
-        // have no index); one that shrank ends as soon as an index falls outside it.
+        // Draws the next slot among those not yet yielded. A list that grew since the start cannot
+        // yield its new elements (they have no index); one that shrank ends as soon as an index
+        // falls outside it.
         void Advance() {
             const std::size_t count = list->size() < indexes.size() ? list->size() : indexes.size();
             if (i >= count) { done = true; return; }

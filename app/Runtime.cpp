@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AndroidDevice.h"
@@ -65,23 +64,22 @@ bool Runtime::Start(const std::string& mainScene) {
         return false;
     }
     windowed = desc.kind == engine::BackendKind::WINDOW;
+    // Systems register themselves with the scene they are made for.
     renderer = std::make_unique<engine::Renderer>(*scene, *device);
-    scene->AddSystem(renderer.get());
     uiRenderer = std::make_unique<engine::ui::UiRenderer>(*scene, renderer.get());
 
     if (windowed) {
         sdlInput = std::make_unique<engine::SdlInputSource>();
         sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
-        inputSystem = std::make_unique<engine::InputSystem>(*sdlInput);
+        inputSystem = std::make_unique<engine::InputSystem>(*scene, *sdlInput);
     } else {
         injectedInput = std::make_unique<engine::InjectedInputSource>();
-        inputSystem = std::make_unique<engine::InputSystem>(*injectedInput);
+        inputSystem = std::make_unique<engine::InputSystem>(*scene, *injectedInput);
     }
-    scene->AddSystem(inputSystem.get());
 
-    const auto root = engine::AssetDatabase::Main().Root();
-    engine::Layers::Load((root / "layers.json").string());
-    engine::NavSettings::LoadProject((root / "nav.json").string());
+    engine::AssetDatabase& assets = engine::AssetDatabase::Main();
+    assets.LoadLayers();  // before the first collider
+    engine::NavSettings::LoadProject((assets.Root() / "nav.json").string());
     physics = std::make_unique<engine::PhysicsWorld>(*scene);
     Rope::UsePhysicsOverlap();  // Verlet ropes find their boxes through the physics world
 

@@ -15,8 +15,8 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/Storage.h"
+#include "game/Registration.h"
 #include "tools/Gallery.h"
-#include "tools/Registration.h"
 #include "tools/Validate.h"
 
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     if (options.seed) ORV::UvelToolkit::RandomGenerator::SeedClockSource(*options.seed);
     ORV::UvelToolkit::PauseController::RunningInEditor() = options.dev;
-    tools::RegisterContentTypes();
+    RegisterContentTypes();
     engine::AssetDatabase database(options.assetsDir.empty() ? engine::AssetDatabase::DefaultRoot()
                                                              : std::filesystem::path(options.assetsDir));
     engine::AssetDatabase::SetMain(&database);

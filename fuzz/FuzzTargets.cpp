@@ -23,7 +23,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Storage.h"
 #include "game/core/SavedData.h"
-#include "tools/Registration.h"
+#include "game/Registration.h"
 
 namespace fuzz {
 namespace {
@@ -195,7 +195,7 @@ const Target* FindTarget(std::string_view name) {
 
 void Prepare() {
     engine::Log::SetLevel("off");  // nothing the loaders log matters here, and printing slows every run
-    tools::RegisterContentTypes();
+    RegisterContentTypes();
     engine::Storage::SetDataFolder(Scratch().string());
 }
 

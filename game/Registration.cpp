@@ -1,8 +1,21 @@
 #include "game/Registration.h"
 
+#include "Rope/RopeTypes.h"
+#include "Toolkit/Registration.h"
+#include "engine/assets/Registration.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/rope/LumoTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "game/core/AppController.h"
 #include "game/core/AppSettings.h"
+#include "game/core/CoreBehaviour.h"
+#include "game/core/CoreController.h"
 #include "game/core/CoreDef.h"
+#include "game/core/ScoreController.h"
 #include "game/core/SavedData.h"
 #include "game/levels/CachedPositionsDef.h"
 #include "game/levels/PositionsDisplay.h"
@@ -19,17 +32,29 @@
 #include "game/levels/SectionBuilder.h"
 #include "game/levels/SpawnAtPosition.h"
 #include "game/levels/Transition.h"
+#include "game/race/CamController.h"
+#include "game/race/CameraBorder.h"
+#include "game/race/Character.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/ColorRopeString.h"
 #include "game/race/Door.h"
 #include "game/race/DoorTrigger.h"
+#include "game/race/DragInput.h"
 #include "game/race/EndRope.h"
+#include "game/race/InputController.h"
+#include "game/race/JoystickController.h"
+#include "game/race/MoveToPosition.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
 #include "game/race/PickupsUpdater.h"
+#include "game/race/Player.h"
+#include "game/race/PlayerOverHead.h"
+#include "game/race/RotationTowards.h"
 #include "game/race/StartMarker.h"
 #include "game/race/TriggerCancel.h"
+#include "game/race/Walker.h"
+#include "game/race/WalkerToPosition.h"
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
 
@@ -41,6 +66,10 @@ void RegisterGameTypes() {
     r.Register<CoreDefProvider>("CoreDefProvider");
     r.Register<SavedDataController>("SavedDataController");
     r.Register<AppSettings>("AppSettings");
+    // Game flow: the application and core controllers and the level's score.
+    r.Register<AppController>("AppController");
+    r.Register<CoreController>("CoreController");
+    r.Register<ScoreController>("ScoreController");
     // Level generation: sections, position generators and scatter spawners.
     r.Register<Section>("Section");
     r.Register<SectionBuilder>("SectionBuilder");
@@ -73,4 +102,35 @@ void RegisterGameTypes() {
     // Cable-length pickups.
     r.Register<PickupLength>("PickupLength");
     r.Register<PickupsUpdater>("PickupsUpdater");
+    // Racers: character, movement, player input and the camera pieces they drive.
+    r.Register<Character>("Character");
+    r.Register<Walker>("Walker");
+    r.Register<WalkerToPosition>("WalkerToPosition");
+    r.Register<MoveToPosition>("MoveToPosition");
+    r.Register<RotationTowards>("RotationTowards");
+    r.Register<InputController>("InputController");
+    r.Register<JoystickController>("JoystickController");
+    r.Register<Player>("Player");
+    r.Register<DragInput>("DragInput");
+    r.Register<PlayerOverHead>("PlayerOverHead");
+    r.Register<CamController>("CamController");
+    r.Register<CameraBorder>("CameraBorder");
+}
+
+void RegisterContentTypes() {
+    static const bool done = [] {
+        engine::RegisterCoreTypes();
+        engine::RegisterAssetTypes();
+        engine::RegisterPhysicsTypes();
+        engine::RegisterNavTypes();
+        engine::RegisterRenderTypes();
+        engine::ui::RegisterUiTypes();
+        engine::RegisterAudioTypes();
+        lumo::RegisterLumoTypes();
+        Rope::RegisterRopeTypes();
+        ORV::UvelToolkit::RegisterToolkitTypes();
+        RegisterGameTypes();
+        return true;
+    }();
+    (void)done;
 }

@@ -2,8 +2,9 @@
 
 #include "Toolkit/RandomGenerator.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Layers.h"
 #include "engine/nav/NavBuildSettings.h"
-#include "engine/physics/Layers.h"
+#include "game/core/CoreBehaviour.h"
 #include "tools/ProblemChain.h"
 
 namespace tools {

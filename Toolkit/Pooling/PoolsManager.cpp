@@ -38,6 +38,23 @@ void FreeObjectQueue::Clear() {
 
 // ---- PoolsManager ---------------------------------------------------------------------------
 
+namespace {
+
+/// A copy made under `parent` at a local placement and born active or not, so its creation hooks
+/// run once, as the object it will be.
+engine::InstantiateParams BornAt(engine::Transform* parent, const engine::Vector3& position,
+                                 const engine::Quaternion& rotation, bool active) {
+    engine::InstantiateParams params;
+    params.parent = parent;
+    params.setLocalPlacement = true;
+    params.localPosition = position;
+    params.localRotation = rotation;
+    params.active = active ? 1 : 0;
+    return params;
+}
+
+}  // namespace
+
 PoolsManager::PoolsManager(const PoolsManager& other)
     : UniqueInstance<PoolsManager>(other), poolsContainer(other.poolsContainer), preloadPrefabs(other.preloadPrefabs) {}
 
@@ -71,13 +88,7 @@ engine::SceneObject* PoolsManager::InstantiateObject(const engine::SceneObject& 
         copy->SetActive(startActive);
         return parent->GetSceneObject().AdoptChild(std::move(copy));
     }
-    engine::InstantiateParams params;
-    params.parent = parent;
-    params.setLocalPlacement = true;
-    params.localPosition = position;
-    params.localRotation = rotation;
-    params.active = startActive ? 1 : 0;
-    return engine::Instantiate(prefab, params, map);
+    return engine::Instantiate(prefab, BornAt(parent, position, rotation, startActive), map);
 }
 
 std::int32_t PoolsManager::GetPrefabPoolId(const PooledObject& prefab) { return prefab.GetSceneObject().Id(); }
@@ -149,13 +160,8 @@ PooledObject* PoolsManager::InstantiateObjectForPool(Pool& pool, PooledObject& p
     // The copy is born in the state it will be used in (the template itself is left as it is),
     // so an inactive copy never runs its creation-time work as an active object.
     engine::CloneMap map;
-    engine::InstantiateParams params;
-    params.parent = parent;
-    params.setLocalPlacement = true;
-    params.localPosition = position;
-    params.localRotation = rotation;
-    params.active = startActive ? 1 : 0;
-    if (!engine::Instantiate(prefab.GetSceneObject(), params, &map)) return nullptr;
+    if (!engine::Instantiate(prefab.GetSceneObject(), BornAt(parent, position, rotation, startActive), &map))
+        return nullptr;
     PooledObject* copy = map.Find(&prefab);
     if (!copy) return nullptr;
     copy->AddToPool(pool.id);

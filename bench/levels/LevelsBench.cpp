@@ -10,9 +10,9 @@
 #include "Toolkit/RandomGenerator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "game/Registration.h"
 #include "game/levels/LevelGenerator.h"
 #include "tools/CourseStage.h"
-#include "tools/Registration.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Pack {
 
 Pack& ThePack() {
     static Pack* pack = [] {
-        tools::RegisterContentTypes();
+        RegisterContentTypes();
         return new Pack();
     }();
     return *pack;

@@ -1,15 +1,12 @@
 // A 540x960 frame on the off-screen back end (llvmpipe with two threads where there is no GPU):
 // 100 objects, 4 cables re-extruded every frame, 200 particles, a sun with its shadow map.
 // Reports the frame time with and without reading the picture back, the draw calls, and the
-// heap allocations per frame counted by a global operator new hook (0 is the goal once warm).
+// heap allocations per frame (support/AllocationCounter; 0 is the goal once warm).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -22,28 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocation functions (malloc-backed on both sides, which
-// GCC cannot see when it inlines them into callers).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace engine;
 
@@ -167,14 +143,14 @@ void RunFrames(benchmark::State& state, bool readBack) {
     std::vector<std::uint8_t> pixels;
     int w = 0, h = 0;
     b.renderer->ReadPixels(pixels, w, h);  // size the buffer once
-    long before = allocations.load();
+    tr::AllocationCounter allocations;
     const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         b.Step();
         if (readBack) b.renderer->ReadPixels(pixels, w, h);
         else glFinish();
     }
-    long allocated = allocations.load() - before;
+    const long allocated = static_cast<long>(allocations.Count());
     const double cpu = ProcessCpuMs() - cpuBefore;
     state.counters["draw_calls"] = b.renderer->Stats().drawCalls;
     state.counters["culled"] = b.renderer->Stats().culled;

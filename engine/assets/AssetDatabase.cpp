@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/assets/TemplateReader.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
@@ -70,15 +71,9 @@ struct AssetDatabase::Entry {
 
 AssetDatabase::AssetDatabase(std::filesystem::path r) : root(std::move(r)) {
     AddPlainDataFile(LAYERS_FILE, [](const CheckedFile& f, std::vector<AssetProblem>& out) {
-        const Json& doc = *f.document;
-        auto it = doc.is_object() ? doc.find("layers") : doc.end();
-        if (it == doc.end() || !it->is_array()) {
-            out.push_back(MakeError(f.path, "", "expected {\"layers\": [\"Default\", ...]}"));
-            return;
-        }
-        for (size_t i = 0; i < it->size(); ++i)
-            if (!(*it)[i].is_string())
-                out.push_back(MakeError(f.path, "/layers/" + std::to_string(i), "expected a layer name"));
+        std::vector<JsonError> errors;
+        Layers::Check(*f.document, f.path, errors);
+        for (JsonError& e : errors) out.push_back({ProblemLevel::ERROR, std::move(e)});
     });
 }
 
@@ -121,7 +116,6 @@ void AssetDatabase::Clear() {
     cache.clear();
     pathByObject.clear();
     layersLoaded = false;
-    layerNames.clear();
 }
 
 // ---- reading files ---------------------------------------------------------------------------
@@ -463,29 +457,15 @@ LoadResult<Scene> AssetDatabase::TryLoadScene(std::string_view path, Scene& scen
 // ---- layers, naming --------------------------------------------------------------------------
 
 void AssetDatabase::LoadLayers() {
+    if (layersLoaded) return;
     layersLoaded = true;
-    layerNames.clear();
     std::error_code ec;
-    if (!std::filesystem::exists(root / LAYERS_FILE, ec)) return;
-    Json doc;
-    std::vector<AssetProblem> problems;
-    if (!ReadDocument(LAYERS_FILE, doc, problems)) {
-        LogProblems(problems);
-        return;
-    }
-    auto it = doc.is_object() ? doc.find("layers") : doc.end();
-    if (it == doc.end() || !it->is_array()) {
-        Log::Error("{}: expected {{\"layers\": [...]}}", LAYERS_FILE);
-        return;
-    }
-    for (const Json& name : *it) layerNames.push_back(name.is_string() ? name.get<std::string>() : std::string());
+    if (std::filesystem::exists(root / LAYERS_FILE, ec)) Layers::Load((root / LAYERS_FILE).string());
 }
 
 int AssetDatabase::LayerIndex(std::string_view name) {
-    if (!layersLoaded) LoadLayers();
-    for (size_t i = 0; i < layerNames.size(); ++i)
-        if (layerNames[i] == name) return static_cast<int>(i);
-    return -1;
+    LoadLayers();
+    return Layers::NameToLayer(name);
 }
 
 std::string AssetDatabase::PathOf(const Object& object) const {

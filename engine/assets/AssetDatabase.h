@@ -113,8 +113,14 @@ public:
     /// to the root, e.g. "layers.json"); `check` may be empty (parse only).
     void AddPlainDataFile(std::string path, AssetCheck check);
 
-    /// Index of a named layer from "layers.json" ({"layers": ["Default", ...]}), or -1.
+    /// Number of a named layer in the engine's layer table (Layers), or -1. The first call loads
+    /// the root's layers.json into that table (LoadLayers).
     int LayerIndex(std::string_view name);
+    /// Makes the root's layers.json the engine's layer table (Layers::Load), once until Clear:
+    /// the names templates give and the pairs the physics lets meet then come from the pack.
+    /// Without the file the table in force stays; a bad file is logged and changes nothing.
+    /// Call it before any collider is made (the game does at start-up).
+    void LoadLayers();
 
     /// The path of a cached definition asset, template root or component of a template root;
     /// empty for anything else.
@@ -155,7 +161,6 @@ private:
     bool ReadDocument(const std::string& key, Json& doc, std::vector<AssetProblem>& problems);
     std::string CycleText(const std::string& key) const;
     void Report(Entry& e);
-    void LoadLayers();
     void ValidateFile(const std::string& key, std::vector<AssetProblem>& out);
 
     std::filesystem::path root;
@@ -165,7 +170,6 @@ private:
     std::unordered_map<std::string, std::vector<AssetCheck>> checks;
     std::unordered_map<std::string, AssetCheck> plainData;
     bool layersLoaded = false;
-    std::vector<std::string> layerNames;
 };
 
 /// Logs every problem (errors at error level, warnings at warning level).

@@ -5,10 +5,11 @@
 // Scene file:      {"$type": "Scene", "objects": [OBJECT | NESTED, ...]}
 //
 // OBJECT = {
-//   "name": "Door",                       required
-//   "id": "door",                         optional; what "#door" names inside this file
+//   "name": "Gate",                       required
+//   "id": "gate",                         optional; what "#gate" names inside this file
 //   "active": true,                       optional (default true)
-//   "layer": "Triggers" | 3,              optional; a name from layers.json or a number 0..31
+//   "layer": "Triggers" | 3,              optional; a layer name (Layers, from layers.json) or a
+//                                         number 0..31
 //   "position": [x, y, z],                optional, local
 //   "rotation": [x, y, z] | [x, y, z, w], optional, local; Euler degrees or a quaternion
 //   "scale": [x, y, z],                   optional, local

@@ -23,6 +23,7 @@ Routine::~Routine() {
 }
 
 void Routine::promise_type::unhandled_exception() {
+    failed = true;
     try {
         std::rethrow_exception(std::current_exception());
     } catch (const std::exception& e) {
@@ -34,6 +35,12 @@ void Routine::promise_type::unhandled_exception() {
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
+    if (p.failed) {
+        // The whole chain ends here; the record's frames go at the next sweep, the child's
+        // with its parent's (the child is a temporary of the parent's frame).
+        if (p.record) p.record->stopped = true;
+        return std::noop_coroutine();
+    }
     if (p.continuation) {
         if (p.record) p.record->leaf = p.continuation;
         return p.continuation;

@@ -7,6 +7,8 @@
 //   StartRoutine(Blink(0.5f));
 //
 // A routine may await another routine (`co_await Child();`), which runs to completion first.
+// A routine whose body throws is logged once and ends, and so does every routine awaiting it:
+// a parent never goes on as if a failed child had done its work.
 // Routines stop with StopAllRoutines / StopRoutine and when their component's object is
 // deactivated or destroyed; stopping destroys the coroutine frames (locals are destructed).
 #include <coroutine>
@@ -41,6 +43,7 @@ public:
     struct promise_type {
         std::coroutine_handle<> continuation;  // the routine awaiting this one
         detail::RoutineRecord* record = nullptr;
+        bool failed = false;                   // its body threw (already logged)
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }

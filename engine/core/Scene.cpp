@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -297,7 +298,11 @@ void Scene::Clear() {
 }
 
 void Scene::AddSystem(SceneSystem* system) {
-    if (!system || std::find(systems.begin(), systems.end(), system) != systems.end()) return;
+    if (!system) return;
+    const bool registered = std::find(systems.begin(), systems.end(), system) != systems.end();
+    assert(!registered && "Scene::AddSystem: this system is registered already; systems register themselves "
+                          "when they are made, so do not add one by hand as well");
+    if (registered) return;  // builds without asserts keep the one entry
     const int order = system->SystemOrder();
     auto after = std::find_if(systems.begin(), systems.end(), [order](SceneSystem* s) { return s->SystemOrder() > order; });
     systems.insert(after, system);

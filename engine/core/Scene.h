@@ -21,7 +21,9 @@
 namespace engine {
 
 /// A system of the engine that runs at fixed points of the frame (physics world, rope solver,
-/// input source, renderer). Systems are not owned by the scene.
+/// input source, renderer). Systems are not owned by the scene. The engine's systems register
+/// themselves with their scene when they are made (a component system while it is enabled) and
+/// leave it when they go; only systems of one's own (tests, tools) are added by hand.
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
@@ -64,7 +66,10 @@ public:
     Clock& GetClock() { return clock; }
     RoutineScheduler& Routines() { return routines; }
 
+    /// Registers `system` in its SystemOrder place. Registering one that is registered already
+    /// is a programmer error (an assert; without asserts, nothing happens).
     void AddSystem(SceneSystem* system);
+    /// Unregisters `system`; nothing when it is not registered.
     void RemoveSystem(SceneSystem* system);
 
     void NotifyFocusChanged(bool focused);

@@ -19,7 +19,7 @@ enum class NavPartition : int {
 };
 
 struct NavBuildSettings {
-    std::string agentTypeName = "Racer";
+    std::string agentTypeName = "Default";  // a name for tools and messages; the pack names its own
     float agentRadius = 0.3f;           // walkable area keeps this far from walls and edges
     float agentHeight = 1.2f;           // clearance needed under anything overhead
     float agentMaxClimb = 0.3f;         // highest step walked up

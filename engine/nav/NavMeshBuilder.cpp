@@ -44,6 +44,8 @@ bool Fail(BuildContext& ctx, std::string& error, const char* step) {
 
 }  // namespace
 
+// One function on purpose: its seven numbered steps are the build pipeline in the order it runs,
+// each handing the next the grid settings and the intermediate it made (and freed on failure).
 bool NavMeshBuilder::Build(const NavBuildInput& input, const NavBuildSettings& s, NavMeshData& out,
                            std::string& error, NavBuildStats* stats) {
     out.Clear();

@@ -142,7 +142,7 @@ void ColliderWorldShape::AppendTriangles(std::vector<Vector3>& vertices, std::ve
 
 // ---- Collider -----------------------------------------------------------------------------
 
-Collider::Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
+Collider::Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), friction(other.friction) {}
 
 Collider::~Collider() {
     // Normally removed when switched off; this covers colliders deleted without that.

@@ -73,6 +73,10 @@ struct ColliderWorldShape {
 class Collider : public Component {
 public:
     bool isTrigger = false;
+    /// Friction coefficient of its solid fixtures (>= 0; anything else counts as 0). A touching
+    /// pair uses the geometric mean of the two, so a 0 on either side lets the other slide: the
+    /// default keeps racers sliding along walls.
+    float friction = 0.f;
 
     Collider() = default;
     Collider(const Collider& other);
@@ -97,7 +101,10 @@ public:
     /// Whether the last sync found it a floor collider (kept out of the 2D world).
     bool IsFloor() const { return rt.floor; }
 
-    template <class V> void Visit(V& v) { v("isTrigger", isTrigger); }
+    template <class V> void Visit(V& v) {
+        v("isTrigger", isTrigger);
+        v("friction", friction);
+    }
 
     /// Shape parameters as plain numbers; a change of any of them rebuilds the fixtures.
     struct ShapeParams {
@@ -140,6 +147,7 @@ private:
         std::uint64_t version = 0;       // transform change version at the last sync
         ShapeParams params;
         int layer = -1;
+        float friction = 0.f;            // as given to the fixtures
         bool trigger = false;
         bool floor = false;
         bool forceRebuild = true;

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {

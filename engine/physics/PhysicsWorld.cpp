@@ -367,11 +367,11 @@ bool Near(const Shape2D& a, const Shape2D& b) {
            std::fabs(a.hy - b.hy) <= SHAPE_TOLERANCE;
 }
 
-b2Fixture* CreateFixture(b2Body* body, const Shape2D& p, Collider& c, bool trigger) {
+b2Fixture* CreateFixture(b2Body* body, const Shape2D& p, Collider& c, bool trigger, float friction) {
     b2FixtureDef fd;
     fd.isSensor = trigger;
     fd.density = trigger ? 0.f : 1.f;  // sensors carry no mass
-    fd.friction = 0.f;                 // racers slide along walls
+    fd.friction = friction;
     fd.restitution = 0.f;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     if (p.circle) {
@@ -385,6 +385,14 @@ b2Fixture* CreateFixture(b2Body* body, const Shape2D& p, Collider& c, bool trigg
     ps.SetAsBox(p.hx, p.hy, b2Vec2(p.cx, p.cy), p.angle);
     fd.shape = &ps;
     return body->CreateFixture(&fd);
+}
+
+// A new coefficient for a fixture that may already touch others: the contacts mix theirs when
+// they begin, so they are told again.
+void SetFriction(b2Fixture& f, float friction) {
+    f.SetFriction(friction);
+    for (b2ContactEdge* e = f.GetBody()->GetContactList(); e; e = e->next)
+        if (e->contact->GetFixtureA() == &f || e->contact->GetFixtureB() == &f) e->contact->ResetFriction();
 }
 
 }  // namespace
@@ -402,6 +410,11 @@ void PhysicsWorld::SyncCollider(Collider& c, bool force) {
             Log::Warning("Collider on {} has layer {}, outside 0..31; it meets nothing", c.Name(), layer);
         r.layer = layer;
         for (int i = 0; i < r.fixtureCount; ++i) r.fixtures[i]->Refilter();
+    }
+    const float friction = std::isfinite(c.friction) && c.friction > 0.f ? c.friction : 0.f;
+    if (friction != r.friction) {
+        r.friction = friction;
+        for (int i = 0; i < r.fixtureCount; ++i) SetFriction(*r.fixtures[i], friction);
     }
     force = force || r.forceRebuild;
     if (!force && version == r.version && params == r.params && trigger == r.trigger) return;
@@ -479,7 +492,7 @@ void PhysicsWorld::SyncCollider(Collider& c, bool force) {
             target = r.ownBody;
         }
         for (int i = 0; i < n; ++i) {
-            r.fixtures[i] = CreateFixture(target, parts[i], c, trigger);
+            r.fixtures[i] = CreateFixture(target, parts[i], c, trigger, r.friction);
             r.local[i] = parts[i];
         }
     }

@@ -27,11 +27,11 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/core/Scene.h"
-#include "engine/physics/Layers.h"
 
 class b2World;
 

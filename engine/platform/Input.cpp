@@ -144,9 +144,13 @@ bool Input::PointerHeld() {
 
 // ---- InputSystem ------------------------------------------------------------------------------
 
-InputSystem::InputSystem(InputSource& source_) : source(source_) { Input::SetSource(&source); }
+InputSystem::InputSystem(Scene& scene_, InputSource& source_) : scene(scene_), source(source_) {
+    Input::SetSource(&source);
+    scene.AddSystem(this);
+}
 
 InputSystem::~InputSystem() {
+    scene.RemoveSystem(this);
     if (Input::Source() == &source) Input::SetSource(nullptr);
 }
 

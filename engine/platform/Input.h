@@ -125,11 +125,12 @@ public:
     static bool PointerHeld();
 };
 
-/// Updates a source at the input point of every frame of the scene it is added to, and makes it
-/// the source Input reads while the system lives.
+/// Updates a source at the input point of every frame of `scene`, and makes it the source Input
+/// reads while the system lives. It registers itself with the scene on construction and leaves
+/// it on destruction, so it must go before the scene does.
 class InputSystem : public SceneSystem {
 public:
-    explicit InputSystem(InputSource& source);
+    InputSystem(Scene& scene, InputSource& source);
     ~InputSystem() override;
     InputSystem(const InputSystem&) = delete;
     InputSystem& operator=(const InputSystem&) = delete;
@@ -138,6 +139,7 @@ public:
     InputSource& Source() const { return source; }
 
 private:
+    Scene& scene;
     InputSource& source;
 };
 

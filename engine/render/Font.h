@@ -40,7 +40,7 @@ public:
     /// Width in pixels of one line.
     float LineWidth(std::string_view line) const;
 
-    // GPU copy, managed by the renderer.
+    // GPU copy, made on first use by gl::FontTexture (see GlHelpers.h) and shared by all text.
     unsigned texture = 0;
     std::uint32_t textureGeneration = 0;
 

@@ -51,36 +51,51 @@ Material& Material::Default() {
     return fallback;
 }
 
-void Material::SetFloat(std::string_view name, float value) {
+MaterialParameter& Material::Parameter(std::string_view name, MaterialParameter::Kind kind) {
     ++propertyVersion;
-    for (FloatProperty& p : floats)
+    for (MaterialParameter& p : parameters)
         if (p.name == name) {
-            p.value = value;
-            return;
+            p.kind = kind;
+            return p;
         }
-    floats.push_back({std::string(name), value});
+    MaterialParameter& p = parameters.emplace_back();
+    p.name = name;
+    p.kind = kind;
+    return p;
+}
+
+const MaterialParameter* Material::FindParameter(std::string_view name) const {
+    for (const MaterialParameter& p : parameters)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+void Material::SetFloat(std::string_view name, float value) {
+    Parameter(name, MaterialParameter::Kind::FLOAT).value = Vector4(value, 0.f, 0.f, 0.f);
 }
 
 float Material::GetFloat(std::string_view name, float fallback) const {
-    for (const FloatProperty& p : floats)
-        if (p.name == name) return p.value;
-    return fallback;
+    const MaterialParameter* p = FindParameter(name);
+    return p && p->kind == MaterialParameter::Kind::FLOAT ? p->value.x : fallback;
+}
+
+void Material::SetVector(std::string_view name, const Vector4& value) {
+    Parameter(name, MaterialParameter::Kind::VECTOR).value = value;
+}
+
+Vector4 Material::GetVector(std::string_view name, const Vector4& fallback) const {
+    const MaterialParameter* p = FindParameter(name);
+    return p && p->kind == MaterialParameter::Kind::VECTOR ? p->value : fallback;
 }
 
 void Material::SetVectorArray(std::string_view name, std::span<const Vector4> values) {
-    ++propertyVersion;
-    for (ArrayProperty& p : arrays)
-        if (p.name == name) {
-            p.values.assign(values.begin(), values.end());
-            return;
-        }
-    arrays.push_back({std::string(name), std::vector<Vector4>(values.begin(), values.end())});
+    Parameter(name, MaterialParameter::Kind::VECTOR_ARRAY).array.assign(values.begin(), values.end());
 }
 
 std::span<const Vector4> Material::GetVectorArray(std::string_view name) const {
-    for (const ArrayProperty& p : arrays)
-        if (p.name == name) return p.values;
-    return {};
+    const MaterialParameter* p = FindParameter(name);
+    if (!p || p->kind != MaterialParameter::Kind::VECTOR_ARRAY) return {};
+    return p->array;
 }
 
 }  // namespace engine

@@ -3,9 +3,10 @@
 // object a different colour switches its renderers to another material object (all objects of
 // one colour share one material); changing a material changes every renderer that uses it.
 //
-// Named float and vector-array properties ("_Width", "_Points") feed shaders that need more than
-// the colour, such as the Verlet rope's. Setting them reuses storage: after the first call with
-// a given size nothing is allocated.
+// Named parameters (floats, vectors and vector arrays) feed shaders that need more than the
+// colour, such as the Verlet rope's: the renderer sets each uniform of the program that draws the
+// material from the parameter of the same name. Setting them reuses storage: after the first call
+// with a given size nothing is allocated.
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ enum class Shading {
 /// Which program draws the material.
 enum class ShaderKind {
     STANDARD,     // meshes with normals and vertex colours
-    VERLET_ROPE,  // vertices placed from "_Points" and "_Width" (see VerletRopeRenderer)
+    VERLET_ROPE,  // vertices placed from the rope's points and width (see VerletRopeRenderer)
 };
 
 }  // namespace engine
@@ -43,6 +44,20 @@ struct engine::EnumNames<engine::ShaderKind> {
 };
 
 namespace engine {
+
+/// The component-wise product of two colours: a material's colour under a renderer's tint.
+inline Color Tint(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+/// A named input of a material's shader. The renderer sets the uniform of the same name in the
+/// program that draws the material: a FLOAT a float uniform, a VECTOR a vec4, a VECTOR_ARRAY a
+/// vec4 array (as many elements as both have).
+struct MaterialParameter {
+    enum class Kind { FLOAT, VECTOR, VECTOR_ARRAY };
+    std::string name;
+    Kind kind = Kind::FLOAT;
+    Vector4 value{0.f};          // FLOAT: x; VECTOR: all four
+    std::vector<Vector4> array;  // VECTOR_ARRAY
+};
 
 class Material : public Asset {
 public:
@@ -71,25 +86,23 @@ public:
     static Material& Default();
 
     void SetFloat(std::string_view name, float value);
-    /// The value, or `fallback` when the property was never set.
+    /// The value, or `fallback` when no float of that name was set.
     float GetFloat(std::string_view name, float fallback = 0.f) const;
+    void SetVector(std::string_view name, const Vector4& value);
+    /// The value, or `fallback` when no vector of that name was set.
+    Vector4 GetVector(std::string_view name, const Vector4& fallback = Vector4(0.f)) const;
     void SetVectorArray(std::string_view name, std::span<const Vector4> values);
-    /// Empty when the property was never set.
+    /// Empty when no vector array of that name was set.
     std::span<const Vector4> GetVectorArray(std::string_view name) const;
-    /// Grows whenever a property changes (lets the renderer skip uploads).
+    /// The parameter named `name` (of any kind), or null. Setting a name again with another kind
+    /// changes its kind.
+    const MaterialParameter* FindParameter(std::string_view name) const;
+    /// Grows whenever a parameter changes (lets the renderer skip uploads).
     unsigned PropertyVersion() const { return propertyVersion; }
 
 private:
-    struct FloatProperty {
-        std::string name;
-        float value = 0.f;
-    };
-    struct ArrayProperty {
-        std::string name;
-        std::vector<Vector4> values;
-    };
-    std::vector<FloatProperty> floats;
-    std::vector<ArrayProperty> arrays;
+    MaterialParameter& Parameter(std::string_view name, MaterialParameter::Kind kind);
+    std::vector<MaterialParameter> parameters;
     unsigned propertyVersion = 0;
 };
 

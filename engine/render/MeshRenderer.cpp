@@ -1,6 +1,9 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
+#include "engine/render/Shader.h"
 
 namespace engine {
 
@@ -23,6 +26,14 @@ Material* MeshRenderer::InstanceMaterial() {
     instance = std::make_unique<Material>(current ? *current : Material::Default());
     material = instance.get();
     return instance.get();
+}
+
+bool MeshRenderer::DrawnBounds(Vector3& min, Vector3& max) const {
+    const Mesh* m = DrawnMesh();
+    if (!m) return false;
+    min = m->BoundsMin();
+    max = m->BoundsMax();
+    return true;
 }
 
 bool TubeRenderer::SetMesh(std::span<const Vector3> positions, std::span<const Vector3> normals,
@@ -72,10 +83,13 @@ VerletRopeRenderer::VerletRopeRenderer() : MeshRenderer(DrawableKind::MESH) { ca
 VerletRopeRenderer::VerletRopeRenderer(const VerletRopeRenderer& other)
     : MeshRenderer(other), ropeMesh(other.ropeMesh), nodeCount(other.nodeCount) {}
 
-void VerletRopeRenderer::OnCreate() {
-    Material* m = InstanceMaterial();
-    m->shader = ShaderKind::VERLET_ROPE;
-    m->doubleSided = true;
+void VerletRopeRenderer::OnCreate() { RopeMaterial().doubleSided = true; }
+
+Material& VerletRopeRenderer::RopeMaterial() {
+    Material& m = *InstanceMaterial();
+    m.shader = ShaderKind::VERLET_ROPE;
+    if (!m.FindParameter(shaders::ROPE_WIDTH)) m.SetFloat(shaders::ROPE_WIDTH, DEFAULT_WIDTH);
+    return m;
 }
 
 void VerletRopeRenderer::BuildRopeMesh(Mesh& target, int count) {
@@ -98,15 +112,28 @@ void VerletRopeRenderer::SetPoints(std::span<const Vector4> points) {
         nodeCount = count;
         BuildRopeMesh(ropeMesh, count);
     }
-    Material* m = InstanceMaterial();
-    m->shader = ShaderKind::VERLET_ROPE;
-    m->SetVectorArray("_Points", points.first(static_cast<size_t>(count)));
+    Material& m = RopeMaterial();
+    m.SetVectorArray(shaders::ROPE_POINTS, points.first(static_cast<size_t>(count)));
+    m.SetFloat(shaders::ROPE_POINT_COUNT, static_cast<float>(count));
 }
 
-void VerletRopeRenderer::SetWidth(float width) {
-    Material* m = InstanceMaterial();
-    m->shader = ShaderKind::VERLET_ROPE;
-    m->SetFloat("_Width", width);
+void VerletRopeRenderer::SetWidth(float width) { RopeMaterial().SetFloat(shaders::ROPE_WIDTH, width); }
+
+bool VerletRopeRenderer::DrawnBounds(Vector3& min, Vector3& max) const {
+    const Material* m = SharedMaterial();
+    if (!m) return false;
+    std::span<const Vector4> points = m->GetVectorArray(shaders::ROPE_POINTS);
+    const size_t n = std::min<size_t>(points.size(), MAX_POINTS);
+    if (n == 0) return false;
+    min = max = Vector3(points[0]);
+    for (size_t i = 1; i < n; ++i) {
+        min = glm::min(min, Vector3(points[i]));
+        max = glm::max(max, Vector3(points[i]));
+    }
+    const Vector3 half(std::fabs(m->GetFloat(shaders::ROPE_WIDTH, DEFAULT_WIDTH)) * 0.5f);
+    min -= half;
+    max += half;
+    return true;
 }
 
 }  // namespace engine

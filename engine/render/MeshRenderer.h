@@ -5,8 +5,8 @@
 //
 // TubeRenderer draws a tube whose vertices are handed over each frame (the rope layer's cable
 // mesh, or a path it extrudes itself). VerletRopeRenderer draws the stand-alone rope: its mesh
-// is fixed and the vertex shader places it from the material's "_Points" (one vec4 per node,
-// w unused) and "_Width".
+// is fixed and the vertex shader places it from its material's parameters, the nodes (one vec4
+// each, w unused) and the width.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,6 +59,9 @@ public:
     /// The mesh cast into the shadow maps: the drawn one, unless a lighter one throws the same
     /// shadow.
     virtual const Mesh* CasterMesh() const { return DrawnMesh(); }
+    /// The box around what is drawn this frame, in the space the mesh is placed in: the drawn
+    /// mesh's bounds, unless its shader moves the vertices. False when nothing is drawn.
+    virtual bool DrawnBounds(Vector3& min, Vector3& max) const;
 
     /// How a caster was drawn into a shadow map: when this and the light's view are unchanged,
     /// its part of the map still holds.
@@ -137,10 +140,12 @@ private:
 };
 
 /// The Verlet rope's renderer. Owns a mesh of `nodeCount` x 8 vertices that the rope shader
-/// expands from "_Points" / "_Width" of its material (an instance with the rope shader).
+/// expands from the points and the width in its material (an instance with the rope shader; the
+/// parameters' names are the shader's, shaders::ROPE_POINTS and the two beside it).
 class VerletRopeRenderer : public MeshRenderer {
 public:
     static constexpr int MAX_POINTS = 256;  // nodes the shader can place
+    static constexpr float DEFAULT_WIDTH = 0.025f;  // world units, until SetWidth is called
 
     VerletRopeRenderer();
     VerletRopeRenderer(const VerletRopeRenderer& other);
@@ -154,16 +159,21 @@ public:
     /// triangles per node that join node i to node i + 1 as two crossed ribbons.
     static void BuildRopeMesh(Mesh& mesh, int nodeCount);
 
-    /// Node positions (w ignored) and the rope width, written to the material's "_Points" and
-    /// "_Width". Nodes beyond MAX_POINTS are not drawn. Rebuilds the mesh if the count changed.
+    /// Node positions (w ignored) and the rope width, written to the material's parameters.
+    /// Nodes beyond MAX_POINTS are not drawn. Rebuilds the mesh if the count changed.
     void SetPoints(std::span<const Vector4> points);
     void SetWidth(float width);
     const Mesh* DrawnMesh() const override { return &ropeMesh; }
+    /// Around the points, grown by half the width: the mesh's own vertices all sit at the origin.
+    bool DrawnBounds(Vector3& min, Vector3& max) const override;
 
 protected:
     void OnCreate() override;
 
 private:
+    /// The renderer's own material, set to the rope shader (with the default width until one is
+    /// set).
+    Material& RopeMaterial();
     Mesh ropeMesh;
     int nodeCount = 0;
 };

@@ -149,17 +149,23 @@ void main() {
 }
 )";
 
+// The rope's inputs are its material's parameters, set by name (see MaterialUniforms); the
+// points come in a block of their own, as 256 vec4s would not fit the default block's minimum
+// size on GLES 3.0.
+const char* const ROPE_POINTS = "_Points";
+const char* const ROPE_POINT_COUNT = "_PointCount";
+const char* const ROPE_WIDTH = "_Width";
 const char* const ROPE_VS = R"(
 layout(location = 0) in vec3 aPosition;  // unused: the rope's vertices are placed from _Points
 layout(std140) uniform RopePoints {
     vec4 _Points[256];
 };
+uniform float _PointCount;
 uniform float _Width;
-uniform int uPointCount;
 void main() {
     int node = gl_VertexID / 8;
     int corner = gl_VertexID - node * 8;
-    int last = max(uPointCount - 1, 0);
+    int last = max(int(_PointCount) - 1, 0);
     node = min(node, last);
     int next = min(node + 1, last);
     vec3 a = _Points[node].xyz;

@@ -94,7 +94,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
         a->reserve(cap);
     work.f.reserve(cap);
     work.n = 0;
-    work.candidates.reserve(32);
+    work.candidates.reserve(Solver::MAX_COLLIDER_CANDIDATES);
     work.pins.reserve(8);
     work.oldPins.reserve(8);
     work.warnedNoSpare = false;

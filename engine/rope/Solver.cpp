@@ -141,6 +141,8 @@ void Solver::CollectSolids() {
     }
 }
 
+// One function on purpose: its five numbered steps read top to bottom in the order a step runs,
+// and share what the first ones gather (the body slots, each rope's box, the substep length).
 void Solver::Step(float dt) {
     if (dt <= 0.f || ropes.empty()) return;
     const int steps = std::max(1, substeps);
@@ -287,9 +289,18 @@ void Solver::Step(float dt) {
 
         // 3. Solids near the rope.
         w.candidates.clear();
-        for (size_t s = 0; s < solids.size(); ++s)
-            if (solids[s].bounds.Overlaps(box) && w.candidates.size() < w.candidates.capacity())
-                w.candidates.push_back(static_cast<int>(s));
+        size_t near = 0;
+        for (size_t s = 0; s < solids.size(); ++s) {
+            if (!solids[s].bounds.Overlaps(box)) continue;
+            ++near;
+            if (w.candidates.size() < MAX_COLLIDER_CANDIDATES) w.candidates.push_back(static_cast<int>(s));
+        }
+        if (near > MAX_COLLIDER_CANDIDATES && !warnedCandidateOverflow) {
+            warnedCandidateOverflow = true;
+            engine::Log::Warning("The rope on {} has {} colliders near it; only the first {} are tested against its particles "
+                                 "(said once per solver)",
+                                 rope->Name(), near, MAX_COLLIDER_CANDIDATES);
+        }
     }
 
     // 4. Substeps: bodies and ropes advance together.
@@ -436,6 +447,9 @@ void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, co
 
 }  // namespace
 
+// One function on purpose: its numbered steps read top to bottom in the order they act, and all
+// work on the same raw, non-aliasing views of the rope's arrays, which a split would hand to
+// every piece.
 void Solver::Substep(Rope& rope, float h, float alpha) {
     Rope::Work& w = rope.work;
     const size_t n = w.n;
@@ -461,20 +475,21 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         pz[s] = p.z;
     };
 
+    // 1. Integrate: gravity and damping move every particle that is free to move.
     {
         const float keep = std::max(0.f, 1.f - damping * h);
         const Vector3 g = gravity * (h * h);
         Integrate(px, py, pz, qx, qy, qz, mv, keep, g.x, g.y, g.z, n);
     }
 
-    // Rigid pins to fixed targets place their particles along the target's path.
+    // 2. Rigid pins to fixed targets place their particles along the target's path.
     for (const Rope::PinState& st : w.pins) {
         if (!st.live || !st.fixed || st.compliance > 0.f) continue;
         put(static_cast<size_t>(st.slot), st.body >= 0 ? bodies[static_cast<size_t>(st.body)].x + st.worldOffset
                                                        : glm::mix(st.start, st.end, alpha));
     }
 
-    // Distance constraints, even segments then odd ones (Gauss-Seidel between the colours).
+    // 3. Distance constraints, even segments then odd ones (Gauss-Seidel between the colours).
     // Colour 0 joins even element 2j (slot j) to odd 2j+1 (slot ev+j); colour 1 joins odd 2j+1
     // to even 2j+2 (slot j+1).
     {
@@ -498,7 +513,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         }
     }
 
-    // Pins to bodies and compliant pins (XPBD, one pass per substep).
+    // 4. Pins to bodies and compliant pins (XPBD, one pass per substep).
     for (Rope::PinState& st : w.pins) {
         if (!st.live) continue;
         if (st.fixed && st.compliance <= 0.f) continue;  // placed above
@@ -541,7 +556,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         if (std::fabs(dl) / (h * h) > st.breakThreshold) st.broken = true;
     }
 
-    // Tethers from the fixed ends: a rope cannot be farther from them than its rest length.
+    // 5. Tethers from the fixed ends: a rope cannot be farther from them than its rest length.
     const float slack = 1.f + rope.maxStretch;
     for (int a = 0; a < w.anchorCount; ++a) {
         const size_t ai = static_cast<size_t>(w.anchors[a]);
@@ -579,10 +594,10 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         }
     }
 
-    // The ground plane. A pinned particle sits where what holds it says, even below the ground.
+    // 6. The ground plane. A pinned particle sits where what holds it says, even below the ground.
     if (groundContact) Ground(px, py, pz, qx, qz, r, loose, groundHeight, rope.friction, n);
 
-    // The solids near the rope; a cheap bounds test keeps most particles away from the shape.
+    // 7. The solids near the rope; a cheap bounds test keeps most particles away from the shape.
     for (int ci : w.candidates) {
         const Solid& sol = solids[static_cast<size_t>(ci)];
         BodyState* b = sol.body >= 0 ? &bodies[static_cast<size_t>(sol.body)] : nullptr;

@@ -26,6 +26,7 @@
 //
 // The solver is a component (ropes find it above them in the hierarchy) and registers itself as
 // a system of its scene while enabled. After warm-up a step allocates nothing.
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -58,6 +59,10 @@ public:
     void OnPhysicsStep(float dt) override { Step(dt); }
     /// After the physics world (order 0), which moves the bodies the ropes hold.
     static constexpr int SYSTEM_ORDER = 100;
+    /// Most solids one rope is tested against in a step: the first this many (in the order
+    /// their wrappers were enabled) whose bounds reach the rope's. Past it the others are passed
+    /// through, and the solver logs one warning the first time any of its ropes has more.
+    static constexpr size_t MAX_COLLIDER_CANDIDATES = 32;
     int SystemOrder() const override { return SYSTEM_ORDER; }
 
     // Particle storage, indexed by solver index.
@@ -145,6 +150,7 @@ private:
     std::vector<ColliderWrapper*> solidScratch;
     std::vector<RigidBodyWrapper*> freeBodyScratch;
     engine::Scene* registeredScene = nullptr;
+    bool warnedCandidateOverflow = false;  // once per solver: the first crowded rope is the clue
 };
 
 }  // namespace lumo

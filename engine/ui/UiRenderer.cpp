@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Font.h"
+#include "engine/render/GlHelpers.h"
 #include "engine/render/Shader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiWalk.h"
@@ -103,53 +104,29 @@ struct UiRenderer::Gl {
         glGenBuffers(1, &ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         const GLsizei stride = sizeof(UiVertex);
-        auto attr = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, n, type, norm, stride, reinterpret_cast<const void*>(offset));
-        };
-        attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position));
-        attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv));
-        attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local));
-        attr(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color));
-        attr(4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape));
-        attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill));
+        gl::VertexAttribute(0, 2, GL_FLOAT, GL_FALSE, stride, offsetof(UiVertex, position));
+        gl::VertexAttribute(1, 2, GL_FLOAT, GL_FALSE, stride, offsetof(UiVertex, uv));
+        gl::VertexAttribute(2, 2, GL_FLOAT, GL_FALSE, stride, offsetof(UiVertex, local));
+        gl::VertexAttribute(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(UiVertex, color));
+        gl::VertexAttribute(4, 4, GL_FLOAT, GL_FALSE, stride, offsetof(UiVertex, shape));
+        gl::VertexAttribute(5, 4, GL_FLOAT, GL_FALSE, stride, offsetof(UiVertex, fill));
         glBindVertexArray(0);
 
         const std::uint8_t px[4] = {255, 255, 255, 255};
-        white = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, px, false);
+        white = gl::MakeTexture(1, 1, GL_RGBA8, GL_RGBA, px, false);
         return true;
-    }
-
-    static GLuint MakeTexture(int w, int h, GLint internal, GLenum format, const std::uint8_t* data, bool mipmaps) {
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, data);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-        return t;
     }
 
     GLuint Resolve(const UiTextureKey& key) {
         switch (key.kind) {
             case UiTextureKey::Kind::WHITE: return white;
-            case UiTextureKey::Kind::FONT: {
-                // The font's GPU copy is shared with the 3D renderer's text (same format).
-                Font& font = *const_cast<Font*>(static_cast<const Font*>(key.source));
-                if (!font.texture || font.textureGeneration != GraphicsDevice::Generation()) {
-                    font.texture = MakeTexture(font.AtlasWidth(), font.AtlasHeight(), GL_R8, GL_RED, font.Atlas().data(), true);
-                    font.textureGeneration = GraphicsDevice::Generation();
-                }
-                return font.texture;
-            }
+            case UiTextureKey::Kind::FONT:
+                // The font's GPU copy is shared with the 3D renderer's text.
+                return gl::FontTexture(*const_cast<Font*>(static_cast<const Font*>(key.source)));
             case UiTextureKey::Kind::SPRITE: {
                 UiSprite& s = *const_cast<UiSprite*>(static_cast<const UiSprite*>(key.source));
                 if (!s.texture || s.textureGeneration != GraphicsDevice::Generation()) {
-                    s.texture = MakeTexture(s.width, s.height, GL_RGBA8, GL_RGBA, s.rgba.data(), false);
+                    s.texture = gl::MakeTexture(s.width, s.height, GL_RGBA8, GL_RGBA, s.rgba.data(), false);
                     s.textureGeneration = GraphicsDevice::Generation();
                 }
                 return s.texture;
@@ -161,28 +138,12 @@ struct UiRenderer::Gl {
     void Upload(const UiMeshBuilder& mesh) {
         const auto& v = mesh.Vertices();
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        if (v.size() > vertexCapacity) {
-            vertexCapacity = std::max(v.size(), vertexCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data());
-        const size_t quads = mesh.QuadCount();
-        if (quads > quadCapacity) {
-            quadCapacity = std::max(quads, quadCapacity * 2);
-            indices.resize(quadCapacity * 6);
-            for (size_t q = 0; q < quadCapacity; ++q) {
-                const std::uint32_t b = static_cast<std::uint32_t>(q * 4);
-                const std::uint32_t pattern[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-                for (int k = 0; k < 6; ++k) indices[q * 6 + static_cast<size_t>(k)] = pattern[k];
-            }
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                         indices.data(), GL_STATIC_DRAW);
-        }
+        gl::StreamUpload(GL_ARRAY_BUFFER, vertexCapacity, v.data(), v.size(), sizeof(UiVertex), GL_DYNAMIC_DRAW);
+        gl::EnsureQuadIndices(ibo, mesh.QuadCount(), quadCapacity, indices);
     }
 };
 
-UiRenderer::UiRenderer(Scene& s, Renderer* r) : scene(s), renderer(r), gl(std::make_unique<Gl>()) {
+UiRenderer::UiRenderer(Scene& s, Renderer* r) : scene(s), renderer(r), glState(std::make_unique<Gl>()) {
     if (renderer) renderer->AddOverlay(this);
     else scene.AddSystem(this);
 }
@@ -191,12 +152,12 @@ UiRenderer::~UiRenderer() {
     if (renderer) renderer->RemoveOverlay(this);
     else scene.RemoveSystem(this);
     // GL objects are left to the context when it is gone already; delete them while it lives.
-    if (gl->built && !gl->failed && gl->generation == GraphicsDevice::Generation() && GraphicsDevice::CurrentGl()) {
-        glDeleteProgram(gl->program);
-        glDeleteBuffers(1, &gl->vbo);
-        glDeleteBuffers(1, &gl->ibo);
-        glDeleteVertexArrays(1, &gl->vao);
-        glDeleteTextures(1, &gl->white);
+    if (glState->built && !glState->failed && glState->generation == GraphicsDevice::Generation() && GraphicsDevice::CurrentGl()) {
+        glDeleteProgram(glState->program);
+        glDeleteBuffers(1, &glState->vbo);
+        glDeleteBuffers(1, &glState->ibo);
+        glDeleteVertexArrays(1, &glState->vao);
+        glDeleteTextures(1, &glState->white);
     }
 }
 
@@ -225,9 +186,9 @@ void UiRenderer::BuildMesh(Vector2 screenPixels) {
 bool UiRenderer::Draw(GraphicsDevice& device) {
     drawCalls = 0;
     BuildMesh(Vector2(static_cast<float>(device.Width()), static_cast<float>(device.Height())));
-    if (!device.HasGl() || !gl->Ensure(device.IsEs())) return false;
+    if (!device.HasGl() || !glState->Ensure(device.IsEs())) return false;
     if (mesh.QuadCount() == 0) return true;
-    gl->Upload(mesh);
+    glState->Upload(mesh);
 
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -235,14 +196,14 @@ bool UiRenderer::Draw(GraphicsDevice& device) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, device.Width(), device.Height());
-    glUseProgram(gl->program);
-    glUniform2f(gl->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
-    glUniform1i(gl->textureLoc, 0);
+    glUseProgram(glState->program);
+    glUniform2f(glState->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
+    glUniform1i(glState->textureLoc, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(gl->vao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl->ibo);
+    glBindVertexArray(glState->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glState->ibo);
     for (const UiBatch& b : mesh.Batches()) {
-        glBindTexture(GL_TEXTURE_2D, gl->Resolve(b.texture));
+        glBindTexture(GL_TEXTURE_2D, glState->Resolve(b.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
         ++drawCalls;

@@ -43,7 +43,7 @@ private:
     Renderer* renderer;
     UiMeshBuilder mesh;
     std::vector<Canvas*> canvases;  // reused each frame
-    std::unique_ptr<Gl> gl;
+    std::unique_ptr<Gl> glState;  // GL objects, made on the first draw
     int drawCalls = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "game/core/CoreDef.h"
 
 #include "engine/core/Arithmetic.h"
-#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
 const LevelDef* CoreDef::GetLevel(std::int64_t index) const {
@@ -18,14 +17,4 @@ const LevelDef* CoreDef::GetLevel(std::int64_t index) const {
         start = engine::WrappingAdd(start, level.levelCount);  // a 32-bit total: past 2^31 it wraps
     }
     return candidate ? candidate : &p->levels.front();
-}
-
-CoreDef* CoreBehaviour::GetCoreDef() {
-    if (CoreDef* cached = coreDef.Get()) return cached;
-    CoreDefProvider* provider = FindInAncestors<CoreDefProvider>(true);
-    if (!provider)
-        throw engine::CallbackError("Object " + Name() +
-                                    " is a CoreBehaviour but not a child of a CoreDefProvider and cannot get a CoreDef reference");
-    coreDef = provider->coreDef;
-    return coreDef.Get();
 }

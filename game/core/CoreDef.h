@@ -11,53 +11,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Material.h"
-
-class CoreDef;
-namespace engine {
-class MeshRenderer;
-class ParticleSystem;
-}  // namespace engine
-
-/// One cable colour: its name (the key used everywhere), its tint and its materials.
-/// The look-up and painting operations are defined in game/race/RopeColors.cpp.
-struct RopeColors {
-    enum class Type : std::int32_t { Rope = 0, Trigger = 1, Anchor = 2, RopeCharging = 3 };
-
-    /// The first entry of def->ropeColors named exactly `color` (case-sensitive); null when
-    /// there is none or `def` is null.
-    static const RopeColors* GetDef(const CoreDef* def, std::string_view color);
-    /// Looks `color` up and paints as the form below; nothing when `renderers` is null.
-    static void UpdateMeshes(const CoreDef* coredef, const std::vector<engine::Ref<engine::MeshRenderer>>* renderers,
-                             std::string_view color, Type type);
-    /// Switches every non-empty renderer to the shared material `type` selects of `colorDef`.
-    static void UpdateMeshes(const std::vector<engine::Ref<engine::MeshRenderer>>* renderers, Type type,
-                             const RopeColors* colorDef);
-    /// Looks `color` up and tints as the form below; nothing when `particles` is null.
-    static void UpdateParticles(const CoreDef* coredef, const std::vector<engine::Ref<engine::ParticleSystem>>* particles,
-                                std::string_view color, Type type);
-    /// Sets the red, green and blue of every non-empty system's start colours to `colorDef`'s.
-    static void UpdateParticles(const std::vector<engine::Ref<engine::ParticleSystem>>* particles,
-                                const RopeColors* colorDef);
-    /// Authoring aid (colour drop-downs); nothing at run time.
-    static std::vector<std::string> GetList() { return {}; }
-
-    engine::Color color;
-    engine::Ref<engine::Material> ropeMat;
-    engine::Ref<engine::Material> ropeChargingMat;
-    engine::Ref<engine::Material> triggerMat;
-    engine::Ref<engine::Material> AnchorMat;
-    std::string name;
-
-    template <class V> void Visit(V& v) {
-        v("color", color);
-        v("ropeMat", ropeMat);
-        v("ropeChargingMat", ropeChargingMat);
-        v("triggerMat", triggerMat);
-        v("AnchorMat", AnchorMat);
-        v("name", name);
-    }
-};
+#include "game/race/RopeColors.h"
 
 struct PlayerDef {
     engine::Ref<engine::SceneObject> prefab;  // the player's racer template
@@ -98,6 +52,23 @@ struct CoreCurrenciesDef {
     template <class V> void Visit(V& v) { v("currencyMultiplier", currencyMultiplier); }
 };
 
+/// What the player's racer scores in a level. Only the player scores; the level's score becomes
+/// the coins offered at victory and the best score kept in the saved data. Every value defaults
+/// to 0, so a definition that sets none keeps every level's score at 0.
+struct CoreScoreDef {
+    std::int32_t pointsPerAnchor = 0;      // each socket the player takes
+    std::int32_t pointsPerPickup = 0;      // each cable-length pickup the player takes
+    std::int32_t winBonus = 0;             // on winning the level
+    std::int32_t winBonusPerOpponent = 0;  // on winning, for each opponent of the level
+
+    template <class V> void Visit(V& v) {
+        v("pointsPerAnchor", pointsPerAnchor);
+        v("pointsPerPickup", pointsPerPickup);
+        v("winBonus", winBonus);
+        v("winBonusPerOpponent", winBonusPerOpponent);
+    }
+};
+
 /// A weighted section difficulty of a level's draw.
 struct DifficultyPoolElem : ORV::UvelToolkit::RandomPoolElement<int> {};
 
@@ -125,7 +96,8 @@ public:
     engine::Ref<engine::SceneObject> initialSection;
     engine::Ref<engine::SceneObject> finalSection;
     std::vector<engine::Ref<engine::SceneObject>> sections;
-    std::vector<std::string> sectionDirs{"Assets/Prefabs/Sections"};  // authoring tools only
+    // Folders of section templates, relative to the asset root; read by authoring tools only.
+    std::vector<std::string> sectionDirs{"sections"};
 
     template <class V> void Visit(V& v) {
         v("replaySameLevelsAfterGameOver", replaySameLevelsAfterGameOver);
@@ -150,6 +122,7 @@ public:
     float maxReviveDuration = 5.f;  // seconds
     CoreCurrenciesDef currencies;
     bool showHumanHand = false;
+    CoreScoreDef score;
 
     ProgressionDef* GetProgression() const { return progression.Get(); }
     /// The level definition governing `index`: the last one whose range starts at or before it;
@@ -170,6 +143,7 @@ public:
         v("currencies", currencies);
         v("progression", progression);
         v("showHumanHand", showHumanHand);
+        v("score", score);
     }
 
 private:
@@ -180,26 +154,4 @@ private:
 class MetaDef : public engine::Asset {
 public:
     template <class V> void Visit(V&) {}
-};
-
-/// Offers its game definition to every CoreBehaviour at or below its object.
-class CoreDefProvider : public engine::Component {
-public:
-    engine::Ref<CoreDef> coreDef;
-    template <class V> void Visit(V& v) { v("coreDef", coreDef); }
-};
-
-/// Base of the race's components: finds the game definition through the nearest provider.
-class CoreBehaviour : public engine::Component {
-public:
-    CoreBehaviour() = default;
-    CoreBehaviour(const CoreBehaviour& o) : engine::Component(o), coreDef(o.coreDef) {}
-
-protected:
-    /// The game definition. Throws engine::CallbackError (which abandons the current callback)
-    /// when no provider is found at or above this object.
-    CoreDef* GetCoreDef();
-
-private:
-    engine::Ref<CoreDef> coreDef;  // cache of the provider's definition
 };

@@ -4,17 +4,7 @@
 #include <functional>
 
 #include "Toolkit/FSM/StateBase.h"
-#include "engine/core/Math.h"
-
-/// Receives the player's touch (screen positions in pixels, z = 0).
-class IInputsListener {
-public:
-    virtual ~IInputsListener() = default;
-    virtual void InputDown(engine::Vector3 screenPosition) = 0;
-    virtual void InputMove(engine::Vector3 screenPosition) = 0;
-    virtual void InputUp() = 0;
-    virtual void InputCancel() = 0;
-};
+#include "game/race/IInputsListener.h"
 
 class GameStateType : public ORV::UvelToolkit::FSM::StateBase<GameStateType> {
 public:

@@ -6,6 +6,9 @@
 // Some generators lay out fixed patterns, some random ones; the random ones draw from the
 // process-wide source below, never from a level's generator, so they do not shift the draws
 // that decide a level.
+#include <string_view>
+#include <vector>
+
 #include "Toolkit/RandomGenerator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -30,4 +33,9 @@ public:
     static ORV::UvelToolkit::RandomGenerator& GlobalRandom();
     /// A uniform point inside the unit sphere from GlobalRandom().
     static engine::Vector3 RandomInsideUnitSphere();
+
+protected:
+    /// positions[index] for a generator that stores its list; the origin, with an error naming
+    /// `kind` and this object, when `index` is outside it.
+    engine::Vector3 ListedPosition(const std::vector<engine::Vector3>& positions, int index, std::string_view kind) const;
 };

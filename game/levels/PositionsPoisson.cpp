@@ -1,14 +1,9 @@
 #include "game/levels/PositionsPoisson.h"
 
-#include "engine/core/Log.h"
 #include "game/levels/PoissonDisk.h"
 
 engine::Vector3 PositionsPoisson::GetLocalPositionIndex(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= positions.size()) {
-        engine::Log::Error("PositionsPoisson on {} has no position {} (it holds {})", Name(), index, positions.size());
-        return engine::Vector3(0.f);
-    }
-    return positions[static_cast<size_t>(index)];
+    return ListedPosition(positions, index, "PositionsPoisson");
 }
 
 void PositionsPoisson::RecomputePositions() {

@@ -1,13 +1,7 @@
 #include "game/levels/PositionsPyramidalStairs.h"
 
-#include "engine/core/Log.h"
-
 engine::Vector3 PositionsPyramidalStairs::GetLocalPositionIndex(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= positions.size()) {
-        engine::Log::Error("PositionsPyramidalStairs on {} has no position {} (it holds {})", Name(), index, positions.size());
-        return engine::Vector3(0.f);
-    }
-    return positions[static_cast<size_t>(index)];
+    return ListedPosition(positions, index, "PositionsPyramidalStairs");
 }
 
 void PositionsPyramidalStairs::Compute() {

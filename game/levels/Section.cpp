@@ -1,8 +1,8 @@
 #include "game/levels/Section.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Layers.h"
 #include "game/levels/SpawnAtPosition.h"
 #include "game/race/PickupsUpdater.h"
 #include "game/race/WinMarker.h"
@@ -36,7 +36,8 @@ bool Section::Setup(const CoreDef* /*def*/, RandomGenerator& random) {
     }
     endPosition = &win->GetTransform();
 
-    // 4.
+    // 4. The pickups the parts brought; those the scatter spawners add join at the first refresh
+    // of a frame.
     RefreshPickups();
 
     // 5. Scatter spawners; their draws follow the builder's.

@@ -57,7 +57,8 @@ bool SectionBuilder::Build(RandomGenerator& random) {
 
     // 1. Parts of an earlier build go first.
     Cleanup();
-    // 2.
+    // 2. The earlier build's stretches and transitions are forgotten at once: its parts go only at
+    // the end of the frame, and until then references to them still read as set.
     anchorsAfterPositionZ.clear();
     transition_to_3 = nullptr;
     transition_to_2 = nullptr;
@@ -135,11 +136,11 @@ void SectionBuilder::Cleanup() {
     // 1. Nothing was built.
     engine::Transform* start = positionStart.Get();
     if (!start || start->ChildCount() == 0) return;
-    // 2 to 4. The first child of each part anchor point.
+    // 2. The start, transition and win points each hold one part: their first child.
     MyDestroy(start->Child(0));
     for (engine::Transform* point : {positionTransitionTo3.Get(), positionTransitionTo2.Get(), positionWin.Get()})
         if (point && point->ChildCount() > 0) MyDestroy(point->Child(0));
-    // 5. Everything under each pickup slot, last child first.
+    // 3. Everything under each pickup slot, last child first.
     for (const auto& slot : positionPickups) {
         engine::Transform* point = slot.Get();
         if (!point) continue;

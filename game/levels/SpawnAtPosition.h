@@ -8,7 +8,7 @@
 #include "Toolkit/RandomPoolUtils.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/levels/PositionsDef.h"
 
 class SpawnAtPosition : public CoreBehaviour {

@@ -9,7 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 
 class ColorListRopeString : public CoreBehaviour {
 public:

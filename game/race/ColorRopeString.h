@@ -8,7 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 
 class ColorRopeString : public CoreBehaviour {
 public:

@@ -8,7 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/anim/Animator.h"
 #include "engine/rope/ColliderWrapper.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/Door.h"
 #include "game/race/NewAnchorTrigger.h"

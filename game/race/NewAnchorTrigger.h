@@ -10,7 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/rope/ColliderWrapper.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/ColorRopeString.h"
 #include "game/race/OrvLumoRope.h"
 

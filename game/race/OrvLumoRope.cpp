@@ -42,14 +42,15 @@ void OrvLumoRope::Init(std::span<const engine::Vector3> path, const std::string&
         piece->UpdateMeshes();
     }
 
-    // 3-5. Own blueprint, cursor, no pins.
+    // 3. A blueprint of its own, since its path is rewritten below and the base asset is shared by
+    // every cable; a cursor to change its length; no pins of an earlier lay.
     blueprint = std::make_unique<lumo::RopeBlueprint>(*base);
     lumo::PinConstraints& pins = simulated->GetPinConstraints();
     engine::SceneObject& ropeObject = simulated->GetSceneObject();
     if (!cursor) cursor = ropeObject.AddComponent<lumo::RopeCursor>();
     pins.RemoveAllBatches();
 
-    // 6-8. Every control point at the first point of the path: a cable of zero rest length that
+    // 4. Every control point at the first point of the path: a cable of zero rest length that
     // the racer then grows from its end.
     const lumo::Filter filter = blueprint->ParticleFilter(0);
     const engine::Vector3 forward = GetTransform().Forward();
@@ -61,7 +62,8 @@ void OrvLumoRope::Init(std::span<const engine::Vector3> path, const std::string&
     controlPoints.FlushEvents();
     blueprint->GenerateImmediate();
 
-    // 9-10.
+    // 5. The plug comes back and the rope takes the new blueprint; the solver re-reads its pins
+    // before the next step.
     if (plug) plug->GetSceneObject().SetActive(true);
     simulated->SetBlueprint(blueprint.get());
     simulated->SetConstraintsDirty();

@@ -23,7 +23,7 @@
 #include "engine/rope/RopeCursor.h"
 #include "engine/rope/RopeTube.h"
 #include "engine/rope/Solver.h"  // lumo::Rope::GetSolver needs the complete type
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/ColorRopeString.h"
 #include "game/race/EndRope.h"
 

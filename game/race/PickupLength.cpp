@@ -9,8 +9,8 @@ PickupLength::PickupLength(const PickupLength& other)
       timeCanBeTakenAfterCooldown(other.timeCanBeTakenAfterCooldown),
       objectToActivate(other.objectToActivate),
       fx(other.fx),
-      color(other.color),
-      colorDef(other.colorDef) {}
+      colorName(other.colorName),
+      color(other.color) {}
 
 bool PickupLength::IsCooldownFinished() const { return timeCanBeTakenAfterCooldown < engine::Time::GameTime(); }
 
@@ -34,4 +34,10 @@ void PickupLength::Activate(bool value) {
         for (const auto& p : effect->particlesArray)
             if (p) p->Play();
     }
+}
+
+const RopeColors* PickupLength::ColorDef() const {
+    if (colorName.empty()) return nullptr;
+    const CoreDefProvider* provider = FindInAncestors<CoreDefProvider>(true);
+    return provider ? RopeColors::GetDef(provider->coreDef.Get(), colorName) : nullptr;
 }

@@ -6,6 +6,8 @@
 // "Present" means that `objectToActivate` (the visible, takeable part) is active itself; the
 // pickup's own object stays active all the time, so the searches for pickups below a section
 // always find it.
+#include <string>
+
 #include "Toolkit/Audio/FX.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
@@ -23,15 +25,13 @@ private:
     double timeCanBeTakenAfterCooldown = 0.0;  // game time (s) after which it may be respawned
     engine::Ref<engine::SceneObject> objectToActivate;  // the visible, takeable part
     engine::Ref<ORV::UvelToolkit::FX> fx;               // particles played each time it is shown
+    std::string colorName;                              // the assigned colour; see SetColor
 
 public:
     engine::Ref<ColorRopeString> color;  // the coloured piece; its `color` is the pickup's colour
     /// Called with the pickup when it is taken. Subscriptions belong to this instance: a copy
     /// starts with none.
     engine::EventList<PickupLength*> didPickup;
-    /// The colour definition currently assigned (owned by the game definition); null until the
-    /// group first gives the pickup a colour.
-    const RopeColors* colorDef = nullptr;
 
     PickupLength() = default;
     PickupLength(const PickupLength& other);
@@ -45,6 +45,16 @@ public:
     void WasTaken(float delay);
     /// Shows or hides the takeable part; showing plays the effect's particles.
     void Activate(bool value);
+
+    /// Assigns the colour `colors` by its name: the pickup keeps no pointer into the game
+    /// definition, which may be reloaded or replaced while the pickup lives.
+    void SetColor(const RopeColors& colors) { colorName = colors.name; }
+    /// Name of the assigned colour; empty until the group first gives the pickup a colour.
+    const std::string& ColorName() const { return colorName; }
+    /// The assigned colour's entry in the game definition in force (the nearest provider's, at
+    /// or above the pickup), looked up now; null when no colour is assigned, there is no
+    /// definition, or it has no colour of that name.
+    const RopeColors* ColorDef() const;
 
     /// Game time (seconds) after which the pickup may be respawned; 0 until it is first taken.
     double CooldownEndTime() const { return timeCanBeTakenAfterCooldown; }

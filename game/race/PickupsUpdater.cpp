@@ -5,15 +5,6 @@
 
 using ORV::UvelToolkit::RandomGenerator;
 
-namespace {
-// The process-wide source of the respawned colours; seeded from the clock source, so the run's
-// --seed makes it reproducible.
-RandomGenerator& RespawnRandom() {
-    static RandomGenerator random = RandomGenerator::FromClock();
-    return random;
-}
-}  // namespace
-
 PickupsUpdater::PickupsUpdater(const PickupsUpdater& other) : CoreBehaviour(other), maxColors(other.maxColors) {}
 
 PickupsUpdater::~PickupsUpdater() { Unsubscribe(); }
@@ -52,7 +43,7 @@ void PickupsUpdater::Init(int nbColors) {
 
 void PickupsUpdater::DidPickup(PickupLength* obj) {
     // A pickup that never had a colour has nothing to hand back.
-    if (obj && obj->colorDef) freeColors.push_back(obj->colorDef);
+    if (const RopeColors* colors = obj ? obj->ColorDef() : nullptr) freeColors.push_back(colors);
 }
 
 void PickupsUpdater::GatherAbsent(bool cooldownFinishedOnly) {
@@ -71,7 +62,7 @@ void PickupsUpdater::SpawnColors(const RopeColors& colors) {
     size_t given = 0;
     for (PickupLength* p : MyExtensions::Shuffle(candidates)) {
         if (given >= share) break;
-        p->colorDef = &colors;
+        p->SetColor(colors);
         if (ColorRopeString* piece = p->color.Get()) piece->UpdateMeshesRaw(colors);
         p->Activate(true);
         ++given;
@@ -83,13 +74,14 @@ void PickupsUpdater::OnFrame() {
     if (freeColors.empty()) return;
     GatherAbsent(true);
     if (candidates.empty()) return;
-    RandomGenerator& random = RespawnRandom();
+    // The respawned colour comes from the global generator, never from the level's own.
+    RandomGenerator& random = RandomGenerator::Global();
     for (PickupLength* p : MyExtensions::Shuffle(candidates)) {
         if (freeColors.empty()) break;
         const auto index =
             static_cast<size_t>(random.NextRange(0, static_cast<std::int32_t>(freeColors.size())));
         const RopeColors* colorDef = freeColors[index];
-        p->colorDef = colorDef;
+        p->SetColor(*colorDef);
         if (ColorRopeString* piece = p->color.Get()) piece->UpdateMeshesRaw(*colorDef);
         p->Activate(true);
         freeColors.erase(freeColors.begin() + static_cast<std::ptrdiff_t>(index));

@@ -7,15 +7,15 @@
 // cool-down is over, so a taken length comes back somewhere in the same group.
 //
 // Which pickups get a colour is shuffled with clock-seeded generators and the respawned colour is
-// drawn from a process-wide clock-seeded generator: none of these choices touch the level's
-// seeded generator.
+// drawn from the global generator (RandomGenerator::Global): none of these choices touch the
+// level's seeded generator.
 #include <cstddef>
 #include <vector>
 
 #include "Toolkit/RandomGenerator.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
-#include "game/core/CoreDef.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/race/PickupLength.h"
 
 class PickupsUpdater : public CoreBehaviour {

@@ -1,8 +1,10 @@
 // The colour look-up by name and the painting of renderers and particle systems with a colour
-// definition (declared with the record in game/core/CoreDef.h).
+// definition.
 //
 // Painting swaps shared materials: every object of one colour and type ends up drawing with the
 // definition's own material object, never with a copy.
+#include "game/race/RopeColors.h"
+
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"

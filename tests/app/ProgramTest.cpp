@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -71,15 +73,9 @@ ProgramRun Program(std::vector<std::string> args) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        temp = fs::temp_directory_path() / ("tr-app-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(temp);
-        fs::create_directories(temp);
-    }
-    void TearDown() override { fs::remove_all(temp); }
     std::string Assets() const { return std::string(TR_SOURCE_DIR) + "/assets"; }
-    fs::path temp;
+    tr::test::TempFolder folder{"tr-app"};
+    const fs::path& temp = folder.path;
 };
 
 }  // namespace
@@ -107,8 +103,8 @@ TEST_F(ProgramTest, TheContentPackValidatesClean) {
 
 TEST_F(ProgramTest, ABrokenCopyOfThePackIsReportedWithFileAndPointer) {
     fs::copy(Assets(), temp / "assets", fs::copy_options::recursive);
-    std::ofstream(temp / "assets/resources/Version.json") << R"({"$type": "VersionData", "VersionMajor": "one"})";
-    std::ofstream(temp / "assets/locales/locales.json") << R"({"$type": "LocalesList", "locales": ["locales/none.json"]})";
+    folder.Write("assets/resources/Version.json", R"({"$type": "VersionData", "VersionMajor": "one"})");
+    folder.Write("assets/locales/locales.json", R"({"$type": "LocalesList", "locales": ["locales/none.json"]})");
     ProgramRun r = Program({"--validate", "--assets", (temp / "assets").string(), "--log-level", "off"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("resources/Version.json at /VersionMajor"), std::string::npos) << r.out;

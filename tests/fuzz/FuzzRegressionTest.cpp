@@ -39,7 +39,9 @@ std::vector<Input> Inputs() {
     return inputs;
 }
 
-void PrintTo(const Input& in, std::ostream* out) { *out << in.file.string(); }
+void PrintTo(const Input& in, std::ostream* out) {
+    *out << in.file.parent_path().parent_path().filename().string() << "/" << in.target << "/" << in.file.filename().string();
+}
 
 class FuzzInput : public ::testing::TestWithParam<Input> {
 protected:

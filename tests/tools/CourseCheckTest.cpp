@@ -9,6 +9,7 @@
 #include "ToolsTestSupport.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/nav/NavMesh.h"
+#include "game/Registration.h"
 #include "game/race/DoorTrigger.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "tools/CourseStage.h"
@@ -26,7 +27,7 @@ std::string At(const engine::Vector3& p) {
 }
 
 TEST(CourseCheck, EverySocketAndTheWinCanBeWalkedToFromEveryStart) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     engine::AssetDatabase db(toolstest::AssetsRoot());
     tools::CourseStage stage(db);
     ASSERT_TRUE(stage.Ok()) << stage.Error();
@@ -67,7 +68,7 @@ TEST(CourseCheck, EverySocketAndTheWinCanBeWalkedToFromEveryStart) {
 // The distances of the course: the fastest racer's race over every section and seed lasts
 // 30 to 90 seconds, and no section can be raced without pickups.
 TEST(CourseCheck, ARaceLastsHalfAMinuteToAMinuteAndAHalfAndNeedsPickups) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     engine::AssetDatabase db(toolstest::AssetsRoot());
     tools::CourseStage stage(db);
     ASSERT_TRUE(stage.Ok()) << stage.Error();

@@ -4,22 +4,19 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "ToolsTestSupport.h"
 #include "engine/render/GraphicsDevice.h"
+#include "game/Registration.h"
+#include "support/TempFolder.h"
 #include "tools/Gallery.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     {
         std::string error;
         engine::DeviceDesc probe;
@@ -27,7 +24,7 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
         probe.width = probe.height = 8;
         if (!engine::GraphicsDevice::Create(probe, error)) GTEST_SKIP() << "no off-screen rendering here: " << error;
     }
-    const fs::path dir = fs::temp_directory_path() / ("tr-gallery-" + std::to_string(::getpid()));
+    const tr::test::TempFolder dir("tr-gallery");
     engine::AssetDatabase db(toolstest::AssetsRoot());
     tools::GalleryOptions options;
     options.width = 90;
@@ -35,7 +32,7 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
     options.only = "sections/meadow.json";
     std::vector<std::string> written;
     std::ostringstream log;
-    ASSERT_TRUE(tools::RenderGallery(db, dir.string(), options, written, log)) << log.str();
+    ASSERT_TRUE(tools::RenderGallery(db, dir.path.string(), options, written, log)) << log.str();
     ASSERT_EQ(written.size(), 2u) << "the plan and the player's view";
     for (const std::string& file : written) {
         SCOPED_TRACE(file);
@@ -51,29 +48,23 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
         // Ground, grass, kerbs, sockets, racers: many colours, far from a cleared frame.
         EXPECT_GT(colours.size(), 20u);
     }
-    fs::remove_all(dir);
 }
 
 // A broken pack: the gallery names the file at fault and why, not only that something failed.
 TEST(Gallery, ABrokenPackNamesTheFileAndTheReason) {
-    toolstest::RegisterAll();
-    const fs::path copy = fs::temp_directory_path() / ("tr-gallery-broken-" + std::to_string(::getpid()));
-    fs::remove_all(copy);
-    fs::copy(toolstest::AssetsRoot(), copy, fs::copy_options::recursive);
-    {
-        std::ifstream in(copy / "props/pickup.json");
-        engine::Json doc = engine::Json::parse(in);
-        doc["root"]["components"][1]["lengthToAdd"] = "long";
-        std::ofstream(copy / "props/pickup.json") << doc.dump();
-    }
-    engine::AssetDatabase db(copy);
+    RegisterContentTypes();
+    tr::test::TempFolder copy("tr-gallery-broken");
+    std::filesystem::copy(toolstest::AssetsRoot(), copy.path, std::filesystem::copy_options::recursive);
+    engine::Json doc = engine::Json::parse(copy.Read("props/pickup.json"));
+    doc["root"]["components"][1]["lengthToAdd"] = "long";
+    copy.Write("props/pickup.json", doc.dump());
+    engine::AssetDatabase db(copy.path);
     std::ostringstream out;
-    EXPECT_EQ(tools::RunGallery(db, (copy / "out").string(), out), 1);
+    EXPECT_EQ(tools::RunGallery(db, (copy.path / "out").string(), out), 1);
     EXPECT_NE(out.str().find("gallery: cannot load the game definition defs/core.json: props/pickup.json at "
                              "/root/components/1/lengthToAdd: expected a number (through defs/progression.json"),
               std::string::npos)
         << out.str();
-    fs::remove_all(copy);
 }
 
 }  // namespace

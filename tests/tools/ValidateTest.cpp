@@ -3,18 +3,17 @@
 // change per case.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "ToolsTestSupport.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Json.h"
+#include "game/Registration.h"
+#include "support/TempFolder.h"
 #include "tools/Validate.h"
 
 namespace {
@@ -29,7 +28,7 @@ std::string Describe(const std::vector<engine::AssetProblem>& problems) {
 }
 
 TEST(Validate, ThePackIsClean) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     engine::AssetDatabase db(toolstest::AssetsRoot());
     const auto problems = tools::ValidatePack(db);
     // Warnings count too: an unknown member is a designer's typo.
@@ -43,14 +42,7 @@ TEST(Validate, ThePackIsClean) {
 /// A copy of the pack in a temporary folder, removed afterwards.
 class PackCopy {
 public:
-    PackCopy() {
-        static std::atomic<int> counter{0};
-        root = fs::temp_directory_path() / ("tr-validate-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::copy(toolstest::AssetsRoot(), root, fs::copy_options::recursive);
-    }
-    ~PackCopy() { fs::remove_all(root); }
-    PackCopy(const PackCopy&) = delete;
-    PackCopy& operator=(const PackCopy&) = delete;
+    PackCopy() { fs::copy(toolstest::AssetsRoot(), root, fs::copy_options::recursive); }
 
     /// Applies `edit` to the JSON of `file` at the pointer `at` (the value there is replaced).
     void Set(const std::string& file, const std::string& at, const Json& value) {
@@ -63,14 +55,12 @@ public:
         edit(doc);
         Write(file, doc);
     }
-    fs::path root;
+    tr::test::TempFolder folder{"tr-validate"};
+    const fs::path& root = folder.path;
 
 private:
-    Json Read(const std::string& file) {
-        std::ifstream in(root / file);
-        return Json::parse(in);
-    }
-    void Write(const std::string& file, const Json& doc) { std::ofstream(root / file) << doc.dump(1); }
+    Json Read(const std::string& file) { return Json::parse(folder.Read(file)); }
+    void Write(const std::string& file, const Json& doc) { folder.Write(file, doc.dump(1)); }
 };
 
 struct BrokenCase {
@@ -82,7 +72,7 @@ struct BrokenCase {
 };
 
 TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     const BrokenCase cases[] = {
         {"socket colour not defined",
          [](PackCopy& p) { p.Set("props/socket.json", "/root/children/0/components/1/color", "red"); },
@@ -222,7 +212,7 @@ TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
 // One broken prop is reported once, with its cause first, instead of once more inside the
 // message of every part, section and definition that uses it; nothing only repeats it.
 TEST(Validate, ABrokenTemplateIsReportedOnceWithTheFilesThatFailBecauseOfIt) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     PackCopy copy;
     copy.Edit("props/socket.json", [](Json& d) { d["root"]["components"].push_back({{"$type", "NoSuchComponent"}}); });
     engine::AssetDatabase db(copy.root);
@@ -242,7 +232,7 @@ TEST(Validate, ABrokenTemplateIsReportedOnceWithTheFilesThatFailBecauseOfIt) {
 
 // A spawner given an unbounded generator spawns nothing: worth a warning, not an error.
 TEST(Validate, ASpawnerOnAnUnboundedGeneratorIsWarnedAbout) {
-    toolstest::RegisterAll();
+    RegisterContentTypes();
     PackCopy copy;
     copy.Edit("sections/meadow.json", [](Json& d) {
         d["root"]["children"][15]["children"][0]["components"][0] = {{"$type", "PositionsSpiral"}};

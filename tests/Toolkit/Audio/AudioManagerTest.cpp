@@ -3,6 +3,9 @@
 // another).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "AudioToolkitTestKit.h"
 #include "Toolkit/Audio/AudioManager.h"
 #include "Toolkit/Audio/SlowmoToggler.h"
@@ -25,10 +28,23 @@ protected:
         manager->sfxVolumeParamName = "SFXVolume";
         manager->musicVolumeParamName = "MusicVolume";
     }
+    /// A music source on its own object that loops, not playing.
+    engine::AudioSource* LoopingMusic(const std::string& name) {
+        engine::AudioSource* s = MakeSource(name, music.get());
+        s->loop = true;
+        return s;
+    }
     float Param(const char* name) {
         float v = 999.f;
         EXPECT_TRUE(mixer->GetFloat(name, v));
         return v;
+    }
+    /// Three looping music sources: A playing, a 2 s cross-fade from A to B just started, C idle.
+    std::array<engine::AudioSource*, 3> FadingFromAToB() {
+        std::array<engine::AudioSource*, 3> sources{LoopingMusic("A"), LoopingMusic("B"), LoopingMusic("C")};
+        manager->PlayMusic(sources[0]);
+        manager->CrossFadeMusic(sources[1], 2.f);
+        return sources;
     }
     engine::AudioListener* listener = nullptr;
     AudioManager* manager = nullptr;
@@ -122,9 +138,8 @@ TEST_F(AudioManagerTest, CrossFadeRunsOnGameTime) {
         {0.25f, 64, 0.875f, 0.125f, false},  // slow motion
     };
     for (const Case& c : cases) {
-        engine::AudioSource* old = MakeSource("Old", music.get());
-        engine::AudioSource* next = MakeSource("New", music.get());
-        old->loop = next->loop = true;
+        engine::AudioSource* old = LoopingMusic("Old");
+        engine::AudioSource* next = LoopingMusic("New");
         manager->PlayMusic(old);
         engine::Time::SetTimeScale(c.timeScale);
         manager->CrossFadeMusic(next, 2.f);
@@ -148,12 +163,7 @@ TEST_F(AudioManagerTest, CrossFadeRunsOnGameTime) {
 }
 
 TEST_F(AudioManagerTest, SecondCrossFadeStopsTheFirstWhereItIs) {
-    engine::AudioSource* a = MakeSource("A", music.get());
-    engine::AudioSource* b = MakeSource("B", music.get());
-    engine::AudioSource* c = MakeSource("C", music.get());
-    a->loop = b->loop = c->loop = true;
-    manager->PlayMusic(a);
-    manager->CrossFadeMusic(b, 2.f);
+    auto [a, b, c] = FadingFromAToB();
     Frames(32);  // half a second: A at 0.75
     manager->CrossFadeMusic(c, 1.f);
     Frames(200);
@@ -166,12 +176,7 @@ TEST_F(AudioManagerTest, SecondCrossFadeStopsTheFirstWhereItIs) {
 }
 
 TEST_F(AudioManagerTest, PlayMusicStopsARunningCrossFade) {
-    engine::AudioSource* a = MakeSource("A", music.get());
-    engine::AudioSource* b = MakeSource("B", music.get());
-    engine::AudioSource* c = MakeSource("C", music.get());
-    a->loop = b->loop = c->loop = true;
-    manager->PlayMusic(a);
-    manager->CrossFadeMusic(b, 2.f);
+    auto [a, b, c] = FadingFromAToB();
     Frames(10);
     manager->PlayMusic(c);
     const float aVolume = a->volume;
@@ -183,8 +188,7 @@ TEST_F(AudioManagerTest, PlayMusicStopsARunningCrossFade) {
 }
 
 TEST_F(AudioManagerTest, CrossFadeFromNothingOrIntoADestroyedSourceIsSafe) {
-    engine::AudioSource* a = MakeSource("A", music.get());
-    a->loop = true;
+    engine::AudioSource* a = LoopingMusic("A");
     manager->CrossFadeMusic(a, 1.f);  // no current music
     Frames(32);
     EXPECT_NEAR(a->volume, 0.5f, 1e-5f);

@@ -337,6 +337,25 @@ TEST(Shuffle, YieldsAPermutation) {
     }
 }
 
+TEST(RandomGenerator, TheGlobalGeneratorFollowsTheRunSeedWithoutShiftingTheClockChain) {
+    auto globalDraws = [] {
+        std::vector<std::int32_t> out;
+        for (int i = 0; i < 3; ++i) out.push_back(RandomGenerator::Global().NextInt());
+        return out;
+    };
+    RandomGenerator::SeedClockSource(2024);
+    const std::int32_t clockFirst = RandomGenerator::FromClock().NextInt();
+    RandomGenerator::SeedClockSource(2024);
+    const auto first = globalDraws();
+    // Drawing from the global generator took no seed from the chain the clock source hands out.
+    EXPECT_EQ(RandomGenerator::FromClock().NextInt(), clockFirst);
+    RandomGenerator::SeedClockSource(2024);
+    EXPECT_EQ(globalDraws(), first);
+    RandomGenerator::SeedClockSource(2025);
+    EXPECT_NE(globalDraws(), first);
+    RandomGenerator::UseClockSource();
+}
+
 TEST(Shuffle, EveryEnumerationStartsAfreshWithItsOwnOrder) {
     std::vector<int> list(30);
     for (int i = 0; i < 30; ++i) list[static_cast<size_t>(i)] = i;

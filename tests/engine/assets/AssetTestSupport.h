@@ -2,10 +2,8 @@
 // Test-only components and definition assets, and a fixture that writes a tiny assets folder
 // into a fresh temporary directory for each test.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +13,11 @@
 #include "engine/assets/Registration.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "support/TempFolder.h"
 
 namespace assets_test {
 
@@ -154,22 +154,13 @@ class AssetFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestTypes();
-        static int counter = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("tr-assets-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         db = std::make_unique<AssetDatabase>(folder);
     }
     void TearDown() override {
         db.reset();
-        std::filesystem::remove_all(folder);
+        Layers::ResetToDefaults();  // a folder's layers.json becomes the engine's table
     }
-    void Write(const std::string& path, const std::string& text) {
-        std::filesystem::path p = folder / path;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
+    void Write(const std::string& path, const std::string& text) { temp.Write(path, text); }
     static std::vector<AssetProblem> Errors(const std::vector<AssetProblem>& problems) {
         std::vector<AssetProblem> out;
         for (const AssetProblem& p : problems)
@@ -188,7 +179,8 @@ protected:
         return out;
     }
 
-    std::filesystem::path folder;
+    tr::test::TempFolder temp{"tr-assets"};
+    const std::filesystem::path& folder = temp.path;
     std::unique_ptr<AssetDatabase> db;
 };
 

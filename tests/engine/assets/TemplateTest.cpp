@@ -268,10 +268,32 @@ TEST_F(TemplateTest, UnknownMembersWarnButLoad) {
 TEST_F(TemplateTest, LayerNamesNeedLayersFileButNumbersDoNot) {
     Write("named.json", R"({"$type": "Template", "root": {"name": "R", "layer": "Walls"}})");
     Write("numbered.json", R"({"$type": "Template", "root": {"name": "R", "layer": 4}})");
+    Write("default.json", R"({"$type": "Template", "root": {"name": "R", "layer": "Default"}})");
     EXPECT_EQ(db->TryLoadTemplate("named.json").value, nullptr);
     SceneObject* n = db->LoadTemplate("numbered.json");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->Layer(), 4);
+    // The one name the engine knows by itself.
+    SceneObject* d = db->LoadTemplate("default.json");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Layer(), 0);
+}
+
+TEST_F(TemplateTest, ThePacksLayersFileIsTheEnginesOneLayerTable) {
+    Write("layers.json", R"({"layers": ["Default", "Walls", "Ghosts"], "collisions": {"Walls": ["Walls"]}})");
+    EXPECT_EQ(Layers::NameToLayer("Walls"), -1) << "nothing is read before a name is needed";
+    EXPECT_EQ(db->LayerIndex("Ghosts"), 2);
+    // The physics reads the same table: names and who meets whom.
+    EXPECT_EQ(Layers::NameToLayer("Walls"), 1);
+    EXPECT_TRUE(Layers::Collide(1, 1));
+    EXPECT_FALSE(Layers::Collide(1, 2));
+
+    // A bad file is reported and leaves the table in force alone.
+    Write("layers.json", R"({"layers": ["Default", "Walls", "Walls"]})");
+    db->Clear();
+    LogCapture log;
+    EXPECT_EQ(db->LayerIndex("Ghosts"), 2);
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "/layers/2"));
 }
 
 TEST_F(TemplateTest, ParseTemplateBuildsFromTextWithoutCaching) {

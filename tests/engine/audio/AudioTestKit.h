@@ -1,13 +1,10 @@
 #pragma once
-// Shared helpers of the audio tests: a fixture with a scene and a recording back end installed,
-// clips of a given length made in code, WAV files assembled byte by byte, and a throw-away
-// assets folder.
+// Shared helpers of the audio tests (the engine's and the toolkit's sound tests): a fixture with a
+// scene and a recording back end installed, clips of a given length made in code, and WAV files
+// assembled byte by byte.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +31,16 @@ protected:
         engine::AudioSystem::SetBackend(nullptr);
         engine::AudioSystem::SetDeviceOpener(nullptr);
     }
+    /// Runs `count` frames of `frameSeconds` each.
+    void Frames(int count) { Frames(count, frameSeconds); }
     /// Runs `count` frames of `seconds` each.
-    void Frames(int count, float seconds = 1.f / 60.f) {
+    void Frames(int count, float seconds) {
         for (int i = 0; i < count; ++i) scene->Frame(seconds);
     }
 
     std::unique_ptr<engine::Scene> scene;
     engine::RecordingAudioBackend* backend = nullptr;
+    float frameSeconds = 1.f / 60.f;  // a frame of Frames(count)
 };
 
 /// A mono clip of `seconds` of silence at 1000 Hz (1000 frames a second keeps lengths exact).
@@ -95,33 +95,5 @@ inline std::vector<std::uint8_t> Wav(const WavFormat& f, const std::vector<std::
     file.Text("RIFF").U32(static_cast<std::uint32_t>(body.data.size())).Raw(body.data);
     return file.data;
 }
-
-/// A fresh directory that is removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        path = std::filesystem::temp_directory_path() /
-               ("tr-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    void Write(const std::string& relative, const std::string& text) const {
-        WriteBytes(relative, std::vector<std::uint8_t>(text.begin(), text.end()));
-    }
-    void WriteBytes(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
-        const auto p = path / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::filesystem::path path;
-
-private:
-    static inline int counter = 0;
-};
 
 }  // namespace audiotest

@@ -16,6 +16,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/OggStream.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ class ClipAssets : public ::testing::Test {
 protected:
     void SetUp() override { engine::AssetDatabase::SetMain(&db); }
     void TearDown() override { engine::AssetDatabase::SetMain(nullptr); }
-    audiotest::TempFolder folder;
+    tr::test::TempFolder folder{"tr-audio"};
     engine::AssetDatabase db{folder.path};
 };
 

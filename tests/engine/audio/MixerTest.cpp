@@ -10,6 +10,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(MixerGroupRef, ResolvesByMixerAndNameAndEmptiesWithTheMixer) {
 }
 
 TEST(MixerAsset, LoadsFromJsonWithGroupReferences) {
-    audiotest::TempFolder folder;
+    tr::test::TempFolder folder{"tr-audio"};
     folder.Write("mix.json", R"({"$type": "AudioMixer",
         "groups": [{"name": "Master"}, {"name": "SFX", "parent": "Master", "volume": -3}],
         "exposedParameters": [{"name": "SFXVolume", "group": "SFX"}]})");

@@ -303,30 +303,40 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefused) {
     EXPECT_EQ(scene.Routines().Count(), 0u);
 }
 
+Routine FailsNextFrame() {
+    co_await NextFrame();
+    throw std::runtime_error("boom");
+}
+
 TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEndsWhileTheOthersGoOn) {
     struct Case {
         const char* name;
-        Routine (*make)();
+        Routine (*make)(bool& wentOn);  // `wentOn` is set by code that must never run
     };
     const Case cases[] = {
         {"throw in the body",
-         []() -> Routine {
-             co_await NextFrame();
-             throw std::runtime_error("boom");
-         }},
+         [](bool&) -> Routine { return FailsNextFrame(); }},
         {"throw in a WaitUntil predicate",
-         []() -> Routine {
+         [](bool&) -> Routine {
              co_await WaitUntil([]() -> bool { throw std::runtime_error("boom"); });
+         }},
+        {"throw in an awaited child ends its parent too",
+         [](bool& wentOn) -> Routine {
+             co_await FailsNextFrame();
+             wentOn = true;
+             co_await NextFrame();
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int resumes = 0;
+        bool wentOn = false;
         LogCapture log;
-        owner->StartRoutine(c.make());
+        owner->StartRoutine(c.make(wentOn));
         owner->StartRoutine(CountFrames(resumes));
         scene.Frame(0.016f);
         EXPECT_EQ(log.Count(LogLevel::ERROR, "boom"), 1);
+        EXPECT_FALSE(wentOn) << "the failed routine went on";
         EXPECT_EQ(scene.Routines().CountFor(owner), 1u) << "only the failing routine ended";
         scene.Frame(0.016f);
         EXPECT_EQ(resumes, 2);

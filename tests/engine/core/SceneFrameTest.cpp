@@ -187,4 +187,21 @@ TEST_F(SceneFrameTest, ASystemAddingAComponentAtInputGetsItCalledThisFrame) {
                                    "x.frame", "x.after", "sys.render"}));
 }
 
+TEST(SceneSystems, RegisteringASystemTwiceIsAProgrammerError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Counter : SceneSystem {
+        int inputs = 0;
+        void OnInput() override { ++inputs; }
+    } counter;
+    Scene scene;
+    scene.AddSystem(&counter);
+    EXPECT_DEBUG_DEATH(scene.AddSystem(&counter), "registered already");
+    scene.Frame(ONE_STEP);
+    EXPECT_EQ(counter.inputs, 1) << "one entry, called once a frame";
+    scene.RemoveSystem(&counter);
+    scene.RemoveSystem(&counter);  // leaving twice is harmless
+    scene.Frame(ONE_STEP);
+    EXPECT_EQ(counter.inputs, 1);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "NavTestCourse.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -9,7 +10,6 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Layers.h"
 
 using namespace engine;
 using namespace navtest;
@@ -19,6 +19,8 @@ namespace {
 class NavMeshSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The engine knows only "Default": the walkable layers are the test's own.
+        ASSERT_TRUE(Layers::LoadFromText(R"({"layers": ["Default", "Ground", "PathFindingPath", "Wall"]})", "test-layers.json"));
         ground = Layers::NameToLayer("Ground");
         pathLayer = Layers::NameToLayer("PathFindingPath");
         wall = Layers::NameToLayer("Wall");
@@ -26,6 +28,7 @@ protected:
         ASSERT_GE(pathLayer, 0);
         ASSERT_GE(wall, 0);
     }
+    void TearDown() override { Layers::ResetToDefaults(); }
 
     // An object under `parent` at `center` holding a NavBox of `size` (or a box collider).
     SceneObject* Box(SceneObject* parent, const char* name, int layer, Vector3 center, Vector3 size,

@@ -21,12 +21,16 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
 }  // namespace
 
 TEST(NavSettings, ShippedFileLoadsAndMatchesTheBuiltInDefaults) {
-    // A game that never reads the file must build the same meshes as one that does.
+    // A game that never reads the file must build the same meshes as one that does; only the
+    // agent's name is the pack's own.
     NavSettings loaded;
     std::string error;
     ASSERT_TRUE(NavSettings::TryLoad(std::string(TR_SOURCE_DIR) + "/assets/nav.json", loaded, error)) << error;
     ASSERT_EQ(loaded.agents.size(), 1u);
-    EXPECT_EQ(WriteFields(loaded.agents[0]), WriteFields(NavBuildSettings{}));
+    NavBuildSettings defaults;
+    EXPECT_EQ(defaults.agentTypeName, "Default");
+    defaults.agentTypeName = loaded.agents[0].agentTypeName;
+    EXPECT_EQ(WriteFields(loaded.agents[0]), WriteFields(defaults));
 }
 
 TEST(NavSettings, BadFilesAreRefusedAndChangeNothing) {

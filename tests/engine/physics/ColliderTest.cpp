@@ -268,6 +268,35 @@ TEST_F(PhysicsTest, CollectCollidersWalksTheSubtreeByLayer) {
     EXPECT_EQ(out.size(), 2u);  // a and the inactive d
 }
 
+TEST_F(PhysicsTest, FrictionOfBothCollidersDecidesWhetherABallSlidesAlongAWall) {
+    struct Case {
+        float wall, ball;
+        bool slides;
+    };
+    const Case cases[] = {
+        {0.f, 0.f, true},    // the colliders' default: racers slide along walls
+        {1.f, 0.f, true},    // the pair mixes to 0
+        {1.f, 1.f, false},   // the impact's friction takes the sideways speed
+        {-1.f, 1.f, true},   // a negative coefficient counts as 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wall " << c.wall << ", ball " << c.ball);
+        engine::SceneObject* wall = Make("wall", {0.f, 0.f, 2.f});
+        auto* box = AddBox(wall, {20.f, 2.f, 1.f});
+        engine::RigidBody* rb = Ball("ball", {0.f, 0.f, 0.f});
+        // Set after the fixtures exist: the change reaches them at the next step.
+        box->friction = c.wall;
+        rb->GetSceneObject().Find<engine::SphereCollider>()->friction = c.ball;
+        rb->SetVelocity({2.f, 0.f, 4.f});  // into the wall at a slant
+        Steps(50);
+        EXPECT_NEAR(rb->GetTransform().Position().z, 1.f, 0.05f);  // stopped by the wall
+        EXPECT_EQ(rb->Velocity().x > 1.5f, c.slides) << rb->Velocity().x;
+        engine::SceneObject::Destroy(wall);
+        engine::SceneObject::Destroy(&rb->GetSceneObject());
+        scene.FlushDestroyed();
+    }
+}
+
 TEST_F(PhysicsTest, TemplateCopyStartsOutsideTheWorldAndJoinsItWhenPlaced) {
     engine::RegisterPhysicsTypes();
     auto original = std::make_unique<engine::SceneObject>("racer-template");
@@ -277,6 +306,7 @@ TEST_F(PhysicsTest, TemplateCopyStartsOutsideTheWorldAndJoinsItWhenPlaced) {
     auto* cap = original->AddComponent<engine::CapsuleCollider>();
     cap->radius = 0.3f;
     cap->isTrigger = true;
+    cap->friction = 0.4f;
 
     auto copy = engine::CloneDetached(*original);
     auto* copyBody = copy->Find<engine::RigidBody>();
@@ -286,6 +316,7 @@ TEST_F(PhysicsTest, TemplateCopyStartsOutsideTheWorldAndJoinsItWhenPlaced) {
     EXPECT_TRUE(copyBody->kinematic);
     EXPECT_EQ(copyCap->radius, 0.3f);
     EXPECT_TRUE(copyCap->isTrigger);
+    EXPECT_EQ(copyCap->friction, 0.4f);
     EXPECT_FALSE(copyCap->IsInPhysicsWorld());
 
     engine::SceneObject* placed = scene.Adopt(std::move(copy));
@@ -310,8 +341,9 @@ TEST(PhysicsTypes, RegisteredWithTheirFieldsInOrder) {
     c.Visit(capsule);
     engine::RigidBody r;
     r.Visit(body);
-    EXPECT_EQ(box.names, (std::vector<std::string>{"isTrigger", "center", "size"}));
-    EXPECT_EQ(capsule.names, (std::vector<std::string>{"isTrigger", "center", "radius", "height", "direction"}));
+    EXPECT_EQ(box.names, (std::vector<std::string>{"isTrigger", "friction", "center", "size"}));
+    EXPECT_EQ(capsule.names,
+              (std::vector<std::string>{"isTrigger", "friction", "center", "radius", "height", "direction"}));
     EXPECT_EQ(body.names,
               (std::vector<std::string>{"mass", "linearDamping", "angularDamping", "kinematic", "fixedRotation"}));
     for (const char* name : {"RigidBody", "BoxCollider", "SphereCollider", "CapsuleCollider"}) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -51,9 +51,11 @@ private:
 class PhysicsTest : public ::testing::Test {
 protected:
     static constexpr float STEP = 0.02f;
+    /// The layers these tests name (the engine knows only "Default"); every pair meets.
+    static constexpr const char* TEST_LAYERS = R"({"layers": ["Default", "Ground", "PathFindingPath", "Wall", "Door"]})";
 
     void SetUp() override {
-        engine::Layers::ResetToDefaults();
+        ASSERT_TRUE(engine::Layers::LoadFromText(TEST_LAYERS, "test-layers.json"));
         world = std::make_unique<engine::PhysicsWorld>(scene);
     }
     void TearDown() override {

@@ -147,8 +147,7 @@ TEST(InputFacade, SystemFeedsComponentsAtTheStartOfEachFrame) {
     engine::Scene scene;
     auto* reader = scene.CreateObject("reader")->AddComponent<TouchReader>();
     {
-        engine::InputSystem system(source);
-        scene.AddSystem(&system);
+        engine::InputSystem system(scene, source);  // registers itself with the scene
         EXPECT_EQ(Input::Source(), &source);
         EXPECT_EQ(Input::ScreenSize(), (Vector2{720.f, 1280.f}));
 
@@ -159,11 +158,11 @@ TEST(InputFacade, SystemFeedsComponentsAtTheStartOfEachFrame) {
         source.Release();
         scene.Frame(1.f / 60.f);
         scene.Frame(1.f / 60.f);
-        scene.RemoveSystem(&system);
     }
     EXPECT_EQ(reader->seen, (std::vector<TouchPhase>{TouchPhase::BEGAN, TouchPhase::MOVED, TouchPhase::ENDED}));
     EXPECT_EQ(reader->held, (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(Input::Source(), nullptr);  // the system's end takes its source away
+    scene.Frame(1.f / 60.f);              // and the scene no longer calls it
 }
 
 TEST(InputFacade, NoSourceMeansNoInput) {

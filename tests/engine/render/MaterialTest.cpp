@@ -81,3 +81,24 @@ TEST(MaterialProperties, FloatsAndArraysAreStoredByNameAndReuseStorage) {
     EXPECT_EQ(m.GetVectorArray("_Points").size(), 2u);
     EXPECT_GT(m.PropertyVersion(), before);
 }
+
+TEST(MaterialProperties, EachNameHoldsOneKindAndReadsOfAnotherKindFallBack) {
+    Material m;
+    m.SetVector("_Tint", {1, 2, 3, 4});
+    EXPECT_EQ(m.GetVector("_Tint"), Vector4(1, 2, 3, 4));
+    EXPECT_FLOAT_EQ(m.GetFloat("_Tint", -1.f), -1.f) << "a vector is not read as a float";
+    EXPECT_TRUE(m.GetVectorArray("_Tint").empty());
+    ASSERT_NE(m.FindParameter("_Tint"), nullptr);
+    EXPECT_EQ(m.FindParameter("_Tint")->kind, MaterialParameter::Kind::VECTOR);
+
+    m.SetFloat("_Tint", 0.5f);  // set again as another kind: the kind follows
+    EXPECT_EQ(m.FindParameter("_Tint")->kind, MaterialParameter::Kind::FLOAT);
+    EXPECT_FLOAT_EQ(m.GetFloat("_Tint"), 0.5f);
+    EXPECT_EQ(m.GetVector("_Tint", Vector4(7.f)), Vector4(7.f));
+    EXPECT_EQ(m.FindParameter("_Absent"), nullptr);
+
+    Material copy = m;  // an instance material starts with the parameters of its source
+    copy.SetFloat("_Tint", 2.f);
+    EXPECT_FLOAT_EQ(copy.GetFloat("_Tint"), 2.f);
+    EXPECT_FLOAT_EQ(m.GetFloat("_Tint"), 0.5f);
+}

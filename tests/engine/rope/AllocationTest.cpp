@@ -22,11 +22,9 @@ namespace {
 TEST(RopeAllocations, WarmStepCursorAndTubeAllocateNothing) {
     RopeWorld w;
     auto body = w.MakeBody({0.f, 0.f, 4.f});
-    auto* socket = w.Anchor({0.f, 0.5f, 0.f});
     auto* box = w.Anchor({1.f, 0.5f, 2.f});
     box->shape = lumo::ShapeKind::BOX;
-    lumo::Rope* rope = w.Line({0.f, 0.f, 4.f}, {0.f, 0.5f, 0.f});
-    RopeWorld::PinEnds(*rope, body.collider, socket);
+    lumo::Rope* rope = w.Tether(body.collider, w.Anchor({0.f, 0.5f, 0.f}));
     auto* tube = rope->GetSceneObject().AddComponent<lumo::RopeTube>();
     auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     body.driver->target = {2.f, 0.f, 3.f};
@@ -58,9 +56,7 @@ TEST(RopeAllocations, StepWithARealPhysicsBodyAllocatesNothing) {
     auto* body = racerObj->AddComponent<lumo::RigidBodyWrapper>();
     auto* racer = racerObj->AddComponent<lumo::ColliderWrapper>();
     racer->filter = lumo::MakeFilter(2, 0xFFFE);
-    auto* socket = w.Anchor({0.f, 0.5f, 0.f});
-    lumo::Rope* rope = w.Line({0.f, 0.f, 6.f}, {0.f, 0.5f, 0.f});
-    RopeWorld::PinEnds(*rope, racer, socket);
+    lumo::Rope* rope = w.Tether(racer, w.Anchor({0.f, 0.5f, 0.f}));
     rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(4.f);  // taut: pulls the body
     w.Run(0.2f);
 

@@ -10,9 +10,7 @@ const Vector3 SOCKET{0.f, 0.5f, 0.f};
 TEST(RopeCoupling, BodyDrivenAwayStaysWithinRestLengthPlusStretch) {
     RopeWorld w;
     auto body = w.MakeBody({0.f, 0.f, 3.f});
-    auto* socket = w.Anchor(SOCKET);
-    lumo::Rope* rope = w.Line({0.f, 0.f, 3.f}, SOCKET);
-    RopeWorld::PinEnds(*rope, body.collider, socket);
+    lumo::Rope* rope = w.Tether(body.collider, w.Anchor(SOCKET));
     rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(5.f);
     const float bound = rope->RestLength() * (1.f + rope->MaxStretch());
     body.driver->target = {0.f, 0.f, 10.f};
@@ -41,9 +39,7 @@ class RopeWinding : public ::testing::TestWithParam<WindCase> {};
 TEST_P(RopeWinding, StandingBodyIsPulledBackToTheWoundLength) {
     RopeWorld w;
     auto body = w.MakeBody({8.f, 0.f, 0.f});
-    auto* socket = w.Anchor(SOCKET);
-    lumo::Rope* rope = w.Line({8.f, 0.f, 0.f}, SOCKET);
-    RopeWorld::PinEnds(*rope, body.collider, socket);
+    lumo::Rope* rope = w.Tether(body.collider, w.Anchor(SOCKET));
     auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
     body.driver->target = Vector3(0.f);  // holds still, as a walker without input does
 
@@ -86,16 +82,11 @@ TEST_P(RopeKinematicForParticles, DecidesWhetherTheRopeMovesTheBody) {
         body = w.MakeBody({0.f, 0.f, 0.f});
         body.collider->shape = lumo::ShapeKind::SPHERE;
         body.collider->radius = 0.6f;
-        auto* a = w.Anchor({-2.f, 0.3f, 0.f});
-        auto* b = w.Anchor({2.f, 0.3f, 0.f});
-        rope = w.Line({-2.f, 0.3f, 0.f}, {2.f, 0.3f, 0.f});
-        RopeWorld::PinEnds(*rope, a, b);
+        rope = w.Tether(w.Anchor({-2.f, 0.3f, 0.f}), w.Anchor({2.f, 0.3f, 0.f}));
     } else {
         // A taut cable: rest length 4, body 6 units from the socket.
         body = w.MakeBody({0.f, 0.f, 6.f});
-        auto* socket = w.Anchor(SOCKET);
-        rope = w.Line({0.f, 0.f, 6.f}, SOCKET);
-        RopeWorld::PinEnds(*rope, body.collider, socket);
+        rope = w.Tether(body.collider, w.Anchor(SOCKET));
         rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(4.f);
     }
     body.driver->body = nullptr;  // nothing steers it: only the rope could move it

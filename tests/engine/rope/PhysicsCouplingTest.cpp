@@ -67,8 +67,7 @@ struct PhysicsRopeWorld : RopeWorld {
 
     /// A cable from the racer to the socket with rest length `length`.
     lumo::Rope* Cable(const Racer& racer, lumo::ColliderWrapper* socket, float length) {
-        lumo::Rope* rope = Line(racer.body->Position(), socket->GetTransform().Position());
-        PinEnds(*rope, racer.collider, socket);
+        lumo::Rope* rope = Tether(racer.collider, socket);
         rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(length);
         return rope;
     }
@@ -417,7 +416,6 @@ TEST(RopePhysicsOrder, SolverRunsAfterThePhysicsWorldWhateverTheOrderOfCreation)
     scene.AddSystem(&late);
     scene.AddSystem(&first);
     scene.AddSystem(&second);
-    scene.AddSystem(&first);  // already there: no second entry
     scene.Frame(0.02f);
     EXPECT_EQ(log, (std::vector<int>{2, 3, 1}));
     scene.RemoveSystem(&late);

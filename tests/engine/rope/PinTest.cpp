@@ -22,10 +22,7 @@ class RopePins : public ::testing::TestWithParam<PinCase> {};
 TEST_P(RopePins, OnlyActivePinsHold) {
     const PinCase c = GetParam();
     RopeWorld w;
-    auto* left = w.Anchor(LEFT);
-    auto* right = w.Anchor(RIGHT);
-    lumo::Rope* rope = w.Line(LEFT, RIGHT);
-    RopeWorld::PinEnds(*rope, left, right);
+    lumo::Rope* rope = w.Tether(w.Anchor(LEFT), w.Anchor(RIGHT));
     w.Run(0.2f);  // the pins are live first
     lumo::PinBatch& batch = rope->GetPinConstraints().GetBatch(0);
     if (c.deactivate >= 0) batch.DeactivateConstraint(c.deactivate);

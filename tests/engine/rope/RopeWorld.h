@@ -108,6 +108,13 @@ struct RopeWorld {
         rope.SetConstraintsDirty();
     }
 
+    /// A rope laid from `first`'s position to `last`'s, its ends pinned to them.
+    lumo::Rope* Tether(lumo::ColliderWrapper* first, lumo::ColliderWrapper* last) {
+        lumo::Rope* rope = Line(first->GetTransform().Position(), last->GetTransform().Position());
+        PinEnds(*rope, first, last);
+        return rope;
+    }
+
     void Run(float seconds) {
         const int frames = static_cast<int>(seconds / DT + 0.5f);
         for (int i = 0; i < frames; ++i) scene.Frame(DT);

@@ -48,14 +48,12 @@ protected:
         RegisterOnce();
         scene = std::make_unique<engine::Scene>();
         input.SetScreenSize({SCREEN_W, SCREEN_H});
-        inputSystem = std::make_unique<engine::InputSystem>(input);
-        scene->AddSystem(inputSystem.get());
+        inputSystem = std::make_unique<engine::InputSystem>(*scene, input);
         engine::ui::Canvas::SetScreenSize({SCREEN_W, SCREEN_H});
     }
     void TearDown() override {
-        scene->RemoveSystem(inputSystem.get());
+        inputSystem.reset();  // it leaves the scene as it goes
         scene.reset();
-        inputSystem.reset();
         engine::ui::Canvas::ClearScreenSize();
     }
 

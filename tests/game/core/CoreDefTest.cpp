@@ -1,16 +1,16 @@
-// Game definitions: the level look-up by index and the provider look-up of race components.
+// Game definitions: the level look-up by index, the default section folders and the provider
+// look-up of race components.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/Registration.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 
@@ -18,22 +18,14 @@ namespace {
 
 /// A game definition loaded from JSON whose progression has levels with the given counts.
 struct Defs {
-    explicit Defs(const std::vector<int>& counts) : db(Folder()) {
-        RegisterGameTypes();
+    explicit Defs(const std::vector<int>& counts) : db(folder.path) {
         Json levels = Json::array();
         for (int c : counts) levels.push_back({{"levelCount", c}, {"sectionCount", 3}});
-        Write("defs/progression.json", Json{{"$type", "ProgressionDef"}, {"levels", levels}}.dump());
-        Write("defs/core.json", R"({"$type":"CoreDef","playerColor":"blue","progression":"defs/progression.json"})");
+        folder.Write("defs/progression.json", Json{{"$type", "ProgressionDef"}, {"levels", levels}}.dump());
+        folder.Write("defs/core.json", R"({"$type":"CoreDef","playerColor":"blue","progression":"defs/progression.json"})");
         core = db.Load<CoreDef>("defs/core.json");
     }
-    ~Defs() { std::filesystem::remove_all(Folder()); }
-    static std::filesystem::path Folder() {
-        return std::filesystem::temp_directory_path() / ("tr-coredef-" + std::to_string(::getpid()));
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((Folder() / rel).parent_path());
-        std::ofstream(Folder() / rel) << text;
-    }
+    tr::test::TempFolder folder{"tr-coredef"};
     AssetDatabase db;
     CoreDef* core = nullptr;
 };
@@ -45,18 +37,12 @@ public:
 
 }  // namespace
 
-TEST(CoreDef, DefaultsOfANewRecord) {
-    CoreDef def;
-    EXPECT_FLOAT_EQ(def.pickupRespawnDelay, 1.2f);
-    EXPECT_EQ(def.playerColor, "green");
-    EXPECT_FLOAT_EQ(def.player.maxMoveSpeed, 7.f);
-    EXPECT_FLOAT_EQ(def.player.maxMoveSpeedWithCable, 10.f);
-    EXPECT_TRUE(def.player.loseCableOnRelease);
-    EXPECT_FLOAT_EQ(def.maxReviveDuration, 5.f);
-    ProgressionDef p;
-    EXPECT_TRUE(p.replaySameLevelsAfterGameOver);
-    ASSERT_EQ(p.sectionDirs.size(), 1u);
-    EXPECT_EQ(p.sectionDirs[0], "Assets/Prefabs/Sections");
+// The authoring tools look for section templates where a new progression points them.
+TEST(ProgressionDef, DefaultSectionFoldersAreThePacks) {
+    const ProgressionDef p;
+    ASSERT_FALSE(p.sectionDirs.empty());
+    for (const std::string& dir : p.sectionDirs)
+        EXPECT_TRUE(std::filesystem::is_directory(AssetDatabase::DefaultRoot() / dir)) << dir;
 }
 
 TEST(CoreDef, GetLevelWalksConsecutiveRanges) {

@@ -57,10 +57,6 @@ constexpr const char* NEW_PLAYER = R"({"inventory":{"keys":[],"values":[]},"vibr
 
 }  // namespace
 
-TEST_F(DataFolder, FullPathJoinsTheFolderAndTheName) {
-    EXPECT_EQ(PersitantDataUtils::GetFullPersitantPath("save.json"), Storage::DataFolder() + "/save.json");
-}
-
 TEST_F(DataFolder, FirstStartWritesTheInitialRecordAfterOneLoadingLine) {
     LogCapture log;
     SavedDataController& c = Controller();

@@ -4,21 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 #include "Toolkit/RandomExtensions.h"
 #include "Toolkit/RandomPoolUtils.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
-#include "game/Registration.h"
 #include "game/core/CoreDef.h"
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/Section.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 using ORV::UvelToolkit::RandomGenerator;
@@ -32,8 +28,7 @@ class Content {
 public:
     /// `progression` holds the ProgressionDef fields; section references are template names,
     /// turned into paths here.
-    Content(const std::vector<std::pair<std::string, int>>& templates, Json progression) : folder(NewFolder()), db(folder) {
-        RegisterGameTypes();
+    Content(const std::vector<std::pair<std::string, int>>& templates, Json progression) : db(folder.path) {
         for (const auto& [name, difficulty] : templates)
             Write("sections/" + name + ".json",
                   Json{{"$type", "Template"},
@@ -53,7 +48,6 @@ public:
         Write("defs/core.json", R"({"$type":"CoreDef","progression":"defs/progression.json"})");
         core = db.Load<CoreDef>("defs/core.json");
     }
-    ~Content() { std::filesystem::remove_all(folder); }
 
     SceneObject* Template(const std::string& name) { return db.LoadTemplate("sections/" + name + ".json"); }
     LevelGenerator::SectionList List(const Names& names) {
@@ -65,16 +59,8 @@ public:
     CoreDef* core = nullptr;
 
 private:
-    static std::filesystem::path NewFolder() {
-        static std::atomic<int> counter{0};
-        return std::filesystem::temp_directory_path() /
-               ("tr-levels-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((folder / rel).parent_path());
-        std::ofstream(folder / rel) << text;
-    }
-    std::filesystem::path folder;
+    void Write(const std::string& rel, const std::string& text) { folder.Write(rel, text); }
+    tr::test::TempFolder folder{"tr-levels"};
     AssetDatabase db;
 };
 

@@ -37,8 +37,8 @@ std::string Pick(RandomGenerator& g, const std::vector<std::string>& list) {
     return RootName(list[static_cast<size_t>(RandomExtensions::ListIndex(g, list))]);
 }
 
-/// The parts a builder must create from `seed`, made with the documented draws in the documented
-/// order on a generator of our own; `g` is left where the builder must leave its generator.
+/// The parts a builder must create from `seed`, made with the draws SectionBuilder.h lists, in its
+/// order, on a generator of our own; `g` is left where the builder must leave its generator.
 std::vector<std::string> ExpectedParts(RandomGenerator& g, const SectionDesc& d) {
     std::vector<std::string> parts;
     parts.push_back(Pick(g, d.starts));
@@ -115,10 +115,8 @@ TEST(SectionBuilder, NumbersTheStepsOfTheTransitionsPresent) {
             SectionDesc d;
             d.to3 = k.to3;
             d.to2 = k.to2;
-            Section* s = c.Create(d);
+            Section* s = c.CreateSetUp(d, seed);
             ASSERT_NE(s, nullptr);
-            RandomGenerator random(seed);
-            ASSERT_TRUE(s->Setup(&c.def, random));
             SectionBuilder& b = *s->builder;
             const std::string what = "to3 " + std::to_string(k.to3.size()) + " to2 " + std::to_string(k.to2.size());
 
@@ -241,10 +239,5 @@ TEST(SectionBuilder, PickupPartsAreOptionalWithoutPickupSlots) {
     SectionDesc d;
     d.pickups = {};
     d.pickupZ = {};
-    Section* s = c.Create(d);
-    ASSERT_NE(s, nullptr);
-    RandomGenerator random(2);
-    LogCapture log;
-    EXPECT_TRUE(s->Setup(&c.def, random));
-    EXPECT_EQ(log.Count(LogLevel::ERROR), 0);
+    EXPECT_NE(c.CreateSetUp(d, 2), nullptr);
 }

@@ -45,12 +45,8 @@ TEST(Section, SetupGathersStepsEndPositionAndPickups) {
     Content c;
     SectionDesc d;
     d.pickupZ = {10.f, 60.f, 95.f};
-    Section* s = c.Create(d);
+    Section* s = c.CreateSetUp(d, 4);
     ASSERT_NE(s, nullptr);
-    RandomGenerator random(4);
-    LogCapture log;
-    ASSERT_TRUE(s->Setup(&c.def, random));
-    EXPECT_EQ(log.Count(LogLevel::ERROR), 0);
 
     ASSERT_EQ(s->eliminationSteps.size(), 2u);
     EXPECT_EQ(s->eliminationSteps[0].anchors, s->builder->transition_to_3->anchors);
@@ -166,10 +162,8 @@ TEST(Section, NextTransitionLiesFurtherAlongTheCourse) {
         if (!k.to2) d.to2 = {};
         d.to3Z = k.to3Z;
         d.to2Z = k.to2Z;
-        Section* s = c.Create(d);
-        ASSERT_NE(s, nullptr);
-        RandomGenerator random(1);
-        ASSERT_TRUE(s->Setup(&c.def, random)) << k.what;
+        Section* s = c.CreateSetUp(d, 1);
+        ASSERT_NE(s, nullptr) << k.what;
         Transition* first = s->GetFirstTransitionOrNull();
         EXPECT_EQ(nameOf(first), k.first) << k.what;
         if (first) {
@@ -200,10 +194,8 @@ TEST(Section, SpawnColorsReachesTheGroupsWithinTheRangeBothEndsIncluded) {
         Content c;
         SectionDesc d;
         d.pickupZ = {10.f, 50.f, 90.f, 95.f};
-        Section* s = c.Create(d);
+        Section* s = c.CreateSetUp(d, 9);
         ASSERT_NE(s, nullptr);
-        RandomGenerator random(9);
-        ASSERT_TRUE(s->Setup(&c.def, random));
         std::vector<const RopeColors*> colours;
         for (int i = 0; i < k.colours; ++i) colours.push_back(&c.def.ropeColors[static_cast<size_t>(i) + 1]);
         s->SpawnColors(colours, {k.minZ, k.maxZ});
@@ -214,8 +206,8 @@ TEST(Section, SpawnColorsReachesTheGroupsWithinTheRangeBothEndsIncluded) {
             for (size_t i = 0; i < g->PickupCount(); ++i) {
                 const PickupLength* p = g->PickupAt(i);
                 if (!p->CanBeTaken()) continue;
-                ASSERT_NE(p->colorDef, nullptr);
-                EXPECT_EQ(p->color->color, p->colorDef->name) << "the pickup is painted in its colour";
+                ASSERT_NE(p->ColorDef(), nullptr);
+                EXPECT_EQ(p->color->color, p->ColorDef()->name) << "the pickup is painted in its colour";
             }
         }
         EXPECT_EQ(shown, k.shown) << "range " << k.minZ << ".." << k.maxZ << ", " << k.colours << " colours";
@@ -226,10 +218,8 @@ TEST(Section, PickupListIsRefreshedAtMostOncePerSecond) {
     Content c;
     SectionDesc d;
     d.pickupZ = {10.f};
-    Section* s = c.Create(d);
+    Section* s = c.CreateSetUp(d, 1);
     ASSERT_NE(s, nullptr);
-    RandomGenerator random(1);
-    ASSERT_TRUE(s->Setup(&c.def, random));
     ASSERT_EQ(s->pickups.size(), 4u);
     auto addPickup = [&] { c.scene.CreateObject("Extra", &s->GetTransform())->AddComponent<PickupLength>(); };
 

@@ -13,22 +13,21 @@
 //   deco_a, deco_b       a plain decoration
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshSurface.h"
-#include "engine/physics/Physics.h"
-#include "game/Registration.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
 #include "game/levels/Section.h"
+#include "support/TempFolder.h"
 
 namespace sectiontest {
 
@@ -62,6 +61,9 @@ struct SectionDesc {
     bool hasTo3Point = true;
     bool hasTo2Point = true;
     Json extraChildren = Json::array();  // more children of the section root
+    /// -1: the default start area (three active markers, one inactive, no colour pieces);
+    /// otherwise this many markers in a row along x, each with its own colour piece.
+    int startMarkers = -1;
 };
 
 /// Two candidates for every part, and pickup slots before, between and after the transitions.
@@ -78,10 +80,7 @@ inline SectionDesc TwoOfEach() {
 
 class Content {
 public:
-    Content() : folder(NewFolder()), db(folder) {
-        engine::RegisterPhysicsTypes();
-        engine::RegisterNavTypes();
-        RegisterGameTypes();
+    Content() : db(folder.path) {
         Write("layers.json", R"({"layers": ["Default", "Ground", "PathFindingPath"]})");
         WriteParts();
         game = scene.CreateObject("Game");
@@ -95,10 +94,36 @@ public:
         scene.Clear();
         templates.clear();
         db.Clear();
-        std::filesystem::remove_all(folder);
+        engine::Layers::ResetToDefaults();  // the folder's layers.json became the engine's table
     }
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
+
+    /// The default start area: markers M0, Row/M1 and M2 active, Row/Off inactive.
+    static Json DefaultStartArea() {
+        auto marker = [](const char* name) {
+            return Json{{"name", name}, {"components", Json::array({{{"$type", "StartMarker"}}})}};
+        };
+        Json off = marker("Off");
+        off["active"] = false;
+        return {{"name", "StartArea"},
+                {"id", "startArea"},
+                {"children", Json::array({marker("M0"), {{"name", "Row"}, {"children", Json::array({marker("M1"), off})}},
+                                          marker("M2")})}};
+    }
+    /// d.startMarkers markers 2 units apart along x, each painted through its own colour piece.
+    static Json MarkerRow(const SectionDesc& d) {
+        Json markers = Json::array();
+        for (int i = 0; i < d.startMarkers; ++i) {
+            const std::string id = "marker" + std::to_string(i);
+            markers.push_back({{"name", "Marker" + std::to_string(i)},
+                               {"id", id},
+                               {"position", {2.f * static_cast<float>(i), 0.f, d.startZ}},
+                               {"components", Json::array({{{"$type", "StartMarker"}, {"color", "#" + id}},
+                                                           {{"$type", "ColorRopeString"}, {"color", "white"}}})}});
+        }
+        return {{"name", "StartArea"}, {"id", "startArea"}, {"children", markers}};
+    }
 
     static Json SectionJson(const SectionDesc& d) {
         auto paths = [](const std::vector<std::string>& names) {
@@ -135,15 +160,7 @@ public:
             slots.push_back("#" + id);
         }
         children[0]["components"][0]["positionPickups"] = slots;
-        children.push_back({{"name", "StartArea"},
-                            {"id", "startArea"},
-                            {"children",
-                             Json::array({{{"name", "M0"}, {"components", Json::array({{{"$type", "StartMarker"}}})}},
-                                          {{"name", "Row"},
-                                           {"children", Json::array({{{"name", "M1"}, {"components", Json::array({{{"$type", "StartMarker"}}})}},
-                                                                     {{"name", "Off"}, {"active", false},
-                                                                      {"components", Json::array({{{"$type", "StartMarker"}}})}}})}},
-                                          {{"name", "M2"}, {"components", Json::array({{{"$type", "StartMarker"}}})}}})}});
+        children.push_back(d.startMarkers >= 0 ? MarkerRow(d) : DefaultStartArea());
         for (const Json& extra : d.extraChildren) children.push_back(extra);
         return {{"name", d.name},
                 {"components", Json::array({{{"$type", "Section"}, {"difficulty", 1}, {"builder", "#builder"},
@@ -172,6 +189,21 @@ public:
         engine::SceneObject* copy = engine::Instantiate(*tmpl, &game->GetTransform());
         return copy ? copy->Find<Section>() : nullptr;
     }
+    /// A live copy set up with a generator seeded `seed`; null, with a test failure, when the
+    /// copy or its set-up fails or the set-up logs an error.
+    Section* CreateSetUp(const SectionDesc& d, std::int32_t seed) {
+        Section* s = Create(d);
+        if (!s) {
+            ADD_FAILURE() << "the section " << d.name << " could not be copied";
+            return nullptr;
+        }
+        ORV::UvelToolkit::RandomGenerator random(seed);
+        engine::LogCapture log;
+        const bool ready = s->Setup(&def, random);
+        EXPECT_TRUE(ready) << "the section " << d.name << " could not be set up";
+        EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 0);
+        return ready ? s : nullptr;
+    }
 
     /// Name of the part built under the anchor point `point` of `section`, or "" when none.
     static std::string PartAt(const Section& section, const char* point) {
@@ -180,20 +212,19 @@ public:
         return p->Child(0).GetSceneObject().Name();
     }
 
+    /// Writes `text` to `rel` in the pack's folder (for the database to load).
+    void Write(const std::string& rel, const std::string& text) { folder.Write(rel, text); }
+    /// Writes the template described by `d` to `rel`.
+    void WriteSection(const std::string& rel, const SectionDesc& d) {
+        Write(rel, Json{{"$type", "Template"}, {"root", SectionJson(d)}}.dump());
+    }
+    engine::AssetDatabase& Database() { return db; }
+
     engine::Scene scene;
     CoreDef def;
     engine::SceneObject* game = nullptr;
 
 private:
-    static std::filesystem::path NewFolder() {
-        static std::atomic<int> counter{0};
-        return std::filesystem::temp_directory_path() /
-               ("tr-sections-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((folder / rel).parent_path());
-        std::ofstream(folder / rel) << text;
-    }
     void WritePart(const std::string& file, const Json& root) {
         Write("parts/" + file + ".json", Json{{"$type", "Template"}, {"root", root}}.dump());
     }
@@ -243,7 +274,7 @@ private:
         WritePart("deco_b", {{"name", "DecoB"}});
     }
 
-    std::filesystem::path folder;
+    tr::test::TempFolder folder{"tr-sections"};
     engine::AssetDatabase db;
     std::vector<std::unique_ptr<engine::SceneObject>> templates;
 };

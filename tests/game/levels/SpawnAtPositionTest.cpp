@@ -2,19 +2,14 @@
 // under the spawner at its world placement of each position, facing its backward direction.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/Registration.h"
 #include "game/levels/PositionsGrid.h"
 #include "game/levels/PositionsLineBehind.h"
 #include "game/levels/SpawnAtPosition.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 using ORV::UvelToolkit::RandomGenerator;
@@ -33,7 +28,6 @@ std::unique_ptr<SceneObject> MakeTree(const std::string& name, bool active = tru
 
 struct SpawnerScene {
     SpawnerScene() {
-        RegisterGameTypes();
         SceneObject* root = scene.CreateObject("Level");
         root->AddComponent<CoreDefProvider>()->coreDef = &def;
         spawner = scene.CreateObject("Spawner", &root->GetTransform());
@@ -171,34 +165,27 @@ TEST(SpawnAtPosition, NothingToPlaceMeansNothingCreated) {
 }
 
 TEST(SpawnAtPosition, ReadsItsPoolAndGeneratorFromATemplate) {
-    static std::atomic<int> counter{0};
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("tr-spawn-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(folder / "templates");
-    std::ofstream(folder / "templates/bush.json") << R"({"$type":"Template","root":{"name":"Bush"}})";
-    std::ofstream(folder / "templates/spawner.json") << R"({"$type":"Template","root":{"name":"Spawner","id":"self",
+    const tr::test::TempFolder folder("tr-spawn");
+    folder.Write("templates/bush.json", R"({"$type":"Template","root":{"name":"Bush"}})");
+    folder.Write("templates/spawner.json", R"({"$type":"Template","root":{"name":"Spawner","id":"self",
         "components":[{"$type":"PositionsGrid","spacing":1,"xCount":2,"zCount":2},
                       {"$type":"SpawnAtPosition","positions":"#self",
-                       "prefabsPool":[{"element":"templates/bush.json","weight":2}]}]}})";
-    {
-        RegisterGameTypes();
-        AssetDatabase db(folder);
-        SceneObject* spawnerTemplate = db.LoadTemplate("templates/spawner.json");
-        ASSERT_NE(spawnerTemplate, nullptr);
-        Scene scene;
-        SceneObject* root = scene.CreateObject("Level");
-        root->AddComponent<CoreDefProvider>();
-        SceneObject* spawner = Instantiate(*spawnerTemplate, &root->GetTransform());
-        ASSERT_NE(spawner, nullptr);
-        auto* spawn = spawner->Find<SpawnAtPosition>();
-        ASSERT_NE(spawn, nullptr);
-        ASSERT_EQ(spawn->prefabsPool.size(), 1u);
-        EXPECT_EQ(spawn->prefabsPool[0].weight, 2);
-        EXPECT_EQ(spawn->positions.Get(), spawner->Find<PositionsGrid>()) << "re-targeted to the copy";
-        RandomGenerator random(1);
-        spawn->Spawn(random);
-        ASSERT_EQ(spawner->ChildCount(), 4u);
-        EXPECT_EQ(spawner->Child(3).Name().rfind("Bush", 0), 0u);
-    }
-    std::filesystem::remove_all(folder);
+                       "prefabsPool":[{"element":"templates/bush.json","weight":2}]}]}})");
+    AssetDatabase db(folder.path);
+    SceneObject* spawnerTemplate = db.LoadTemplate("templates/spawner.json");
+    ASSERT_NE(spawnerTemplate, nullptr);
+    Scene scene;
+    SceneObject* root = scene.CreateObject("Level");
+    root->AddComponent<CoreDefProvider>();
+    SceneObject* spawner = Instantiate(*spawnerTemplate, &root->GetTransform());
+    ASSERT_NE(spawner, nullptr);
+    auto* spawn = spawner->Find<SpawnAtPosition>();
+    ASSERT_NE(spawn, nullptr);
+    ASSERT_EQ(spawn->prefabsPool.size(), 1u);
+    EXPECT_EQ(spawn->prefabsPool[0].weight, 2);
+    EXPECT_EQ(spawn->positions.Get(), spawner->Find<PositionsGrid>()) << "re-targeted to the copy";
+    RandomGenerator random(1);
+    spawn->Spawn(random);
+    ASSERT_EQ(spawner->ChildCount(), 4u);
+    EXPECT_EQ(spawner->Child(3).Name().rfind("Bush", 0), 0u);
 }

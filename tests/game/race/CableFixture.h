@@ -10,18 +10,16 @@
 #include <vector>
 
 #include "engine/core/Instantiate.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/anim/Animator.h"
 #include "engine/rope/ColliderWrapper.h"
-#include "engine/rope/LumoTypes.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Solver.h"
-#include "game/Registration.h"
 #include "game/race/Door.h"
 #include "game/race/DoorTrigger.h"
 #include "game/race/EndRope.h"
@@ -58,8 +56,6 @@ protected:
     static constexpr float DT = 0.02f;
 
     void SetUp() override {
-        RegisterGameTypes();
-        lumo::RegisterLumoTypes();
         engine::Layers::ResetToDefaults();
         world = std::make_unique<engine::PhysicsWorld>(scene);
 

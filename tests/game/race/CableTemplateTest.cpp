@@ -3,21 +3,15 @@
 // copies work together (a cable laid from a loaded socket plugs into a loaded door socket).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "CableFixture.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/assets/Registration.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderTypes.h"
 #include "game/race/StartMarker.h"
 #include "game/race/TriggerCancel.h"
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
+#include "support/TempFolder.h"
 
 namespace cabletest {
 namespace {
@@ -28,30 +22,19 @@ bool SameQuat(const engine::Quaternion& a, const engine::Quaternion& b) {
 
 class CableTemplates : public CableScene {
 protected:
-    void SetUp() override {
-        CableScene::SetUp();
-        engine::RegisterAssetTypes();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterRenderTypes();
-        static std::atomic<int> counter{0};
-        folder = std::filesystem::temp_directory_path() /
-                 ("tr-cable-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder / "t");
-    }
     void TearDown() override {
         db.reset();
         CableScene::TearDown();
-        std::filesystem::remove_all(folder);
     }
-    void Write(const std::string& path, const std::string& text) { std::ofstream(folder / path) << text; }
+    void Write(const std::string& path, const std::string& text) { folder.Write(path, text); }
     engine::SceneObject* Load(const std::string& path) {
-        if (!db) db = std::make_unique<engine::AssetDatabase>(folder);
+        if (!db) db = std::make_unique<engine::AssetDatabase>(folder.path);
         auto r = db->TryLoadTemplate(path);
         for (const auto& p : r.problems) ADD_FAILURE() << p.ToString();
         return r.value;
     }
 
-    std::filesystem::path folder;
+    tr::test::TempFolder folder{"tr-cable"};
     std::unique_ptr<engine::AssetDatabase> db;
 };
 

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Toolkit/Audio/AudioTypes.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderTypes.h"
-#include "game/Registration.h"
 #include "game/race/PickupLength.h"
 #include "game/race/PickupsUpdater.h"
 
@@ -28,15 +25,10 @@ namespace {
 class Group {
 public:
     explicit Group(int count) {
-        RegisterRenderTypes();
-        ORV::UvelToolkit::RegisterAudioEffectTypes();
-        RegisterGameTypes();
-        def.ropeColors.resize(3);
-        def.ropeColors[0].name = "green";
-        def.ropeColors[1].name = "red";
-        def.ropeColors[2].name = "blue";
+        def = Definition({"green", "red", "blue"});
         game = scene.CreateObject("Game");
-        game->AddComponent<CoreDefProvider>()->coreDef = &def;
+        provider = game->AddComponent<CoreDefProvider>();
+        provider->coreDef = def.get();
 
         Json pickups = Json::array();
         for (int i = 0; i < count; ++i) {
@@ -66,7 +58,20 @@ public:
     }
     ~Group() { scene.Clear(); }
 
-    const RopeColors& Colour(size_t i) const { return def.ropeColors[i]; }
+    const RopeColors& Colour(size_t i) const { return def->ropeColors[i]; }
+    /// What reloading the assets does to the game definition: a new record takes the old one's
+    /// place and the old one (with its colour list) is freed.
+    void ReplaceDefinition(std::vector<std::string> names) {
+        std::unique_ptr<CoreDef> old = std::move(def);
+        def = Definition(std::move(names));
+        provider->coreDef = def.get();
+        old.reset();
+    }
+    static std::unique_ptr<CoreDef> Definition(std::vector<std::string> names) {
+        auto d = std::make_unique<CoreDef>();
+        for (std::string& n : names) d->ropeColors.emplace_back().name = std::move(n);
+        return d;
+    }
     void At(double gameTime) {
         scene.GetClock().gameTime = gameTime;
         scene.Frame(0.f);
@@ -80,13 +85,14 @@ public:
     /// Colour names of the present pickups, sorted.
     std::vector<std::string> PresentColours() const {
         std::vector<std::string> out;
-        for (PickupLength* p : Present()) out.push_back(p->colorDef ? p->colorDef->name : "<none>");
+        for (PickupLength* p : Present()) out.push_back(p->ColorDef() ? p->ColorDef()->name : "<none>");
         std::sort(out.begin(), out.end());
         return out;
     }
 
     Scene scene;
-    CoreDef def;
+    std::unique_ptr<CoreDef> def;
+    CoreDefProvider* provider = nullptr;
     AssetDatabase database{"no-such-folder"};
     std::unique_ptr<SceneObject> templateRoot;
     SceneObject* game = nullptr;
@@ -122,7 +128,7 @@ TEST(PickupsUpdater, EachColourGetsItsShareOfTheAbsentPickups) {
             EXPECT_EQ(g.PresentColours(), expected) << k.pickups << " pickups, " << k.racers << " racers, call " << call;
         }
         for (PickupLength* p : g.Present()) {
-            EXPECT_EQ(p->color->color, p->colorDef->name) << "painted in its colour";
+            EXPECT_EQ(p->color->color, p->ColorName()) << "painted in its colour";
             EXPECT_TRUE(p->ObjectToActivate()->Find<ParticleSystem>()->IsPlaying()) << "shown with its effect";
         }
     }
@@ -180,7 +186,7 @@ TEST(PickupsUpdater, AnAbsentPickupThatNeverHadAColourTakesTheFreedOne) {
     std::vector<PickupLength*> now = g.Present();
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now[0], shown[0]);
-    EXPECT_EQ(now[0]->colorDef, &g.Colour(2));
+    EXPECT_EQ(now[0]->ColorDef(), &g.Colour(2));
     EXPECT_TRUE(g.updater->FreeColors().empty());
 }
 
@@ -197,7 +203,7 @@ TEST(PickupsUpdater, RespawnsAsManyPickupsAsColoursAreFree) {
         std::vector<PickupLength*> shown = g.Present();
         shown.front()->WasTaken(1.f);  // colours are in shuffled places: take one of each
         for (PickupLength* p : shown)
-            if (p->colorDef != shown.front()->colorDef) {
+            if (p->ColorName() != shown.front()->ColorName()) {
                 p->WasTaken(1.f);
                 break;
             }
@@ -209,6 +215,35 @@ TEST(PickupsUpdater, RespawnsAsManyPickupsAsColoursAreFree) {
         g.At(3.0);
         EXPECT_EQ(g.Present().size(), 4u) << "nothing left to respawn";
     }
+}
+
+TEST(PickupLength, KeepsItsColourByNameWhenTheGameDefinitionIsReplaced) {
+    Group g(2);
+    ASSERT_NE(g.updater, nullptr);
+    g.updater->Init(1);
+    g.updater->SpawnColors(g.Colour(1));
+    ASSERT_EQ(g.PresentColours(), (std::vector<std::string>{"red", "red"}));
+
+    // The colours move within the new record; the old one is gone (a pointer into it would
+    // be a use after free here under the address sanitizer).
+    g.ReplaceDefinition({"blue", "green", "red"});
+    for (PickupLength* p : g.Present()) EXPECT_EQ(p->ColorDef(), &g.Colour(2));
+
+    // Taken after the reload, it hands the new record's colour back, which is shown again.
+    g.At(1.0);
+    g.all[0]->WasTaken(0.5f);
+    ASSERT_EQ(g.updater->FreeColors().size(), 1u);
+    EXPECT_EQ(g.updater->FreeColors()[0], &g.Colour(2));
+    g.At(2.0);
+    EXPECT_EQ(g.PresentColours(), (std::vector<std::string>{"red", "red"}));
+
+    // A record without that colour: the pickup keeps its name but has no definition, and taking
+    // it hands nothing back.
+    g.ReplaceDefinition({"green"});
+    EXPECT_EQ(g.all[1]->ColorName(), "red");
+    EXPECT_EQ(g.all[1]->ColorDef(), nullptr);
+    g.all[1]->WasTaken(0.5f);
+    EXPECT_TRUE(g.updater->FreeColors().empty());
 }
 
 TEST(PickupLength, TakingHidesItStartsTheCooldownAndTellsItsListeners) {

@@ -7,8 +7,9 @@
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/Registration.h"
+#include "game/core/CoreBehaviour.h"
 #include "game/core/CoreDef.h"
+#include "game/race/RopeColors.h"
 #include "game/race/ColorListRopeString.h"
 #include "game/race/ColorRopeString.h"
 
@@ -35,7 +36,6 @@ RopeColors MakeColor(const std::string& name, Color tint, Palette& m) {
 /// A game definition with "green", "red" and a second "green", and a scene whose root offers it.
 struct Colours {
     Colours() {
-        RegisterGameTypes();
         def.ropeColors = {MakeColor("green", {0.f, 1.f, 0.f, 1.f}, green), MakeColor("red", {1.f, 0.f, 0.f, 1.f}, red),
                           MakeColor("green", {0.f, 0.5f, 0.f, 1.f}, greenAgain)};
         root = scene.CreateObject("Race");

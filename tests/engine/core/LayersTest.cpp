@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/physics/Layers.h"
+#include "engine/core/Layers.h"
 
 namespace tr::test {
 namespace {
@@ -53,10 +53,25 @@ TEST_F(LayersTest, NamesNumbersAndMasks) {
     EXPECT_FALSE(Layers::Collide(0, 40));
 }
 
-TEST_F(LayersTest, BuiltInTableLetsEverythingMeet) {
+TEST_F(LayersTest, EngineAloneKnowsOnlyDefaultAndLetsEverythingMeet) {
     EXPECT_EQ(Layers::NameToLayer("Default"), 0);
-    EXPECT_TRUE(Layers::Collide(Layers::NameToLayer("Racer"), Layers::NameToLayer("UI")));
+    for (int layer = 1; layer < Layers::MAX_LAYERS; ++layer) EXPECT_EQ(Layers::LayerToName(layer), "") << layer;
+    EXPECT_EQ(Layers::NameToLayer("Racer"), -1);
+    EXPECT_TRUE(Layers::Collide(0, 31));
     EXPECT_EQ(Layers::CollisionMask(3), Layers::ALL);
+    // Back to that table after a pack's.
+    ASSERT_TRUE(Layers::LoadFromText(R"({"layers": ["Default", "Walls"], "collisions": {}})", "t.json"));
+    Layers::ResetToDefaults();
+    EXPECT_EQ(Layers::NameToLayer("Walls"), -1);
+    EXPECT_TRUE(Layers::Collide(0, 1));
+}
+
+TEST_F(LayersTest, AFileWithoutCollisionsLetsEveryPairMeet) {
+    ASSERT_TRUE(Layers::LoadFromText(R"({"layers": ["Default", "Walls"]})", "t.json"));
+    EXPECT_EQ(Layers::NameToLayer("Walls"), 1);
+    EXPECT_TRUE(Layers::Collide(1, 1));
+    EXPECT_TRUE(Layers::Collide(0, 1));
+    EXPECT_EQ(Layers::CollisionMask(1), Layers::ALL);
 }
 
 TEST_F(LayersTest, BadFilesNameThePointerAndChangeNothing) {
@@ -80,6 +95,7 @@ TEST_F(LayersTest, BadFilesNameThePointerAndChangeNothing) {
         {R"({"layers": ["A"], "collisions": {"A": "A"}})", "/collisions/A", "list"},
         {R"({"layers": ["A", "B"], "collisions": {"A": ["B", "C"]}})", "/collisions/A/1", "unknown layer \"C\""},
     };
+    ASSERT_TRUE(Layers::LoadFromText(R"({"layers": ["Default", "Walls"], "collisions": {"Walls": ["Walls"]}})", "t.json"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         engine::LogCapture log;
@@ -91,8 +107,18 @@ TEST_F(LayersTest, BadFilesNameThePointerAndChangeNothing) {
         EXPECT_NE(errors[0].message.find(c.fragment), std::string::npos) << errors[0].message;
         EXPECT_TRUE(log.Contains(engine::LogLevel::ERROR, "layers.json"));
         // The table in force is untouched.
-        EXPECT_EQ(Layers::NameToLayer("Racer"), 3);
-        EXPECT_TRUE(Layers::Collide(3, 3));
+        EXPECT_EQ(Layers::NameToLayer("Walls"), 1);
+        EXPECT_TRUE(Layers::Collide(1, 1));
+        EXPECT_FALSE(Layers::Collide(0, 1));
+        // Checking without installing finds the same problem and logs nothing more.
+        const engine::Json doc = engine::Json::parse(c.text, nullptr, false);
+        if (doc.is_discarded()) continue;
+        std::vector<engine::JsonError> checked;
+        const int logged = log.Count(engine::LogLevel::ERROR, "");
+        EXPECT_FALSE(Layers::Check(doc, "layers.json", checked));
+        ASSERT_FALSE(checked.empty());
+        EXPECT_EQ(checked[0].pointer, c.pointer);
+        EXPECT_EQ(log.Count(engine::LogLevel::ERROR, ""), logged);
     }
 }
 

@@ -1,17 +1,20 @@
 #pragma once
-// Named layers of scene objects and the matrix of layer pairs whose colliders meet.
+// Named layers of scene objects and the matrix of layer pairs whose colliders meet: the one layer
+// table of the program, read by the physics, the navigation and the asset database alike.
 //
-// The table comes from assets/layers.json:
+// The table comes from the content pack's layers.json:
 //
-//   { "layers": ["Default", "Ground", ...],            // index in the list = layer number, <= 32
-//     "collisions": { "Racer": ["Racer", "Wall"], ... } }
+//   { "layers": ["Default", "Walls", ...],           // index in the list = layer number, <= 32
+//     "collisions": { "Walls": ["Walls"], ... } }    // optional
 //
 // An empty string leaves a layer number unnamed. A pair of layers collides when either layer's
 // row in "collisions" lists the other; a layer without a row meets only the layers whose rows
-// list it. Until a file is loaded the table holds the built-in names with every pair colliding.
-// The table is global and read on the main thread; the physics world reads it when a pair of
-// colliders first meets, so load it before the colliders are created (or refilter the world).
-#include <array>
+// list it. A file without "collisions" lets every pair meet. The engine itself knows only
+// "Default" (layer 0), with every pair meeting, until a table is loaded: the game's layers are
+// the pack's. The table is global and read on the main thread; the physics world reads it when
+// a pair of colliders first meets, so load it before the colliders are created (or refilter the
+// world). An asset database over a pack with a layers.json loads it the first time it needs a
+// layer name (AssetDatabase::LoadLayers).
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -56,7 +59,10 @@ public:
     /// Same from text already read; `fileName` is used in the messages.
     static bool LoadFromText(std::string_view text, const std::string& fileName,
                              std::vector<JsonError>* errors = nullptr);
-    /// Back to the built-in table.
+    /// Checks a parsed layer file without installing it and without logging: appends every
+    /// problem to `errors` and returns whether there was none.
+    static bool Check(const Json& document, const std::string& fileName, std::vector<JsonError>& errors);
+    /// Back to the engine's own table: "Default" alone, every pair meeting.
     static void ResetToDefaults();
 };
 
