@@ -19,6 +19,7 @@
 #include "game/race/StartMarker.h"
 #include "game/race/WinMarker.h"
 #include "tools/ProblemChain.h"
+#include "tools/TemplateWalk.h"
 #include "tools/ValidateLimits.h"
 
 namespace tools {
@@ -40,17 +41,6 @@ void Add(Problems& out, const std::string& file, const std::string& pointer, std
 }
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// JSON pointer escaping of one member name ("~" -> "~0", "/" -> "~1").
-std::string Escape(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
 
 /// Picks fields out of a Visit list by name: the builder keeps its candidate lists private, and
 /// the visitor is the one public way to read them.
@@ -111,52 +101,15 @@ void CheckColorFields(const std::set<std::string>& defined, std::string_view typ
     }
 }
 
-/// Walks an OBJECT / NESTED node of a template or scene file for colour names.
+/// Every colour name of an OBJECT / NESTED node of a template or scene file.
 void WalkColors(const std::set<std::string>& defined, const Json& node, const std::string& file,
                 const std::string& pointer, Problems& out) {
-    if (!node.is_object()) return;
-    if (node.contains("$template")) {
-        auto ov = node.find("overrides");
-        if (ov == node.end() || !ov->is_object()) return;
-        auto comps = ov->find("components");
-        if (comps == ov->end() || !comps->is_object()) return;
-        for (auto it = comps->begin(); it != comps->end(); ++it)
-            CheckColorFields(defined, it.key(), it.value(), file, pointer + "/overrides/components/" + Escape(it.key()),
-                             true, out);
-        return;
-    }
-    if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
-        for (size_t i = 0; i < comps->size(); ++i) {
-            const Json& c = (*comps)[i];
-            if (c.is_object() && c.contains("$type") && c["$type"].is_string())
-                CheckColorFields(defined, c["$type"].get<std::string>(), c, file,
-                                 pointer + "/components/" + std::to_string(i), false, out);
-        }
-    if (auto children = node.find("children"); children != node.end() && children->is_array())
-        for (size_t i = 0; i < children->size(); ++i)
-            WalkColors(defined, (*children)[i], file, pointer + "/children/" + std::to_string(i), out);
+    ForEachComponentJson(node, pointer, [&](std::string_view type, const Json& fields, const std::string& ptr, bool isOverride) {
+        CheckColorFields(defined, type, fields, file, ptr, isOverride, out);
+    });
 }
 
 // ---- template trees ----------------------------------------------------------------------
-
-/// The built component that entry `index` of an object's "components" array became: the
-/// transform comes first on every object, the listed components follow in order.
-const engine::Component* BuiltComponent(const SceneObject& object, size_t index) {
-    return index + 1 < object.ComponentCount() ? &object.ComponentAt(index + 1) : nullptr;
-}
-
-/// Visits every plain (not nested) object of a template with its JSON node and pointer, in
-/// step with the built tree, so checks can read the built components and still point at JSON.
-template <class Fn>
-void WalkPlain(const SceneObject& object, const Json& node, const std::string& pointer, Fn&& fn) {
-    if (!node.is_object() || node.contains("$template")) return;
-    fn(object, node, pointer);
-    auto children = node.find("children");
-    if (children == node.end() || !children->is_array()) return;
-    const size_t n = std::min(children->size(), object.ChildCount());
-    for (size_t i = 0; i < n; ++i)
-        WalkPlain(object.Child(i), (*children)[i], pointer + "/children/" + std::to_string(i), fn);
-}
 
 /// Components of `T` at or below `object`, counting only objects active themselves down the
 /// tree (templates live outside any scene).

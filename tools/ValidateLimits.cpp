@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string_view>
 
@@ -19,6 +18,7 @@
 #include "game/levels/SpawnAtPosition.h"
 #include "game/levels/Transition.h"
 #include "game/race/NewAnchorTrigger.h"
+#include "tools/TemplateWalk.h"
 
 namespace tools {
 namespace {
@@ -123,42 +123,12 @@ void CheckFields(std::string_view type, const Json& fields, const std::string& f
 
 /// Components and override blocks of every object of a template or scene file.
 void WalkComponents(const Json& node, const std::string& file, const std::string& pointer, Problems& out) {
-    if (!node.is_object()) return;
-    if (node.contains("$template")) {
-        auto ov = node.find("overrides");
-        if (ov == node.end() || !ov->is_object()) return;
-        auto comps = ov->find("components");
-        if (comps == ov->end() || !comps->is_object()) return;
-        for (auto it = comps->begin(); it != comps->end(); ++it)
-            CheckFields(it.key(), it.value(), file, pointer + "/overrides/components/" + engine::JsonReader::Escape(it.key()), out);
-        return;
-    }
-    if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
-        for (size_t i = 0; i < comps->size(); ++i) {
-            const Json& c = (*comps)[i];
-            if (c.is_object() && c.contains("$type") && c["$type"].is_string())
-                CheckFields(c["$type"].get<std::string>(), c, file, pointer + "/components/" + std::to_string(i), out);
-        }
-    if (auto children = node.find("children"); children != node.end() && children->is_array())
-        for (size_t i = 0; i < children->size(); ++i) WalkComponents((*children)[i], file, pointer + "/children/" + std::to_string(i), out);
+    ForEachComponentJson(node, pointer, [&](std::string_view type, const Json& fields, const std::string& ptr, bool) {
+        CheckFields(type, fields, file, ptr, out);
+    });
 }
 
 // ---- built components ----------------------------------------------------------------------
-
-const engine::Component* BuiltComponent(const SceneObject& object, size_t index) {
-    return index + 1 < object.ComponentCount() ? &object.ComponentAt(index + 1) : nullptr;
-}
-
-/// Every plain (not nested) object of a template with its JSON node and pointer.
-void WalkPlain(const SceneObject& object, const Json& node, const std::string& pointer,
-               const std::function<void(const SceneObject&, const Json&, const std::string&)>& fn) {
-    if (!node.is_object() || node.contains("$template")) return;
-    fn(object, node, pointer);
-    auto children = node.find("children");
-    if (children == node.end() || !children->is_array()) return;
-    const size_t n = std::min(children->size(), object.ChildCount());
-    for (size_t i = 0; i < n; ++i) WalkPlain(object.Child(i), (*children)[i], pointer + "/children/" + std::to_string(i), fn);
-}
 
 /// The generator `g` feeds on (its source), or null.
 PositionsDef* SourceOf(const PositionsDef& g) {
