@@ -41,6 +41,7 @@
 #include "game/race/DoorTrigger.h"
 #include "game/race/DragInput.h"
 #include "game/race/EndRope.h"
+#include "game/race/FacingCamera.h"
 #include "game/race/InputController.h"
 #include "game/race/JoystickController.h"
 #include "game/race/MoveToPosition.h"
@@ -115,6 +116,7 @@ void RegisterGameTypes() {
     r.Register<PlayerOverHead>("PlayerOverHead");
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
+    r.Register<FacingCamera>("FacingCamera");
 }
 
 void RegisterContentTypes() {

@@ -1,6 +1,7 @@
 #include "engine/rope/RopeTube.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/rope/Rope.h"
 #include "engine/rope/Solver.h"
 
@@ -58,18 +59,17 @@ void BuildTube(const Rope& rope, float thicknessScale, int sides, TubeMesh& out)
             const std::uint32_t b = k * ring + (s + 1) % ring;
             const std::uint32_t c = a + ring;
             const std::uint32_t d = b + ring;
-            out.indices.insert(out.indices.end(), {a, c, b, b, c, d});
+            out.indices.insert(out.indices.end(), {a, b, c, b, d, c});
         }
     }
 }
 
 void RopeTube::Rebuild() {
     const Rope* rope = GetSceneObjectPtr() ? GetSceneObject().Find<Rope>() : nullptr;
-    if (!rope) {
-        mesh.Clear();
-        return;
-    }
-    BuildTube(*rope, thicknessScale, sides, mesh);
+    if (rope) BuildTube(*rope, thicknessScale, sides, mesh);
+    else mesh.Clear();
+    if (engine::TubeRenderer* drawn = GetSceneObjectPtr() ? GetSceneObject().Find<engine::TubeRenderer>() : nullptr)
+        drawn->SetMesh(mesh.positions, mesh.normals, mesh.indices);
 }
 
 }  // namespace lumo

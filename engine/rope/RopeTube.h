@@ -29,14 +29,16 @@ struct TubeMesh {
 /// Builds the tube of `rope` into `out` (cleared first). Fewer than two particles: empty mesh.
 void BuildTube(const Rope& rope, float thicknessScale, int sides, TubeMesh& out);
 
-/// Rebuilds the tube of the rope on the same object after every frame's updates.
+/// Rebuilds the tube of the rope on the same object after every frame's updates, and hands it
+/// to the engine::TubeRenderer on that object when there is one (that renderer draws the cable
+/// with its material; without one the mesh is only kept here).
 class RopeTube : public engine::Component {
 public:
     float thicknessScale = 1.f;  // factor on the particles' radii
     int sides = 8;               // vertices per ring, >= 3
 
     const TubeMesh& Mesh() const { return mesh; }
-    /// Rebuilds now (the component also does it after each frame).
+    /// Rebuilds now (the component also does it after each frame), the drawn tube included.
     void Rebuild();
 
     template <class V> void Visit(V& v) {

@@ -256,9 +256,7 @@ void CoreController::SetupCamera() {
     if (!rig) return;
     const Player* p = currentPlayer.Get();
     if (Def()->player.camFollow && p) {
-        // The section's border is typed loosely; only a CameraBorder limits the camera.
-        auto* border = dynamic_cast<CameraBorder*>(currentSection->cameraBorder.Get());
-        rig->Setup(&p->GetTransform(), border);
+        rig->Setup(&p->GetTransform(), currentSection->cameraBorder.Get());
     } else {
         rig->Setup(nullptr, nullptr);
     }

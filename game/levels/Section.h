@@ -23,6 +23,7 @@
 #include "game/core/CoreDef.h"
 #include "game/levels/SectionBuilder.h"
 #include "game/levels/Transition.h"
+#include "game/race/CameraBorder.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/PickupLength.h"
 #include "game/race/StartMarker.h"
@@ -52,9 +53,7 @@ private:
     std::int32_t testRepeatCount = 5;  // authoring tools only
 
 public:
-    // The camera's follow limits. Typed loosely until the camera's border component exists;
-    // templates name it with "#id.CameraBorder".
-    engine::Ref<engine::Component> cameraBorder;
+    engine::Ref<CameraBorder> cameraBorder;          // the camera rig's limits on this section
     std::vector<engine::Ref<PickupLength>> pickups;  // every active pickup below the section
     std::vector<EliminationStep> eliminationSteps;   // in course order; index = socket step number
 

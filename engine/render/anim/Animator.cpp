@@ -164,13 +164,21 @@ void Animator::Apply() {
         const AnimationTrack& track = clip.tracks[i];
         Binding& b = bindings[i];
         if (!b.transform) continue;
+        float u = t;
+        if (track.cycles > 1) {
+            // Each cycle runs the whole tween; the end of one shows its last value, not the
+            // next one's first (a clip that stops holds where its tracks end).
+            const float scaled = t * static_cast<float>(track.cycles);
+            u = scaled - std::floor(scaled);
+            if (u == 0.f && scaled > 0.f) u = 1.f;
+        }
         const size_t n = track.to.size();
         Vector4 from = b.start, to = b.start;
         for (size_t k = 0; k < n; ++k) {
             to[static_cast<int>(k)] = track.to[k];
             if (!track.from.empty()) from[static_cast<int>(k)] = track.from[k];
         }
-        float e = Ease(track.ease, t);
+        float e = Ease(track.ease, u);
         Write(b, track.kind, from + (to - from) * e, n);
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -19,6 +20,8 @@ float Ease(Easing e, float t) {
             float u = t - 1.f;
             return 1.f + C3 * u * u * u + C1 * u * u;
         }
+        case Easing::PING_PONG: return std::sin(math::PI * t);
+        case Easing::WAVE: return std::sin(2.f * math::PI * t);
     }
     return t;
 }
@@ -53,7 +56,8 @@ constexpr std::pair<const char*, AnimatedProperty> PROPERTIES[] = {
     {"localScale", AnimatedProperty::LOCAL_SCALE}, {"color", AnimatedProperty::COLOR}, {"alpha", AnimatedProperty::ALPHA}};
 constexpr std::pair<const char*, Easing> EASINGS[] = {
     {"linear", Easing::LINEAR}, {"easeIn", Easing::EASE_IN}, {"easeOut", Easing::EASE_OUT},
-    {"easeInOut", Easing::EASE_IN_OUT}, {"outBack", Easing::OUT_BACK}};
+    {"easeInOut", Easing::EASE_IN_OUT}, {"outBack", Easing::OUT_BACK}, {"pingPong", Easing::PING_PONG},
+    {"wave", Easing::WAVE}};
 constexpr std::pair<const char*, ConditionMode> MODES[] = {
     {"true", ConditionMode::IS_TRUE}, {"false", ConditionMode::IS_FALSE}, {"greater", ConditionMode::GREATER},
     {"less", ConditionMode::LESS}};
@@ -91,8 +95,12 @@ bool AnimatorController::OnLoaded(std::string& error) {
                 return false;
             }
             if (!Lookup(track.easing, EASINGS, track.ease)) {
-                error = fmt::format("{}/easing: unknown easing \"{}\" (linear, easeIn, easeOut, easeInOut, outBack)", at,
-                                    track.easing);
+                error = fmt::format("{}/easing: unknown easing \"{}\" (linear, easeIn, easeOut, easeInOut, outBack, "
+                                    "pingPong, wave)", at, track.easing);
+                return false;
+            }
+            if (track.cycles < 1) {
+                error = fmt::format("{}/cycles: must be at least 1", at);
                 return false;
             }
             size_t n = ValuesOf(track.kind);

@@ -2,7 +2,9 @@
 // The data an animator runs: parameters (bool, float, trigger), states that each play a clip,
 // transitions between states on parameter conditions, and clips that tween the local position,
 // rotation (Euler degrees), scale, colour or alpha of the animator's object or of objects below
-// it over a duration with an easing curve. Designers write it in JSON:
+// it over a duration with an easing curve. A looping clip starts over at its end; a track may run
+// several cycles within one pass of its clip, and the round-trip easings ("pingPong", "wave") end
+// where they start, so limbs can swing and bodies bob without a seam. Designers write it in JSON:
 //
 //   {"$type": "AnimatorController",
 //    "parameters": [{"name": "open", "type": "bool"}],
@@ -27,10 +29,15 @@ namespace engine {
 
 enum class AnimatorParameterType { BOOL, FLOAT, TRIGGER };
 enum class AnimatedProperty { LOCAL_POSITION, LOCAL_ROTATION, LOCAL_SCALE, COLOR, ALPHA };
-enum class Easing { LINEAR, EASE_IN, EASE_OUT, EASE_IN_OUT, OUT_BACK };
+enum class Easing {
+    LINEAR, EASE_IN, EASE_OUT, EASE_IN_OUT, OUT_BACK,
+    PING_PONG,  // sin(pi t): out to the "to" value and back, fastest at the start (a hop, a bob)
+    WAVE,       // sin(2 pi t): out to "to", back through "from" to the mirror side, home (a swing)
+};
 enum class ConditionMode { IS_TRUE, IS_FALSE, GREATER, LESS };
 
-/// Eased progress for t in [0, 1].
+/// Eased progress for t in [0, 1] (t is clamped). 0 at t = 0; 1 at t = 1 except for the
+/// round-trip easings, which return to 0 (WAVE passes through -1 on the way).
 float Ease(Easing e, float t);
 
 struct AnimatorParameterDef {
@@ -52,7 +59,8 @@ struct AnimationTrack {
     std::string property;       // "localPosition", "localRotation", "localScale", "color", "alpha"
     std::vector<float> from;    // empty: the value at the moment the state is entered
     std::vector<float> to;
-    std::string easing = "linear";  // "linear", "easeIn", "easeOut", "easeInOut", "outBack"
+    std::string easing = "linear";  // "linear", "easeIn", "easeOut", "easeInOut", "outBack", "pingPong", "wave"
+    int cycles = 1;             // times the tween runs within one pass of the clip [Limit: >= 1]
 
     AnimatedProperty kind = AnimatedProperty::LOCAL_POSITION;  // compiled
     Easing ease = Easing::LINEAR;                              // compiled
@@ -63,6 +71,7 @@ struct AnimationTrack {
         v("from", from);
         v("to", to);
         v("easing", easing);
+        v("cycles", cycles);
     }
 };
 

@@ -150,6 +150,7 @@ TEST(AnimatorController, BadControllersNameTheField) {
         {R"({"clips": [{"name": "c", "tracks": [{"property": "localScale", "to": [1, 2]}]}]})", "/clips/0/tracks/0/to"},
         {R"({"clips": [{"name": "c", "tracks": [{"property": "alpha", "to": [1], "from": [0, 1]}]}]})", "/clips/0/tracks/0/from"},
         {R"({"clips": [{"name": "c", "tracks": [{"property": "alpha", "to": [1], "easing": "wobbly"}]}]})", "/clips/0/tracks/0/easing"},
+        {R"({"clips": [{"name": "c", "tracks": [{"property": "alpha", "to": [1], "cycles": 0}]}]})", "/clips/0/tracks/0/cycles"},
         {R"({"states": "A"})", "/states"},
     };
     for (const Case& c : cases) {
@@ -186,4 +187,81 @@ TEST(Easing, EndsAreFixedAndShapesDiffer) {
     EXPECT_GT(Ease(Easing::EASE_OUT, 0.5f), 0.5f);
     EXPECT_NEAR(Ease(Easing::EASE_IN_OUT, 0.5f), 0.5f, 1e-5f);
     EXPECT_GT(Ease(Easing::OUT_BACK, 0.8f), 1.f) << "overshoots before settling";
+
+    // The round trips end where they start: a looping swing has no seam.
+    for (Easing e : {Easing::PING_PONG, Easing::WAVE}) {
+        EXPECT_NEAR(Ease(e, 0.f), 0.f, 1e-5f);
+        EXPECT_NEAR(Ease(e, 1.f), 0.f, 1e-5f);
+    }
+    EXPECT_NEAR(Ease(Easing::PING_PONG, 0.5f), 1.f, 1e-5f);
+    EXPECT_NEAR(Ease(Easing::WAVE, 0.25f), 1.f, 1e-5f);
+    EXPECT_NEAR(Ease(Easing::WAVE, 0.75f), -1.f, 1e-5f) << "swings to the mirror side";
+}
+
+// A walk: the leg swings forward and back through its rest angle once per loop while the body
+// bobs twice (one bob per step); the hop clip does not loop and lands after its third hop.
+TEST(AnimatorLoop, SwingsAndBobsRepeatWithoutASeam) {
+    const char* WALK = R"({
+      "parameters": [{"name": "hop", "type": "bool"}],
+      "states": [{"name": "Walk", "clip": "walk"}, {"name": "Hop", "clip": "hop"}],
+      "transitions": [{"from": "Walk", "to": "Hop", "conditions": [{"parameter": "hop", "mode": "true"}]}],
+      "clips": [
+        {"name": "walk", "duration": 0.4, "loop": true, "tracks": [
+          {"target": "Leg", "property": "localRotation", "from": [0, 0, 0], "to": [30, 0, 0], "easing": "wave"},
+          {"target": "Body", "property": "localPosition", "from": [0, 0, 0], "to": [0, 0.1, 0],
+           "easing": "pingPong", "cycles": 2}]},
+        {"name": "hop", "duration": 0.9, "tracks": [
+          {"target": "Body", "property": "localPosition", "from": [0, 0, 0], "to": [0, 0.5, 0],
+           "easing": "pingPong", "cycles": 3},
+          {"target": "Leg", "property": "localScale", "from": [1, 1, 1], "to": [2, 2, 2], "cycles": 3}]}]
+    })";
+    AnimatorController controller;
+    std::string error;
+    ASSERT_TRUE(AnimatorController::FromJson(Json::parse(WALK), controller, error)) << error;
+    Scene scene;
+    SceneObject* racer = scene.CreateObject("Racer");
+    Transform& leg = scene.CreateObject("Leg", &racer->GetTransform())->GetTransform();
+    Transform& body = scene.CreateObject("Body", &racer->GetTransform())->GetTransform();
+    auto* animator = racer->AddComponent<Animator>();
+    animator->controller = &controller;
+    animator->Rebind();
+
+    auto pitch = [&] {
+        float x = leg.LocalEulerAngles().x;
+        return x > 180.f ? x - 360.f : x;
+    };
+    struct Sample {
+        float at;  // seconds since the walk began
+        float legPitch, bodyHeight;
+    };
+    const float s45 = 0.1f * std::sin(engine::math::PI * 0.25f);
+    const Sample samples[] = {
+        {0.05f, 30.f * std::sin(engine::math::PI * 0.25f), s45},
+        {0.1f, 30.f, 0.1f},   // leg fully forward, body at the top of the first bob
+        {0.2f, 0.f, 0.f},     // legs cross: the body is down between steps
+        {0.3f, -30.f, 0.1f},  // the mirror swing, the second bob
+        {0.5f, 30.f, 0.1f},   // the second loop repeats the first
+        {0.79f, -30.f * std::sin(engine::math::PI * 0.05f), 0.1f * std::sin(engine::math::PI * 0.05f)},  // no seam
+    };
+    float clock = 0.f;
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.at);
+        animator->Advance(s.at - clock);
+        clock = s.at;
+        EXPECT_NEAR(pitch(), s.legPitch, 0.05f);
+        EXPECT_NEAR(body.LocalPosition().y, s.bodyHeight, 1e-3f);
+    }
+
+    animator->SetBool("hop", true);
+    animator->Advance(0.f);
+    ASSERT_TRUE(animator->IsInState("Hop"));
+    animator->Advance(0.15f);
+    EXPECT_NEAR(body.LocalPosition().y, 0.5f, 1e-3f) << "top of the first hop";
+    EXPECT_NEAR(leg.LocalScale().x, 1.5f, 1e-3f);
+    animator->Advance(0.3f);
+    EXPECT_NEAR(body.LocalPosition().y, 0.5f, 1e-3f) << "top of the second hop";
+    EXPECT_NEAR(leg.LocalScale().x, 1.5f, 1e-3f) << "each cycle runs the whole tween";
+    animator->Advance(5.f);
+    EXPECT_NEAR(body.LocalPosition().y, 0.f, 1e-3f) << "lands after the last hop and stays";
+    EXPECT_NEAR(leg.LocalScale().x, 2.f, 1e-3f) << "a finished clip holds where its tracks end";
 }

@@ -1,6 +1,7 @@
 // Collider shapes' push-out queries, filters, and the tube mesh built along a rope.
 #include "RopeWorld.h"
 #include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/rope/RopeTube.h"
 
 namespace ropetest {
@@ -123,6 +124,12 @@ TEST_P(RopeTubeThickness, RingsScaleWithTheThicknessFactor) {
     ASSERT_EQ(mesh.normals.size(), n * 6);
     EXPECT_EQ(mesh.indices.size(), (n - 1) * 6 * 6);
     for (std::uint32_t i : mesh.indices) ASSERT_LT(i, mesh.positions.size());
+    // Counter-clockwise seen from outside: the renderer culls the other side.
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vector3& a = mesh.positions[mesh.indices[t]];
+        const Vector3 facing = glm::cross(mesh.positions[mesh.indices[t + 1]] - a, mesh.positions[mesh.indices[t + 2]] - a);
+        ASSERT_GT(glm::dot(facing, mesh.normals[mesh.indices[t]]), 0.f) << "triangle " << t / 3 << " faces into the tube";
+    }
     for (size_t k = 0; k < n; ++k) {
         const Vector3 centre = rope->ParticleWorldPosition(rope->Elements()[k]);
         for (size_t s = 0; s < 6; ++s) {
@@ -150,6 +157,26 @@ TEST(RopeTube, CoincidentParticlesAndEmptyRopesGiveFiniteMeshes) {
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         EXPECT_NEAR(glm::length(p - Vector3(1, 1, 1)), 0.15f, 1e-5f);
     }
+}
+
+TEST(RopeTube, HandsItsMeshToTheTubeRendererOnItsObject) {
+    RopeWorld w;
+    lumo::Rope* rope = w.Line({0, 1, 0}, {2, 1, 0});
+    auto* tube = rope->GetSceneObject().AddComponent<lumo::RopeTube>();
+    auto* drawn = rope->GetSceneObject().AddComponent<engine::TubeRenderer>();
+    w.scene.Frame(0.02f);  // rebuilt after the frame's updates
+    ASSERT_FALSE(tube->Mesh().positions.empty());
+    const engine::Mesh& shown = drawn->TubeMesh();
+    ASSERT_EQ(shown.Vertices().size(), tube->Mesh().positions.size());
+    EXPECT_EQ(shown.Indices(), tube->Mesh().indices);
+    for (size_t i = 0; i < shown.Vertices().size(); ++i) {
+        ASSERT_EQ(shown.Vertices()[i].position, tube->Mesh().positions[i]);
+        ASSERT_EQ(shown.Vertices()[i].normal, tube->Mesh().normals[i]);
+    }
+    // A rope that goes away leaves nothing drawn behind it.
+    engine::SceneObject::Destroy(rope);
+    w.scene.Frame(0.02f);
+    EXPECT_TRUE(drawn->TubeMesh().Vertices().empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/nav/NavBuildSettings.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "Toolkit/RandomGenerator.h"
 #include "game/Registration.h"
 #include "game/core/CoreController.h"
 #include "game/core/ScoreController.h"
@@ -26,6 +27,9 @@ using engine::Vector3;
 class RaceOnThePack : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The first warm-up builds its level from the seed drawn at creation: fix it, so the
+        // test plays the same section every run.
+        ORV::UvelToolkit::RandomGenerator::SeedClockSource(SEED);
         RegisterContentTypes();
         const std::filesystem::path root = db.Root();
         ASSERT_TRUE(engine::Layers::Load((root / "layers.json").string()));
@@ -58,7 +62,10 @@ protected:
         physics.reset();
         scene.reset();
         engine::Layers::ResetToDefaults();
+        ORV::UvelToolkit::RandomGenerator::UseClockSource();
     }
+
+    static constexpr std::uint64_t SEED = 20261226;
 
     engine::AssetDatabase db{engine::AssetDatabase::DefaultRoot()};
     racertest::RacerKit kit{{"green"}};
