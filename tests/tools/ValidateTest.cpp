@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -63,16 +64,32 @@ private:
     void Write(const std::string& file, const Json& doc) { folder.Write(file, doc.dump(1)); }
 };
 
+/// The JSON pointer of the child of a template's root that has `id`, in the real pack: the
+/// cases below find the objects they break by id, not by their place among the children.
+std::string ChildWithId(const std::string& file, const std::string& id) {
+    std::ifstream in(toolstest::AssetsRoot() / file);
+    const Json doc = Json::parse(in);
+    const Json& children = doc["root"]["children"];
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].value("id", "") == id) return "/root/children/" + std::to_string(i);
+    ADD_FAILURE() << file << " has no child with id " << id;
+    return "/root/children/none";
+}
+
 struct BrokenCase {
     const char* what;
     std::function<void(PackCopy&)> breakIt;
     const char* file;
-    const char* pointer;
+    std::string pointer;
     const char* messagePart;
 };
 
 TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
     RegisterContentTypes();
+    const std::string meadowDeco = ChildWithId("sections/meadow.json", "DecoLeftPos");
+    const std::string orchardDeco = ChildWithId("sections/orchard.json", "DecoRightPos");
+    const std::string quarryDeco = ChildWithId("sections/quarry.json", "DecoLeftPos");
+    const std::string riverbankTo2 = ChildWithId("sections/riverbank.json", "pT2");
     const BrokenCase cases[] = {
         {"socket colour not defined",
          [](PackCopy& p) { p.Set("props/socket.json", "/root/children/0/components/1/color", "red"); },
@@ -143,28 +160,28 @@ TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
          "sections/meadow.json", "/root/children/0/components/0/elligibleWin/0", ""},
         // Numbers and links that load but make no sense.
         {"a grid of 70000 x 70000 positions",
-         [](PackCopy& p) {
-             p.Set("sections/meadow.json", "/root/children/15/children/0/components/0/xCount", 70000);
-             p.Set("sections/meadow.json", "/root/children/15/children/0/components/0/zCount", 70000);
+         [&](PackCopy& p) {
+             p.Set("sections/meadow.json", meadowDeco + "/children/0/components/0/xCount", 70000);
+             p.Set("sections/meadow.json", meadowDeco + "/children/0/components/0/zCount", 70000);
          },
-         "sections/meadow.json", "/root/children/15/children/0/components/0/xCount",
+         "sections/meadow.json", meadowDeco + "/children/0/components/0/xCount",
          "a count of positions of 70000 makes no sense here: expected 0 to 10000"},
         {"a grid whose sides pass but whose product does not",
-         [](PackCopy& p) {
-             p.Set("sections/orchard.json", "/root/children/16/children/0/components/0/xCount", 200);
-             p.Set("sections/orchard.json", "/root/children/16/children/0/components/0/zCount", 200);
+         [&](PackCopy& p) {
+             p.Set("sections/orchard.json", orchardDeco + "/children/0/components/0/xCount", 200);
+             p.Set("sections/orchard.json", orchardDeco + "/children/0/components/0/zCount", 200);
          },
-         "sections/orchard.json", "/root/children/16/children/0/components/0", "a grid of 200 x 200 = 40000 positions"},
+         "sections/orchard.json", orchardDeco + "/children/0/components/0", "a grid of 200 x 200 = 40000 positions"},
         {"a position generator whose source leads back to itself",
-         [](PackCopy& p) { p.Set("sections/quarry.json", "/root/children/15/components/1/source", "#DecoLeftPos"); },
-         "sections/quarry.json", "/root/children/15/components/1/source", "leads back to itself (DecoLeft -> DecoLeft)"},
+         [&](PackCopy& p) { p.Set("sections/quarry.json", quarryDeco + "/components/1/source", "#DecoLeftPos"); },
+         "sections/quarry.json", quarryDeco + "/components/1/source", "leads back to itself (DecoLeft -> DecoLeft)"},
         {"a transition listing the same socket twice",
          [](PackCopy& p) {
              p.Edit("parts/to3_line.json", [](Json& d) { d["root"]["components"][0]["anchors"][2] = d["root"]["components"][0]["anchors"][0]; });
          },
          "parts/to3_line.json", "/root/components/0/anchors/2", "is listed again (first at /anchors/0)"},
         {"the transition to two placed before the transition to three",
-         [](PackCopy& p) { p.Set("sections/riverbank.json", "/root/children/3/position/2", 20); },
+         [&](PackCopy& p) { p.Set("sections/riverbank.json", riverbankTo2 + "/position/2", 20); },
          "sections/riverbank.json", "/root/children/0/components/0/positionTransitionTo2", "is not after positionTransitionTo3"},
         {"a negative cable length",
          [](PackCopy& p) { p.Set("props/socket.json", "/root/components/2/lengthNewAnchor", -5); },
@@ -234,14 +251,13 @@ TEST(Validate, ABrokenTemplateIsReportedOnceWithTheFilesThatFailBecauseOfIt) {
 TEST(Validate, ASpawnerOnAnUnboundedGeneratorIsWarnedAbout) {
     RegisterContentTypes();
     PackCopy copy;
-    copy.Edit("sections/meadow.json", [](Json& d) {
-        d["root"]["children"][15]["children"][0]["components"][0] = {{"$type", "PositionsSpiral"}};
-    });
+    const std::string deco = ChildWithId("sections/meadow.json", "DecoLeftPos");
+    copy.Set("sections/meadow.json", deco + "/children/0/components/0", Json{{"$type", "PositionsSpiral"}});
     engine::AssetDatabase db(copy.root);
     const auto problems = tools::ValidatePack(db);
     ASSERT_EQ(problems.size(), 1u) << Describe(problems);
     EXPECT_FALSE(problems[0].IsError());
-    EXPECT_EQ(problems[0].where.pointer, "/root/children/15/components/0/positions");
+    EXPECT_EQ(problems[0].where.pointer, deco + "/components/0/positions");
     EXPECT_NE(problems[0].where.message.find("is unbounded: it spawns nothing"), std::string::npos);
 }
 
