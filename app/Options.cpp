@@ -87,7 +87,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--headless", o.headless, "No window; frame time 1/60 s; as fast as possible");
     cli.add_flag("--autoplay", o.autoplay, "The computer steers the player's racer and presses the screens' buttons");
     cli.add_option("--levels", o.levels, "Stop after N levels have ended; one JSON line per level on stdout")->check(WholeNumber(0, INT_MAX, "0 or more"));
-    cli.add_option("--seed", o.seed, "Seed of every clock-seeded generator and of the global random source")->check(WholeNumber(INT_MIN, INT_MAX, "a whole number that fits 32 bits"));
+    cli.add_option("--seed", o.seed, "Seed of every clock-seeded generator and of the global random source")->check(WholeNumber(INT_MIN, INT_MAX, "-2147483648 to 2147483647"));
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at seconds of game time, then exit")->check(NOT_EMPTY);
     cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, seconds (default 3)")->check(Seconds(MAX_SECONDS));
     cli.add_option("--size", size, "Window or picture size WxH (default 540x960)");

@@ -169,7 +169,7 @@ TEST_F(ProgramTest, CommandLinesThatCannotWorkAreRefusedWithAReadableMessage) {
         {{"--levels", "1e3"}, "--levels: \"1e3\" is not a whole number"},
         {{"--at", "-1"}, "--at: \"-1\" is out of range: expected 0 to 86400 seconds"},
         {{"--at", "soon"}, "--at: \"soon\" is not a number of seconds"},
-        {{"--seed", "99999999999"}, "out of range: expected a whole number that fits 32 bits"},
+        {{"--seed", "99999999999"}, "--seed: \"99999999999\" is out of range: expected -2147483648 to 2147483647"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
