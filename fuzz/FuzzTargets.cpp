@@ -4,7 +4,10 @@
 // only "----".
 #include "fuzz/FuzzTargets.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <cstdlib>
@@ -33,12 +36,21 @@ namespace fs = std::filesystem;
 const fs::path& Scratch() {
     static const fs::path folder = [] {
         fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        // libFuzzer often ends a run without the exit handlers: the folders of earlier runs whose
+        // process is gone are removed here instead.
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(base, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("tr-fuzz-", 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+        }
         fs::path p = base / ("tr-fuzz-" + std::to_string(::getpid()));
         fs::remove_all(p);
         fs::create_directories(p);
         std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Scratch(), ec);
+            std::error_code ignored;
+            fs::remove_all(Scratch(), ignored);
         });
         return p;
     }();

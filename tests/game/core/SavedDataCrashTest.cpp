@@ -62,6 +62,13 @@ TEST(SavedDataCrash, AKilledSaverLeavesAWholeRecordAndNeverLosesASavedWin) {
     const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     const std::filesystem::path folder = base / ("tr-crash-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
+    struct RemoveAtEnd {  // also when an assertion ends the test early
+        std::filesystem::path path;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } removeAtEnd{folder};
     Storage::SetDataFolder(folder.string());
     Log::SetLevel("error");
 
@@ -129,5 +136,4 @@ TEST(SavedDataCrash, AKilledSaverLeavesAWholeRecordAndNeverLosesASavedWin) {
     EXPECT_FALSE(std::filesystem::exists(folder / "save.json.bad"));
     Log::SetLevel("info");
     Storage::SetDataFolder("");
-    std::filesystem::remove_all(folder);
 }
