@@ -10,6 +10,15 @@
 #include "Toolkit/Localization/LocalizedText.h"
 #include "Toolkit/FpsCounter.h"
 #include "Toolkit/UI/TextWrapper.h"
+#include "Toolkit/UI/UIAlignToWorld.h"
+#include "Toolkit/UI/UIHoldButton.h"
+#include "Toolkit/UI/UIIncrementableCounter.h"
+#include "Toolkit/UI/UIIncrementableGauge.h"
+#include "Toolkit/UI/UIInputBlocker.h"
+#include "Toolkit/UI/UIMenusController.h"
+#include "Toolkit/UI/UIMoveToTarget.h"
+#include "Toolkit/UI/UIToggleOffGraphic.h"
+#include "Toolkit/UI/UITouchable.h"
 #include "Toolkit/PauseController.h"
 #include "Toolkit/PlaceBetween.h"
 #include "Toolkit/RatingManager.h"
@@ -33,7 +42,20 @@ void RegisterToolkitTypes() {
     registry.RegisterAsset<Localization::LocalesList>("LocalesList");
     registry.Register<Localization::LocalizationManager>("LocalizationManager");
     registry.Register<Localization::LocalizedText>("LocalizedText");
+    // Menus and widgets
     registry.Register<TextWrapper>("TextWrapper");
+    registry.Register<UI::UIMenuBase>("UIMenuBase");
+    registry.Register<UI::UIMenusController>("UIMenusController");
+    registry.Register<UI::UIIncrementableCounter>("UIIncrementableCounter");
+    registry.Register<UI::UIIncrementableGauge>("UIIncrementableGauge");
+    registry.Register<UI::UIMoveToTarget>("UIMoveToTarget");
+    registry.Register<UI::UIHoldButton>("UIHoldButton");
+    registry.Register<UI::UITouchable>("UITouchable");
+    registry.Register<UINonDrawingGraphic>("UINonDrawingGraphic");
+    registry.Register<UIAlignToWorldPosition>("UIAlignToWorldPosition");
+    registry.Register<UIAlignToWorldTarget>("UIAlignToWorldTarget");
+    registry.Register<UIToggleOffGraphic>("UIToggleOffGraphic");
+    registry.Register<UIInputBlocker>("UIInputBlocker");
     registry.Register<FpsCounter>("FpsCounter");
     // Small utilities
     registry.RegisterAsset<VersionData>("VersionData");

@@ -4,6 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
+
+#include "app/Autopilot.h"
+#include "app/LevelDriver.h"
 
 #include "app/Signals.h"
 #include "engine/assets/AssetDatabase.h"
@@ -68,7 +72,8 @@ bool Runtime::Start(const std::string& mainScene) {
     renderer = std::make_unique<engine::Renderer>(*scene, *device);
     uiRenderer = std::make_unique<engine::ui::UiRenderer>(*scene, renderer.get());
 
-    if (windowed) {
+    // The autopilot's finger is an injected one, in a window too.
+    if (windowed && !options.autoplay) {
         sdlInput = std::make_unique<engine::SdlInputSource>();
         sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *sdlInput);
@@ -87,7 +92,22 @@ bool Runtime::Start(const std::string& mainScene) {
         std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
         return false;
     }
+    StartDriver();
     return true;
+}
+
+void Runtime::StartDriver() {
+    // After the main scene, so the driver sees each frame's outcome once every component of the
+    // scene has run.
+    engine::SceneObject* o = scene->CreateObject("LevelDriver");
+    LevelDriver* d = o->AddComponent<LevelDriver>();
+    driver = d;
+    LevelDriver::Settings settings;
+    settings.startOnTap = windowed && !options.autoplay;
+    settings.levels = options.levels;
+    if (options.levels >= 0) settings.report = &std::cout;
+    d->Configure(settings);
+    if (options.autoplay) o->AddComponent<Autopilot>()->SetInput(injectedInput.get());
 }
 
 bool Runtime::PumpWindowEvents() {
@@ -131,19 +151,24 @@ int Runtime::Run() {
             last = now;
         }
         scene->Frame(dt);
+        if (driver.Get() && driver->Finished()) {
+            scene->NotifyQuit();
+            return driver->ExitCode();
+        }
         if (wantShot && engine::Time::GameTime() + 1e-6 >= options.screenshotAt) {
             scene->NotifyQuit();
             return TakeScreenshot() ? 0 : 1;
         }
     }
     scene->NotifyQuit();
-    if (wantShot && !StopRequested()) {
+    if (StopRequested()) return 0;  // a stop asked for is a clean end, whatever was still running
+    if (wantShot) {
         // Never a silent success without the file that was asked for.
         std::fprintf(stderr, "tether-race: no screenshot written: the run ended at %.4g s of game time, before --at %.4g\n",
                      engine::Time::GameTime(), static_cast<double>(options.screenshotAt));
         return 1;
     }
-    return 0;
+    return driver.Get() ? driver->ExitCode() : 0;
 }
 
 }  // namespace app

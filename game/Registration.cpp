@@ -58,6 +58,12 @@
 #include "game/race/WalkerToPosition.h"
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
+#include "game/screens/UICoins.h"
+#include "game/screens/UICoreGame.h"
+#include "game/screens/UIDisplayOnTouch.h"
+#include "game/screens/UIHud.h"
+#include "game/screens/UIMenu.h"
+#include "game/screens/UIRootController.h"
 
 void RegisterGameTypes() {
     auto& r = engine::TypeRegistry::Instance();
@@ -117,6 +123,13 @@ void RegisterGameTypes() {
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
     r.Register<FacingCamera>("FacingCamera");
+    // Screens: the menu base of the game's screens, the root controller, the HUD's coins.
+    r.Register<UIMenu>("UIMenu");
+    r.Register<UICoreGame>("UICoreGame");
+    r.Register<UIRootController>("UIRootController");
+    r.Register<UIHud>("UIHud");
+    r.Register<UICoins>("UICoins");
+    r.Register<UIDisplayOnTouch>("UIDisplayOnTouch");
 }
 
 void RegisterContentTypes() {
