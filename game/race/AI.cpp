@@ -48,6 +48,12 @@ AI::State AI::CurrentState() const {
 
 PickupLength* AI::CurrentPickupTarget() const { return currentPickupTarget.Get(); }
 
+const Section* AI::RaceSection() const {
+    const Character* c = charac.Get();
+    const CoreController* core = c ? c->core.Get() : nullptr;
+    return core ? core->CurrentSection() : nullptr;
+}
+
 bool AI::IsRaceRunning() const {
     const Character* c = charac.Get();
     const CoreController* core = c ? c->core.Get() : nullptr;
@@ -149,8 +155,7 @@ void AI::UpdatePath() {
 
 void AI::SeekPickup() {
     const Character* c = charac.Get();
-    const CoreController* core = c ? c->core.Get() : nullptr;
-    const Section* section = core ? core->CurrentSection() : nullptr;
+    const Section* section = RaceSection();
     if (!section) return;
     const engine::Vector3 at = c->GetTransform().Position();
 
@@ -191,8 +196,7 @@ void AI::SeekPickup() {
 
 void AI::SeekEnd() {
     const Character* c = charac.Get();
-    const CoreController* core = c ? c->core.Get() : nullptr;
-    const Section* section = core ? core->CurrentSection() : nullptr;
+    const Section* section = RaceSection();
     if (!section) return;
     const engine::Vector3 at = c->GetTransform().Position();
 

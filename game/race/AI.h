@@ -37,6 +37,7 @@
 class Character;
 class NewAnchorTrigger;
 class PickupLength;
+class Section;
 
 class AI : public CoreBehaviour {
 public:
@@ -72,9 +73,10 @@ public:
     engine::Ref<Character> charac;  // the opponent's racer
 
 private:
-    // Indexed by the State value: SeekEnd, SeekPickup, Rewind. Drawn often, so short and
-    // varied: an opponent that seeks the end most of the time with short detours.
-    std::vector<Durations> stateDurations{Durations(3.f, 6.f), Durations(1.5f, 3.f), Durations(0.6f, 1.4f)};
+    // Indexed by the State value: SeekEnd, SeekPickup, Rewind. Long enough to walk a whole cable
+    // to the next socket and to chain a few pickups; a short rewind. On the pack's courses such
+    // opponents win about half again as slowly as a flawless player.
+    std::vector<Durations> stateDurations{Durations(8.f, 12.f), Durations(5.f, 8.f), Durations(0.5f, 1.f)};
     float percentageOfRewindDistanceBeforeMoving = 0.2f;  // fraction of the racer's maxRopeSize
     std::int32_t endIdxNotToBeReached = -1;  // sockets taken at which the end is no longer sought; -1 never
     std::vector<State> states{State::SeekEnd, State::SeekPickup, State::Rewind};  // the cycle
@@ -124,6 +126,8 @@ private:
     /// Seconds the state `s` lasts this time; 0, with one error, when no duration is listed for it.
     float DrawDuration(State s);
     bool IsRaceRunning() const;
+    /// The section the racer's core controller plays, or null (no racer, no core, no level).
+    const Section* RaceSection() const;
 
     engine::NavMeshPath path;     // the current path; corners before nextCorner are reached
     std::size_t nextCorner = 0;
