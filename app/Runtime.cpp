@@ -4,6 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
+
+#include "app/Autopilot.h"
+#include "app/LevelDriver.h"
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -64,7 +68,8 @@ bool Runtime::Start(const std::string& mainScene) {
     renderer = std::make_unique<engine::Renderer>(*scene, *device);
     uiRenderer = std::make_unique<engine::ui::UiRenderer>(*scene, renderer.get());
 
-    if (windowed) {
+    // The autopilot's finger is an injected one, in a window too.
+    if (windowed && !options.autoplay) {
         sdlInput = std::make_unique<engine::SdlInputSource>();
         sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *sdlInput);
@@ -83,7 +88,22 @@ bool Runtime::Start(const std::string& mainScene) {
         std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
         return false;
     }
+    StartDriver();
     return true;
+}
+
+void Runtime::StartDriver() {
+    // After the main scene, so the driver sees each frame's outcome once every component of the
+    // scene has run.
+    engine::SceneObject* o = scene->CreateObject("LevelDriver");
+    LevelDriver* d = o->AddComponent<LevelDriver>();
+    driver = d;
+    LevelDriver::Settings settings;
+    settings.startOnTap = windowed && !options.autoplay;
+    settings.levels = options.levels;
+    if (options.levels >= 0) settings.report = &std::cout;
+    d->Configure(settings);
+    if (options.autoplay) o->AddComponent<Autopilot>()->SetInput(injectedInput.get());
 }
 
 bool Runtime::PumpWindowEvents() {
@@ -127,13 +147,17 @@ int Runtime::Run() {
             last = now;
         }
         scene->Frame(dt);
+        if (driver.Get() && driver->Finished()) {
+            scene->NotifyQuit();
+            return driver->ExitCode();
+        }
         if (wantShot && engine::Time::GameTime() + 1e-6 >= options.screenshotAt) {
             scene->NotifyQuit();
             return TakeScreenshot() ? 0 : 1;
         }
     }
     scene->NotifyQuit();
-    return 0;
+    return driver.Get() ? driver->ExitCode() : 0;
 }
 
 }  // namespace app

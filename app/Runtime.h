@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class AssetDatabase;
@@ -21,6 +22,8 @@ class UiRenderer;
 }  // namespace engine
 
 namespace app {
+
+class LevelDriver;
 
 class Runtime {
 public:
@@ -40,6 +43,7 @@ public:
 private:
     bool PumpWindowEvents();  // false once the window asks to close
     bool TakeScreenshot();
+    void StartDriver();
 
     Options options;
     std::unique_ptr<engine::Scene> scene;
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<engine::InjectedInputSource> injectedInput;
     std::unique_ptr<engine::InputSystem> inputSystem;
     bool windowed = false;
+    engine::Ref<LevelDriver> driver;  // the level loop, on its object in the scene
 };
 
 }  // namespace app

@@ -22,11 +22,6 @@ int main(int argc, char** argv) {
     app::Options options;
     if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
 
-    if (options.autoplay || options.levels >= 0) {
-        // Both drive whole races, which this build does not play yet; say so rather than idle.
-        std::fprintf(stderr, "tether-race: --autoplay and --levels need the race, which this build does not have yet\n");
-        return 2;
-    }
     engine::Log::SetLevel(options.logLevel);
     if (!options.dataDir.empty()) engine::Storage::SetDataFolder(options.dataDir);
     if (!options.lang.empty()) {

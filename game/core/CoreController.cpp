@@ -1,5 +1,7 @@
 #include "game/core/CoreController.h"
 
+#include <algorithm>
+
 #include <limits>
 #include <type_traits>
 
@@ -104,6 +106,8 @@ void CoreController::Cleanup() {
     currentSection = nullptr;
     currentPlayer = nullptr;
     anchorsLeftPerStep.clear();
+    countedTakes.clear();
+    scoredSockets.clear();
     engine::Transform* container = dynamicCont.Get();
     if (!container) return;
     PoolsManager::ReleaseAllPooledChildren(container);
@@ -279,9 +283,15 @@ void CoreController::Go() {
 void CoreController::WillTakeAnchor(Character& character, NewAnchorTrigger* /*currentAnchor*/, NewAnchorTrigger& newAnchor) {
     CoreDef* d = Def();
     Character* playerCharacter = PlayerCharacter();
-    if (&character == playerCharacter) AddScore(d->score.pointsPerAnchor, &newAnchor.GetTransform());
+    // A socket scores once a level: a player who lets go and takes the same socket again (it
+    // comes free once its cable is reeled in) must not farm points.
+    if (&character == playerCharacter && std::find(scoredSockets.begin(), scoredSockets.end(), newAnchor.Id()) == scoredSockets.end()) {
+        scoredSockets.push_back(newAnchor.Id());
+        AddScore(d->score.pointsPerAnchor, &newAnchor.GetTransform());
+    }
 
-    // 1-3. Elimination.
+    // Elimination: a step counts the racers that get through it, so each racer counts once per
+    // step, however often it takes that step's sockets.
     const int step = newAnchor.eliminationStep;
     if (step == -1) return;
     if (step < 0 || static_cast<size_t>(step) >= anchorsLeftPerStep.size()) {
@@ -290,7 +300,13 @@ void CoreController::WillTakeAnchor(Character& character, NewAnchorTrigger* /*cu
                            newAnchor.Name(), step);
         return;
     }
-    if (--anchorsLeftPerStep[static_cast<size_t>(step)] < 1) {
+    const std::pair<int, int> take{character.Id(), step};
+    const bool counted = std::find(countedTakes.begin(), countedTakes.end(), take) != countedTakes.end();
+    if (!counted) {
+        countedTakes.push_back(take);
+        --anchorsLeftPerStep[static_cast<size_t>(step)];
+    }
+    if (anchorsLeftPerStep[static_cast<size_t>(step)] < 1) {
         auto leftBehind = [&](Character* c) {
             const NewAnchorTrigger* held = c ? c->currentAnchor.Get() : nullptr;
             return c && c != &character && held && held->eliminationStep < step;
@@ -303,7 +319,7 @@ void CoreController::WillTakeAnchor(Character& character, NewAnchorTrigger* /*cu
             if (Character* c = ai ? ai->charac.Get() : nullptr; leftBehind(c)) c->Die();
     }
 
-    // 4. The racer's colour over the stretch ahead of the socket's transition.
+    // The racer's colour over the stretch ahead of the socket's transition, taken or not.
     const Transition* transition = newAnchor.GetSceneObject().FindInAncestors<Transition>(true);
     Section* section = currentSection.Get();
     if (!transition || !section) return;

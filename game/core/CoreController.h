@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Toolkit/FSM/FiniteStateMachine.h"
@@ -95,8 +96,9 @@ public:
     /// CurrentSectionIndex back to 0.
     void GenerateLevel();
     /// The elimination rule, called by a racer just before it plugs into `newAnchor`
-    /// (`currentAnchor`, the socket it leaves, is not used by the rule). Counts the step's
-    /// sockets; once all are taken, every other racer still on a socket of an earlier step dies,
+    /// (`currentAnchor`, the socket it leaves, is not used by the rule). Counts the racers through
+    /// the step (each racer once, however often it takes the step's sockets); once the step's
+    /// socket count is reached, every other racer still on a socket of an earlier step dies,
     /// the player first (game over at once), then the opponents in order. Then spreads the
     /// racer's colour over the pickups of the stretch ahead of the socket's transition.
     void WillTakeAnchor(Character& character, NewAnchorTrigger* currentAnchor, NewAnchorTrigger& newAnchor);
@@ -187,6 +189,8 @@ private:
     ORV::UvelToolkit::RandomGenerator random;
     std::int32_t currentSeed = 0;
     std::vector<std::int32_t> anchorsLeftPerStep;
+    std::vector<std::pair<int, int>> countedTakes;  // (racer id, step) already counted this level
+    std::vector<int> scoredSockets;                 // sockets that have scored for the player this level
     bool reviveDone = false;
     std::string lastWarmupError;
     std::int32_t opponentEndIdxNotToBeReached = -1;

@@ -55,6 +55,13 @@ void Character::Init(CoreController* coreController, const std::string& colorNam
 
 void Character::SetSkin(const std::string& colorName) {
     color = colorName;
+    if (skins.empty()) {
+        // A racer whose look is a nested template cannot name the look's skins (ids stay inside
+        // the file that declares them): an empty list means every skin below the racer.
+        std::vector<engine::SkinnedMeshRenderer*> found;
+        GetSceneObject().FindAllInDescendants<engine::SkinnedMeshRenderer>(found, true);
+        for (engine::SkinnedMeshRenderer* r : found) skins.emplace_back(r);
+    }
     const std::string wanted = SKIN_PREFIX + colorName;
     for (const auto& skin : skins)
         if (engine::SkinnedMeshRenderer* r = skin.Get()) r->GetSceneObject().SetActive(r->GetSceneObject().Name() == wanted);

@@ -55,7 +55,9 @@ public:
     float timeToPutInPlug = 0.4f;                   // seconds held still after plugging into a door socket
     float modifierRopeLength = 0.5f;                // added to the length every socket grants
     std::string color;                              // set by Init
-    std::vector<engine::Ref<engine::SkinnedMeshRenderer>> skins;  // one per colour, named SKIN_PREFIX + colour
+    /// One per colour, named SKIN_PREFIX + colour; left empty, every skinned renderer below the
+    /// racer (inactive ones included) is taken at Init.
+    std::vector<engine::Ref<engine::SkinnedMeshRenderer>> skins;
     engine::EventList<> OnRopeCountUp;              // a pickup lengthened the cable
     float targetLength = 0.f;                       // rest length the cable is steered towards
     float maxRopeSize = 0.f;                        // the racer's current maximum cable length

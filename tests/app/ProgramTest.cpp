@@ -9,6 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <numeric>
+#include <sstream>
+#include <stb_image.h>
+
+#include "engine/core/Json.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -91,7 +96,7 @@ TEST_F(ProgramTest, ABrokenCopyOfThePackIsReportedWithFileAndPointer) {
 
 TEST_F(ProgramTest, BadCommandLinesExitWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--size", "big"}, {"--frames", "-3"}, {"--log-level", "loud"}, {"--no-such-option"}, {"--lang", "klingon", "--frames", "1"}, {"--autoplay"}, {"--levels", "2"}};
+        {"--size", "big"}, {"--frames", "-3"}, {"--log-level", "loud"}, {"--no-such-option"}, {"--lang", "klingon", "--frames", "1"}};
     for (const auto& args : cases) {
         std::vector<std::string> full = args;
         full.insert(full.end(), {"--headless", "--assets", Assets(), "--data-dir", temp.string()});
@@ -122,4 +127,112 @@ TEST_F(ProgramTest, HeadlessScreenshotWritesAPngOfTheRequestedSize) {
     const unsigned height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
     EXPECT_EQ(width, 270u);
     EXPECT_EQ(height, 480u);
+}
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::vector<engine::Json> Lines(const std::string& out) {
+    std::vector<engine::Json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(engine::Json::parse(line));
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
+    // Two runs of the same seed into two fresh data folders: the same lines, byte for byte, and
+    // the same saved file; the saved progress adds up to what the lines say.
+    std::string out[2], saved[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path data = temp / ("run" + std::to_string(run));
+        ProgramRun r = Program({"--headless", "--autoplay", "--levels", "2", "--seed", "11", "--assets", Assets(), "--data-dir",
+                                data.string(), "--log-level", "off"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        out[run] = r.out;
+        saved[run] = ReadFile(data / "save.json");
+    }
+    EXPECT_EQ(out[0], out[1]);
+    EXPECT_EQ(saved[0], saved[1]);
+
+    const std::vector<engine::Json> lines = Lines(out[0]);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> members = {"level", "seed", "result", "winner", "seconds", "score", "coins", "sections", "eliminated"};
+    std::int64_t coins = 0, wins = 0;
+    for (const engine::Json& line : lines) {
+        std::vector<std::string> keys;
+        for (auto it = line.begin(); it != line.end(); ++it) keys.push_back(it.key());
+        EXPECT_EQ(keys, members) << line.dump();
+        const std::string result = line["result"];
+        EXPECT_TRUE(result == "won" || result == "lost" || result == "timeout") << line.dump();
+        // The player's win, an opponent's win or nobody's (eliminated, or out of time).
+        if (result == "won") {
+            EXPECT_EQ(line["winner"], "green");
+        } else if (result == "timeout") {
+            EXPECT_TRUE(line["winner"].is_null());
+        } else {
+            EXPECT_NE(line["winner"], "green");
+        }
+        EXPECT_GT(line["seconds"].get<double>(), 0.0);
+        EXPECT_LE(line["seconds"].get<double>(), 300.0);
+        EXPECT_FALSE(line["sections"].empty());
+        coins += line["coins"].get<std::int64_t>();
+        wins += result == "won";
+    }
+    // A won level moves the level index on; a lost one plays the same index again.
+    EXPECT_EQ(lines[1]["level"].get<std::int64_t>(), lines[0]["level"].get<std::int64_t>() + (lines[0]["result"] == "won"));
+    // The saved inventory: level index, best score and coins, as the lines add up.
+    const engine::Json record = engine::Json::parse(saved[0]);
+    std::int64_t level = 0, coinsSaved = 0;
+    const auto& keys = record["inventory"]["keys"];
+    const auto& values = record["inventory"]["values"];
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i]["type"] == 11) level = values[i];
+        if (keys[i]["type"] == 0) coinsSaved = values[i];
+    }
+    EXPECT_EQ(level, wins);
+    EXPECT_EQ(coinsSaved, coins);
+}
+
+TEST_F(ProgramTest, ALevelThatCannotBeWarmedUpIsReportedAsAnErrorAndEndsTheRun) {
+    fs::copy(Assets(), temp / "assets", fs::copy_options::recursive);
+    // The player's racer template is a rock: no Player, no Character.
+    std::string core = ReadFile(temp / "assets/defs/core.json");
+    const std::string from = "\"prefab\": \"props/racer_player.json\"";
+    ASSERT_NE(core.find(from), std::string::npos);
+    core.replace(core.find(from), from.size(), "\"prefab\": \"props/rock.json\"");
+    folder.Write("assets/defs/core.json", core);
+    ProgramRun r = Program({"--headless", "--autoplay", "--levels", "3", "--seed", "3", "--assets", (temp / "assets").string(),
+                            "--data-dir", (temp / "data").string(), "--log-level", "off"});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<engine::Json> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0]["result"], "error");
+    EXPECT_NE(lines[0]["message"].get<std::string>().find("Rock"), std::string::npos) << lines[0].dump();
+}
+
+TEST_F(ProgramTest, AScreenshotOfAnAutoplayedRaceShowsThePlayersGreenRacerAndCable) {
+    const fs::path png = temp / "race.png";
+    ProgramRun r = Program({"--headless", "--autoplay", "--seed", "5", "--screenshot", png.string(), "--at", "4", "--size",
+                            "270x480", "--assets", Assets(), "--data-dir", temp.string(), "--log-level", "off"});
+    if (r.exitCode != 0 && !fs::exists(png)) GTEST_SKIP() << "no off-screen rendering on this machine";
+    ASSERT_EQ(r.exitCode, 0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    // The camera follows the player: its racer and its cable stand in the lower middle of the
+    // picture, painted in the player's green (#39C86A, shaded).
+    int green = 0;
+    for (int y = h / 2; y < h; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const unsigned char* p = px + (y * w + x) * 4;
+            if (p[1] > 120 && p[1] > p[0] + 50 && p[1] > p[2] + 30) ++green;
+        }
+    stbi_image_free(px);
+    EXPECT_GT(green, w * h / 200) << "too little of the player's green below the middle of the picture";
 }

@@ -257,6 +257,32 @@ TEST(CoreElimination, RacersWithoutASocketAndSocketsOfNoStepEliminateNobody) {
     EXPECT_TRUE(t.InState(t.core->GS_STARTED));
 }
 
+TEST(CoreElimination, ARacerTakingTheSameStepAgainCountsOnceAndScoresOncePerSocket) {
+    // A racer that lets go of its socket stands free and may take it again once its cable is
+    // reeled in: that must neither fill the step alone nor pay twice.
+    CoreStage s;
+    s.def->score.pointsPerAnchor = 10;
+    s.core->Warmup(2);
+    s.core->Go();
+    Character* player = s.PlayerCharacter();
+    Character* behind = s.Opponent(0);
+    behind->currentAnchor = s.SocketNamed("S0");
+    NewAnchorTrigger* b0 = s.SocketNamed("B0");
+    for (int take = 0; take < 3; ++take) s.core->WillTakeAnchor(*player, nullptr, *b0);
+    EXPECT_EQ(s.core->AnchorsLeftPerStep()[1], 1);
+    EXPECT_TRUE(behind->isAlive);
+    EXPECT_EQ(s.score->Score(), 10);
+    // Another socket of the same step by the same racer still counts once for the step, but
+    // scores as a socket of its own.
+    s.core->WillTakeAnchor(*player, b0, *s.SocketNamed("B1"));
+    EXPECT_EQ(s.core->AnchorsLeftPerStep()[1], 1);
+    EXPECT_EQ(s.score->Score(), 20);
+    // A second racer fills the step.
+    s.core->WillTakeAnchor(*s.Opponent(1), nullptr, *b0);
+    EXPECT_EQ(s.core->AnchorsLeftPerStep()[1], 0);
+    EXPECT_FALSE(behind->isAlive);
+}
+
 TEST(CoreElimination, TakingATransitionsSocketSpreadsTheRacersColourOverTheStretchAhead) {
     CoreStage s;
     s.core->Warmup(2);

@@ -1,0 +1,357 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/platform/Input.h"
+#include "game/core/CoreController.h"
+#include "game/core/CoreDef.h"
+#include "game/levels/Section.h"
+#include "game/race/Character.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/race/Door.h"
+#include "game/race/DoorTrigger.h"
+#include "game/race/JoystickController.h"
+#include "game/race/NewAnchorTrigger.h"
+#include "game/race/PickupLength.h"
+#include "game/race/Player.h"
+#include "game/race/WinTrigger.h"
+
+namespace app {
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::max();
+
+float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+
+Vector3 At(const engine::Component& c) { return c.GetTransform().Position(); }
+
+}  // namespace
+
+bool Autopilot::Bind() {
+    if (core.Get()) return true;
+    if (engine::Scene* scene = GetScene()) core = scene->Find<CoreController>();
+    return core.Get() != nullptr;
+}
+
+bool Autopilot::RaceOn(Character*& racer) const {
+    racer = core->PlayerCharacter();
+    return core->GameStateMachine.CurrentState() == &core->GS_STARTED && racer && racer->isAlive && !racer->Won() &&
+           core->CurrentSection();
+}
+
+void Autopilot::ListCourse(Section& section) {
+    listedSection = &section;
+    sockets.clear();
+    winSockets.clear();
+    winVolumes.clear();
+    std::vector<NewAnchorTrigger*> foundSockets;
+    section.GetSceneObject().FindAllInDescendants<NewAnchorTrigger>(foundSockets);
+    for (NewAnchorTrigger* s : foundSockets) sockets.emplace_back(s);
+    std::vector<DoorTrigger*> doorsFound;
+    section.GetSceneObject().FindAllInDescendants<DoorTrigger>(doorsFound);
+    for (DoorTrigger* d : doorsFound)
+        if (d->winTrigger) winSockets.emplace_back(d);
+    std::vector<Door*> foundDoors;
+    section.GetSceneObject().FindAllInDescendants<Door>(foundDoors);
+    doors.clear();
+    for (Door* d : foundDoors) doors.emplace_back(d);
+    doorSockets.clear();
+    for (DoorTrigger* d : doorsFound)
+        if (!d->winTrigger) doorSockets.emplace_back(d);
+    std::vector<WinTrigger*> volumes;
+    section.GetSceneObject().FindAllInDescendants<WinTrigger>(volumes);
+    for (WinTrigger* w : volumes) winVolumes.emplace_back(w);
+    goal = GoalKind::NONE;
+    lastHeldStep = -2;
+    nextPlanAt = 0.0;
+}
+
+float Autopilot::WalkLength(const Vector3& from, const Vector3& to) {
+    if (!engine::NavMesh::CalculatePath(from, to, engine::NAV_ALL_AREAS, scratch) ||
+        scratch.Status() != engine::NavMeshPathStatus::COMPLETE)
+        return INF;
+    return scratch.Length() + Flat(scratch.Corners().back(), to);
+}
+
+bool Autopilot::Aim(GoalKind kind, const Vector3& point, float walk, float& best) {
+    if (walk >= best) return false;
+    best = walk;
+    goal = kind;
+    goalPoint = point;
+    return true;
+}
+
+void Autopilot::Plan(Character& racer) {
+    const double now = engine::Time::GameTime();
+    nextPlanAt = now + PLAN_INTERVAL;
+    NewAnchorTrigger* held = racer.currentAnchor.Get();
+    if (held) lastHeldStep = held->eliminationStep;
+    Situation at;
+    at.holding = held && racer.rope.Get();
+    if (held != plannedWith.Get() || racer.maxRopeSize != cappedAtLength) reachCap = INF;
+    cappedAtLength = racer.maxRopeSize;
+    at.reach = std::min(racer.maxRopeSize * REACH_MARGIN, reachCap);
+    plannedWith = held;
+    at.me = At(racer);
+    at.anchor = held ? At(*held) : at.me;
+    // The next step: the lowest one above the last step held that still has a free socket.
+    at.nextStep = NO_STEP;
+    for (const auto& s : sockets)
+        if (const NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken() && a->eliminationStep > lastHeldStep)
+            at.nextStep = std::min(at.nextStep, a->eliminationStep);
+
+    // What the cable must reach next: the nearest free socket of the next step, or a win socket.
+    at.ahead = at.anchor;
+    float nearestAhead = INF;
+    for (const auto& s : sockets)
+        if (const NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken() && a->eliminationStep == at.nextStep)
+            if (const float d = Flat(at.anchor, At(*a)); d < nearestAhead) nearestAhead = d, at.ahead = At(*a);
+    if (at.nextStep == NO_STEP) {
+        for (const auto& w : winSockets)
+            if (w.Get())
+                if (const float d = Flat(at.anchor, At(*w)); d < nearestAhead) nearestAhead = d, at.ahead = At(*w);
+        for (const auto& v : winVolumes)
+            if (v.Get())
+                if (const float d = Flat(at.anchor, At(*v)); d < nearestAhead) nearestAhead = d, at.ahead = At(*v);
+    }
+
+    const GoalKind before = goal;
+    const Vector3 beforePoint = goalPoint;
+    goal = GoalKind::NONE;
+    goalSocket = nullptr;
+    goalPickup = nullptr;
+    goalDoor = nullptr;
+    wantDrop = false;
+    goalNeedsCable = false;
+    const bool planned = PlanGate(racer, at) || (at.nextStep == NO_STEP && PlanWin(at)) || PlanSocket(at, true) ||
+                         PlanPickup(racer, at) || PlanWalkFree(at);
+    if (!planned) return;
+    if (goal != before || Flat(goalPoint, beforePoint) > 0.01f) {
+        checkpointDistance = Flat(at.me, goalPoint);
+        progressAt = now;
+    }
+    if (!engine::NavMesh::CalculatePath(at.me, goalPoint, engine::NAV_ALL_AREAS, path)) path.Clear();
+    nextCorner = 1;
+}
+
+const Door* Autopilot::ClosedDoorOn(const engine::NavMeshPath& route) const {
+    const std::vector<Vector3>& corners = route.Corners();
+    for (const auto& d : doors) {
+        const Door* door = d.Get();
+        if (!door || door->isOpen) continue;
+        const auto* box = dynamic_cast<const engine::BoxCollider*>(door->blockingCollider.Get());
+        if (!box) continue;
+        // The path's segments against the leaf's box, in the box's own frame.
+        const engine::Transform& t = box->GetTransform();
+        const Vector2 lo(box->center.x - box->size.x * 0.5f, box->center.z - box->size.z * 0.5f);
+        const Vector2 hi(box->center.x + box->size.x * 0.5f, box->center.z + box->size.z * 0.5f);
+        for (size_t i = 1; i < corners.size(); ++i) {
+            const Vector3 a = t.InverseTransformPoint(corners[i - 1]), b = t.InverseTransformPoint(corners[i]);
+            float enter = 0.f, leave = 1.f;
+            bool misses = false;
+            for (int axis = 0; axis < 2 && !misses; ++axis) {
+                const float from = axis == 0 ? a.x : a.z, to = axis == 0 ? b.x : b.z;
+                const float min = axis == 0 ? lo.x : lo.y, max = axis == 0 ? hi.x : hi.y;
+                const float delta = to - from;
+                if (std::fabs(delta) < 1e-6f) {
+                    misses = from < min || from > max;
+                    continue;
+                }
+                float t0 = (min - from) / delta, t1 = (max - from) / delta;
+                if (t0 > t1) std::swap(t0, t1);
+                enter = std::max(enter, t0);
+                leave = std::min(leave, t1);
+                misses = enter > leave;
+            }
+            if (!misses) return door;
+        }
+    }
+    return nullptr;
+}
+
+bool Autopilot::PlanGate(const Character& racer, Situation& at) {
+    if (!engine::NavMesh::CalculatePath(at.me, at.ahead, engine::NAV_ALL_AREAS, scratch)) return false;
+    const Door* door = ClosedDoorOn(scratch);
+    if (!door) return false;
+    // The nearest empty socket of that door that would take the cable.
+    DoorTrigger* opener = nullptr;
+    float nearest = INF;
+    for (const auto& d : doorSockets) {
+        DoorTrigger* socket = d.Get();
+        if (!socket || socket->AttachedAnchor()) continue;
+        if (std::none_of(socket->doors.begin(), socket->doors.end(), [&](const auto& x) { return x.Get() == door; })) continue;
+        if (at.holding && !socket->CanAccept(racer.rope.Get())) continue;
+        if (const float d2 = Flat(at.me, At(*socket)); d2 < nearest) nearest = d2, opener = socket;
+    }
+    if (!opener) return false;
+    if (!at.holding) {
+        // The door takes a cable: fetch one from the nearest free socket, whatever its step.
+        float best = INF;
+        for (const auto& s : sockets)
+            if (NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken())
+                if (Aim(GoalKind::SOCKET, At(*a), WalkLength(at.me, At(*a)), best)) goalSocket = a;
+        return best < INF;
+    }
+    // The cable must reach the door, not what lies behind it.
+    at.ahead = At(*opener);
+    if (WalkLength(at.anchor, at.ahead) > at.reach && PlanPickup(racer, at)) return true;
+    goal = GoalKind::GATE;
+    goalPoint = At(*opener);
+    goalDoor = opener;
+    goalNeedsCable = true;
+    return true;
+}
+
+bool Autopilot::PlanWin(const Situation& at) {
+    float best = INF;
+    // A win volume needs no cable: one that does not reach it is let go.
+    for (const auto& v : winVolumes)
+        if (v.Get() && Aim(GoalKind::WIN, At(*v), WalkLength(at.me, At(*v)), best))
+            wantDrop = at.holding && WalkLength(at.anchor, At(*v)) > at.reach;
+    // A win socket takes the cable, so the cable must reach it.
+    for (const auto& w : winSockets)
+        if (w.Get() && at.holding && WalkLength(at.anchor, At(*w)) <= at.reach &&
+            Aim(GoalKind::WIN, At(*w), WalkLength(at.me, At(*w)), best)) {
+            wantDrop = false;
+            goalNeedsCable = true;
+        }
+    return best < INF;
+}
+
+bool Autopilot::PlanSocket(const Situation& at, bool withinReach) {
+    float best = INF;
+    for (const auto& s : sockets) {
+        NewAnchorTrigger* a = s.Get();
+        if (!a || !a->CanBeTaken() || a->eliminationStep != at.nextStep) continue;
+        if (withinReach && at.holding && WalkLength(at.anchor, At(*a)) > at.reach) continue;
+        if (Aim(GoalKind::SOCKET, At(*a), WalkLength(at.me, At(*a)), best)) goalSocket = a;
+    }
+    return best < INF;
+}
+
+bool Autopilot::PlanPickup(const Character& racer, const Situation& at) {
+    if (!at.holding || !listedSection.Get()) return false;
+    float best = INF;
+    for (const auto& p : listedSection->pickups) {
+        PickupLength* pickup = p.Get();
+        if (!pickup || !pickup->CanBeTaken() || !pickup->color.Get() || pickup->color->color != racer.color) continue;
+        if (WalkLength(at.anchor, At(*pickup)) > at.reach) continue;
+        // Forward first, and not too far out of the way.
+        const float score = Flat(At(*pickup), at.ahead) + 0.5f * Flat(at.me, At(*pickup));
+        if (Aim(GoalKind::PICKUP, At(*pickup), score, best)) goalPickup = pickup;
+    }
+    return best < INF;
+}
+
+bool Autopilot::PlanWalkFree(const Situation& at) {
+    if (at.nextStep == NO_STEP) {
+        // Keep a cable the win socket needs: walk towards it as far as it goes (a pickup may
+        // still turn up on the way).
+        for (const auto& w : winSockets)
+            if (w.Get()) {
+                goal = GoalKind::WIN;
+                goalPoint = At(*w);
+                goalNeedsCable = true;
+                return true;
+            }
+        return false;
+    }
+    if (!PlanSocket(at, false)) return false;
+    wantDrop = at.holding;
+    return true;
+}
+
+void Autopilot::LiftFinger() {
+    if (!pressed) return;
+    input->Release();
+    pressed = false;
+    releasedFrames = 0;
+}
+
+void Autopilot::Finger(const Vector2* direction) {
+    const Vector2 screen = input->ScreenSize();
+    if (!pressed) {
+        input->Press(Vector2(screen.x * 0.5f, screen.y * 0.5f));
+        pressed = true;
+        return;
+    }
+    Player* player = core->CurrentPlayer();
+    const JoystickController* stick = player ? player->joystick.Get() : nullptr;
+    const Vector2 centre = stick ? stick->refMouse() : Vector2(screen.x * 0.5f, screen.y * 0.5f);
+    const float full = (stick ? stick->maxScreenRatio : 0.15f) * screen.y;
+    Vector2 finger = centre;
+    if (direction && glm::length(*direction) > 1e-4f) finger += glm::normalize(*direction) * full;
+    input->MoveTo(finger);
+}
+
+void Autopilot::Steer(Character& racer) {
+    const Vector3 me = At(racer);
+    const double now = engine::Time::GameTime();
+    const float d = Flat(me, goalPoint);
+    if (now - progressAt >= STUCK_TIME) {
+        // Held back (a taut cable, a racer in the way): give up the cable unless the win needs it.
+        const CoreDef* def = core->def.Get();
+        const float expected = SLOW_SHARE * (def ? def->player.maxMoveSpeed : 5.f) * STUCK_TIME;
+        if (d > 1.f && checkpointDistance - d < expected) {
+            if (racer.rope.Get() && !goalNeedsCable) wantDrop = true;
+            // The cable gives no more than this here, whatever its length says: plan with it.
+            if (const NewAnchorTrigger* held = racer.currentAnchor.Get())
+                reachCap = WalkLength(At(*held), me);
+            nextPlanAt = now;
+        }
+        progressAt = now;
+        checkpointDistance = d;
+    }
+
+    // Let go only once out of the held socket's volume: a free racer still inside takes it again.
+    const NewAnchorTrigger* held = racer.currentAnchor.Get();
+    if (wantDrop && racer.rope.Get() && !(held && Flat(me, At(*held)) < DROP_CLEARANCE)) {
+        LiftFinger();
+        return;
+    }
+    if (!pressed) {
+        // After a drop, touch again only once the cable is gone: a new touch would take the
+        // wish to drop it back.
+        if (racer.rope.Get() && ++releasedFrames < 30) return;
+        wantDrop = false;
+    }
+    if (goal == GoalKind::NONE) {
+        Finger(nullptr);
+        return;
+    }
+    const std::vector<Vector3>& corners = path.Corners();
+    while (nextCorner < corners.size() && Flat(me, corners[nextCorner]) < CORNER_REACHED) ++nextCorner;
+    const Vector3 towards = nextCorner < corners.size() ? corners[nextCorner] : goalPoint;
+    const Vector2 dir(towards.x - me.x, towards.z - me.z);
+    Finger(glm::length(dir) > 0.05f ? &dir : nullptr);
+}
+
+void Autopilot::OnFrame() {
+    if (!input || !Bind()) return;
+    Character* racer = nullptr;
+    if (!RaceOn(racer)) {
+        LiftFinger();
+        return;
+    }
+    Section* section = core->CurrentSection();
+    if (listedSection.Get() != section) ListCourse(*section);
+    const double now = engine::Time::GameTime();
+    const bool stale = now >= nextPlanAt || plannedWith.Get() != racer->currentAnchor.Get() ||
+                       (goal == GoalKind::SOCKET && (!goalSocket.Get() || !goalSocket->CanBeTaken())) ||
+                       (goal == GoalKind::PICKUP && (!goalPickup.Get() || !goalPickup->CanBeTaken())) ||
+                       (goal == GoalKind::GATE && (!goalDoor.Get() || goalDoor->AttachedAnchor()));
+    if (stale) Plan(*racer);
+    Steer(*racer);
+}
+
+}  // namespace app
