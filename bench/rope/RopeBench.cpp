@@ -14,6 +14,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/Rope.h"
 #include "engine/rope/RopeBlueprint.h"
@@ -40,9 +42,31 @@ void Report(benchmark::State& state, long allocations) {
         static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// state.range(0): 0 = ropes alone, 1 = with four box solids near them.
+// `count` bars across all four ropes' planes, in rows of ten below the anchors: every rope's
+// bounds reach all of them as it swings down onto them. Wrappers' own boxes, or (`physics`)
+// bare colliders of the scene's physics world, which the solver finds by itself.
+void AddCrowd(engine::Scene& scene, int count, bool physics) {
+    for (int i = 0; i < count; ++i) {
+        auto* barObj = scene.CreateObject("Bar");
+        barObj->GetTransform().SetPosition(
+            {1.f + 1.5f * static_cast<float>(i % 10), 8.f + 3.f * static_cast<float>(i / 10), 3.f});
+        const engine::Vector3 size(0.6f, 0.6f, 8.f);
+        if (physics) {
+            barObj->AddComponent<engine::BoxCollider>()->size = size;
+            continue;
+        }
+        auto* bar = barObj->AddComponent<lumo::ColliderWrapper>();
+        bar->shape = lumo::ShapeKind::BOX;
+        bar->size = size;
+    }
+}
+
+// state.range(0): 0 = ropes alone, 1 = with four box solids near them, 2 = with 40 bars near
+// every rope, 3 = the same bars as colliders of a physics world (not stepped: they stand still).
 void BM_LumoSolverStep(benchmark::State& state) {
     engine::Scene scene;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    if (state.range(0) == 3) physics = std::make_unique<engine::PhysicsWorld>(scene);
     auto* solver = scene.CreateObject("Solver")->AddComponent<lumo::Solver>();
     solver->substeps = SUBSTEPS;
     solver->iterations = 1;
@@ -78,6 +102,8 @@ void BM_LumoSolverStep(benchmark::State& state) {
         }
         blueprints.push_back(std::move(bp));
     }
+    if (state.range(0) >= 2) AddCrowd(scene, 40, state.range(0) == 3);
+    if (physics) physics->SyncTransforms();  // the bars' sizes reach the world's query tree
     for (int i = 0; i < 30; ++i) solver->Step(DT);
     allocations.Reset();
     allocations.Start();
@@ -85,7 +111,7 @@ void BM_LumoSolverStep(benchmark::State& state) {
     allocations.Stop();
     Report(state, allocations.Total());
 }
-BENCHMARK(BM_LumoSolverStep)->Arg(0)->Arg(1);
+BENCHMARK(BM_LumoSolverStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 // state.range(0): Box2D bending model (b2BendingModel).
 void BM_Box2dRopeStep(benchmark::State& state) {

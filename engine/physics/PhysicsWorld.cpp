@@ -831,36 +831,54 @@ void PhysicsWorld::OnBeforeDestroy() {
 
 // ---- queries ------------------------------------------------------------------------------
 
-int PhysicsWorld::QuerySphere(const Vector3& center, float radius, std::span<Collider*> buffer,
-                              std::uint32_t layerMask, bool includeTriggers) const {
-    if (buffer.empty() || !(radius >= 0.f) || !Finite(center)) return 0;
+template <class Accept>
+int PhysicsWorld::QueryTree(const b2AABB& footprint, std::span<Collider*> buffer, std::uint32_t layerMask,
+                            bool includeTriggers, const Accept& accept) const {
     // A local class shares this function's access to the colliders' live state.
     struct Query {
         const b2DynamicTree* tree;
-        Vector3 center;
-        float radius;
         std::span<Collider*> out;
         size_t count;
         std::uint32_t mask;
         bool triggers;
+        const Accept* accept;
 
         bool QueryCallback(int32 proxyId) {
             Collider* c = static_cast<Collider*>(tree->GetUserData(proxyId));
             const Collider::Runtime& r = c->rt;
             if (!triggers && r.trigger) return true;
             if (r.layer < 0 || r.layer >= Layers::MAX_LAYERS || !((mask >> r.layer) & 1u)) return true;
-            if (center.y < r.bounds.min.y - radius || center.y > r.bounds.max.y + radius) return true;
-            if (r.shape.SqrDistance(center) > radius * radius) return true;
+            if (!(*accept)(r)) return true;
             out[count++] = c;
             return count < out.size();
         }
     };
-    Query q{&impl->tree, center, radius, buffer, 0, layerMask, includeTriggers};
-    b2AABB box;
-    box.lowerBound = b2Vec2(center.x - radius, center.z - radius);
-    box.upperBound = b2Vec2(center.x + radius, center.z + radius);
-    impl->tree.Query(&q, box);
+    Query q{&impl->tree, buffer, 0, layerMask, includeTriggers, &accept};
+    impl->tree.Query(&q, footprint);
     return static_cast<int>(q.count);
+}
+
+int PhysicsWorld::QuerySphere(const Vector3& center, float radius, std::span<Collider*> buffer,
+                              std::uint32_t layerMask, bool includeTriggers) const {
+    if (buffer.empty() || !(radius >= 0.f) || !Finite(center)) return 0;
+    b2AABB footprint;
+    footprint.lowerBound = b2Vec2(center.x - radius, center.z - radius);
+    footprint.upperBound = b2Vec2(center.x + radius, center.z + radius);
+    return QueryTree(footprint, buffer, layerMask, includeTriggers, [&](const Collider::Runtime& r) {
+        if (center.y < r.bounds.min.y - radius || center.y > r.bounds.max.y + radius) return false;
+        return r.shape.SqrDistance(center) <= radius * radius;
+    });
+}
+
+int PhysicsWorld::QueryBox(const Aabb& box, std::span<Collider*> buffer, std::uint32_t layerMask,
+                           bool includeTriggers) const {
+    if (buffer.empty() || !Finite(box.min) || !Finite(box.max)) return 0;
+    b2AABB footprint;
+    footprint.lowerBound = b2Vec2(box.min.x, box.min.z);
+    footprint.upperBound = b2Vec2(box.max.x, box.max.z);
+    // The tree knows x and z only.
+    return QueryTree(footprint, buffer, layerMask, includeTriggers,
+                     [&](const Collider::Runtime& r) { return r.bounds.Intersects(box); });
 }
 
 std::optional<RayHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -34,6 +34,7 @@
 #include "engine/physics/RigidBody.h"
 
 class b2World;
+struct b2AABB;
 
 namespace engine {
 
@@ -85,6 +86,12 @@ public:
     /// Sees the placement of the last sync. Allocates nothing.
     int QuerySphere(const Vector3& center, float radius, std::span<Collider*> buffer,
                     std::uint32_t layerMask = Layers::ALL, bool includeTriggers = true) const;
+    /// Colliders (solid and, when asked, triggers) on the layers of `layerMask` whose bounds
+    /// overlap `box` in 3D, floor colliders included. Writes at most buffer.size() of them and
+    /// returns how many; a caller that finds the buffer full may grow it and ask again. Sees the
+    /// bounds of the last sync. Allocates nothing.
+    int QueryBox(const Aabb& box, std::span<Collider*> buffer, std::uint32_t layerMask = Layers::ALL,
+                 bool includeTriggers = true) const;
     /// Closest collider hit by a horizontal ray in the 2D world (floor colliders and triggers
     /// are not part of it). `direction`'s y is ignored.
     std::optional<RayHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -136,6 +143,12 @@ private:
     void OnContactBegin(Collider* a, Collider* b);
     void OnContactEnd(Collider* a, Collider* b);
     bool ShouldCollide(const Collider* a, const Collider* b) const;
+    /// The colliders of the query tree whose x-z footprint overlaps `footprint`, on the layers of
+    /// `layerMask` (triggers when asked), that `accept` takes (it sees their live state); at most
+    /// buffer.size() of them, and how many.
+    template <class Accept>
+    int QueryTree(const b2AABB& footprint, std::span<Collider*> buffer, std::uint32_t layerMask, bool includeTriggers,
+                  const Accept& accept) const;
 
     Scene& scene;
     PhysicsSettings settings;

@@ -87,14 +87,16 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     spacing = bp->InterParticleDistance();
     stretchCompliance = bp->stretchCompliance;
     maxStretch = std::max(0.f, bp->maxStretch);
-    friction = engine::math::Clamp01(bp->friction);
+    friction = std::max(0.f, bp->friction);
+    bendCos = std::cos(glm::radians(std::clamp(bp->maxBend, 0.f, 180.f)));
+    bendStiffness = engine::math::Clamp01(bp->bendStiffness);
 
     for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
-                    &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda})
+                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast2, &work.bent})
         a->reserve(cap);
     work.f.reserve(cap);
     work.n = 0;
-    work.candidates.reserve(Solver::MAX_COLLIDER_CANDIDATES);
+    work.candidates.reserve(std::max<size_t>(64, s->solids.capacity()));  // as many as the solver has room for
     work.pins.reserve(8);
     work.oldPins.reserve(8);
     work.warnedNoSpare = false;

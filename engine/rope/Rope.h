@@ -98,6 +98,8 @@ private:
     float stretchCompliance = 0.f;
     float maxStretch = 0.05f;
     float friction = 0.3f;
+    float bendCos = 0.866f;  // cosine of the blueprint's maxBend
+    float bendStiffness = 0.5f;
     PinConstraints pins;
     bool pinsDirty = true;
     std::uint32_t topologyVersion = 0;
@@ -137,9 +139,14 @@ private:
         std::vector<float> moves;       // 1 for particles that integrate, 0 for fixed ones
         std::vector<float> loose;       // 1 for particles neither fixed nor pinned
         std::vector<float> r, cum;      // radius, rest length from element 0
+        std::vector<float> touch;       // 1 for particles the last contacts pushed (ground, solids)
         std::vector<Filter> f;
         // Per segment, colour 0 (segments 2j..2j+1) first, then colour 1 (2j+1..2j+2).
         std::vector<float> rest, invWsum, lambda;
+        // Per bending pair (element k and k + 2), the even pairs first, then the odd ones: the
+        // square of the least distance the two may come to, and whether they are nearer
+        // (scratch of a substep).
+        std::vector<float> bendLeast2, bent;
         std::vector<int> candidates;
         std::vector<PinState> pins;
         std::vector<PinState> oldPins;

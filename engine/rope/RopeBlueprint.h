@@ -85,7 +85,10 @@ public:
     int pooledParticles = 100;    // spare particles for growing the rope
     float stretchCompliance = 0.f;  // inverse stiffness of the distance constraints (0 = rigid)
     float maxStretch = 0.05f;     // tether slack: fraction of the rest length a rope may stretch
-    float friction = 0.3f;        // ground and collider friction, 0..1
+    float friction = 0.3f;        // ground friction coefficient (Coulomb), >= 0
+    float maxBend = 30.f;         // degrees between consecutive segments before the rope resists
+    float bendStiffness = 0.5f;   // share of a sharper bend undone each substep, 0..1 (0: limp;
+                                  // a limp rope pushed along itself folds flat, a kink)
     RopePath path;
 
     // Generated: one entry per particle, the active ones first, then the spares.
@@ -121,6 +124,8 @@ public:
         v("stretchCompliance", stretchCompliance);
         v("maxStretch", maxStretch);
         v("friction", friction);
+        v("maxBend", maxBend);
+        v("bendStiffness", bendStiffness);
         v("path", path);
     }
 };

@@ -2,25 +2,36 @@
 
 #include <algorithm>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Rope.h"
+#include "engine/rope/physics/PhysicsColliderShape.h"
 
 namespace lumo {
 
 namespace {
 constexpr float EPSILON = 1e-9f;
+constexpr float BEND_SPEED = 8.f;  // world units per second: the fastest bending moves particles
 
 Vector3 Horizontal(const Vector3& v) { return {v.x, 0.f, v.z}; }
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// A bound of 0 or less (or not a number) is no bound.
+float Bound(float limit) { return limit > 0.f ? limit : INFINITY; }
 }  // namespace
+
+Solver::Solver() = default;
 
 Solver::Solver(const Solver& other)
     : engine::Component(other), engine::SceneSystem(other), gravity(other.gravity), substeps(other.substeps),
       iterations(other.iterations), damping(other.damping), maxParticles(other.maxParticles),
-      groundContact(other.groundContact), groundHeight(other.groundHeight) {}
+      groundContact(other.groundContact), groundHeight(other.groundHeight), maxParticleSpeed(other.maxParticleSpeed),
+      maxBodySpeedGain(other.maxBodySpeedGain), collidePhysicsSolids(other.collidePhysicsSolids),
+      solidLayers(other.solidLayers), solidLayersOf(other.solidLayersOf) {}
 
 Solver::~Solver() {
     if (registeredScene) registeredScene->RemoveSystem(this);
@@ -62,6 +73,9 @@ void Solver::EnsureStorage() {
     solids.reserve(64);
     solidScratch.reserve(64);
     freeBodyScratch.reserve(32);
+    physicsShapes.reserve(64);
+    physicsSolidColliders.reserve(64);
+    queryScratch.resize(64);
 }
 
 int Solver::Allocate(int count) {
@@ -139,6 +153,76 @@ void Solver::CollectSolids() {
         s.body = -1;
         solids.push_back(s);
     }
+    firstPhysicsSolid = solids.size();
+    physicsSolidColliders.clear();
+}
+
+std::uint32_t Solver::SolidLayerMask() {
+    if (solidLayers.empty() && solidLayersOf.empty()) return engine::Layers::ALL;
+    // Resolved again only when the fields change: an unknown name warns once, not every step.
+    if (solidLayers != maskLayers || solidLayersOf != maskLayersOf) {
+        maskLayers = solidLayers;
+        maskLayersOf = solidLayersOf;
+        solidMask = engine::Layers::GetMask(std::span<const std::string>(solidLayers));
+        if (!solidLayersOf.empty()) {
+            const int layer = engine::Layers::NameToLayer(solidLayersOf);
+            if (layer >= 0) solidMask |= engine::Layers::CollisionMask(layer);
+            else engine::Log::Warning("Rope solver {}: no layer is named \"{}\" (solidLayersOf)", Name(), solidLayersOf);
+        }
+    }
+    return solidMask;
+}
+
+int Solver::PhysicsSolid(engine::Collider& c) {
+    for (size_t i = 0; i < physicsSolidColliders.size(); ++i)
+        if (physicsSolidColliders[i] == &c) return static_cast<int>(firstPhysicsSolid + i);
+    if (c.IsFloor()) return -1;
+    engine::SceneObject& object = c.GetSceneObject();
+    if (object.Find<ColliderWrapper>()) return -1;
+    if (const engine::RigidBody* body = c.AttachedRigidBody(); body && !body->kinematic) return -1;
+    const size_t used = physicsSolidColliders.size();
+    if (used == physicsShapes.size()) physicsShapes.push_back(std::make_unique<PhysicsColliderShape>(&c));
+    PhysicsColliderShape& shape = *physicsShapes[used];
+    shape.Bind(&c);
+    shape.UpdateWorld(c.GetTransform());
+    if (!shape.IsSolid()) return -1;
+    Solid s;
+    s.shape = &shape;
+    s.bounds = shape.WorldBounds();
+    s.filter = DEFAULT_FILTER;
+    solids.push_back(s);
+    physicsSolidColliders.push_back(&c);
+    return static_cast<int>(solids.size() - 1);
+}
+
+void Solver::ReservePhysicsSolids(size_t colliders) {
+    // Sized by the world, not by what the ropes have met so far: the buffers grow when colliders
+    // are added (a section being built), never in the middle of play when a cable first swings
+    // into reach of one. One query slot more than there are colliders: a query never fills it.
+    while (physicsShapes.size() < colliders) physicsShapes.push_back(std::make_unique<PhysicsColliderShape>(nullptr));
+    if (queryScratch.size() <= colliders) queryScratch.resize(colliders + 1);
+    physicsSolidColliders.reserve(colliders);
+    solids.reserve(firstPhysicsSolid + colliders);
+    for (Rope* rope : ropes) rope->work.candidates.reserve(solids.capacity());
+}
+
+void Solver::CollectPhysicsSolids(const engine::PhysicsWorld& world, const Aabb& box, std::vector<int>& candidates) {
+    const engine::Aabb query{box.min, box.max};
+    const std::uint32_t mask = SolidLayerMask();
+    int found = world.QueryBox(query, queryScratch, mask, false);
+    // A full buffer may have left colliders out (a world grown since the reserve): grow it and ask again.
+    while (static_cast<size_t>(found) == queryScratch.size()) {
+        queryScratch.resize(queryScratch.size() * 2);
+        found = world.QueryBox(query, queryScratch, mask, false);
+    }
+    for (int k = 0; k < found; ++k) {
+        const int s = PhysicsSolid(*queryScratch[static_cast<size_t>(k)]);
+        if (s >= 0 && solids[static_cast<size_t>(s)].bounds.Overlaps(box)) candidates.push_back(s);
+    }
+}
+
+size_t Solver::CandidateCount(const Rope& rope) const {
+    return rope.GetSolver() == this ? rope.work.candidates.size() : 0;
 }
 
 // One function on purpose: its five numbered steps read top to bottom in the order a step runs,
@@ -154,6 +238,9 @@ void Solver::Step(float dt) {
     for (RigidBodyWrapper* b : freeBodyScratch) BodySlot(b, dt);
     CollectSolids();
     for (Solid& s : solids) s.body = BodySlot(s.wrapper->Body(), dt);
+    const engine::PhysicsWorld* physics =
+        collidePhysicsSolids ? engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()) : nullptr;
+    if (physics) ReservePhysicsSolids(physics->ColliderCount());
 
     // 1. Gather every active rope's particles into its working arrays, in split order.
     for (Rope* rope : ropes) {
@@ -167,6 +254,10 @@ void Solver::Step(float dt) {
         w.rest.resize(n - 1);
         w.invWsum.resize(n - 1);
         w.lambda.resize(n - 1);
+        w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
+        w.bent.resize(w.bendLeast2.size());
+        // Kept from the last step (a particle moved by the cursor is off by a substep at most).
+        if (w.touch.size() != n) w.touch.assign(n, 0.f);
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
         float maxReach = 0.f;
         float along = 0.f;
@@ -284,23 +375,22 @@ void Solver::Step(float dt) {
             w.rest[seg] = rope->restLengths[k];
             w.invWsum[seg] = sum > 0.f ? 1.f / sum : 0.f;
         }
+        // Bending pairs in slot order: even elements 2j and 2j + 2 are slots j and j + 1, odd
+        // ones likewise after `evens`. Two segments of rest a and b bent by the most allowed
+        // angle leave their outer ends sqrt(a^2 + b^2 + 2ab cos) apart (kept squared).
+        for (size_t k = 0; k + 2 < n; ++k) {
+            const size_t pair = (k & 1) ? (evens - 1) + (k >> 1) : (k >> 1);
+            const float a = rope->restLengths[k], b = rope->restLengths[k + 1];
+            w.bendLeast2[pair] = std::max(0.f, a * a + b * b + 2.f * a * b * rope->bendCos);
+        }
         w.evens = evens;
         w.n = n;
 
-        // 3. Solids near the rope.
+        // 3. Solids near the rope: every wrapper's and physics collider's that reaches it.
         w.candidates.clear();
-        size_t near = 0;
-        for (size_t s = 0; s < solids.size(); ++s) {
-            if (!solids[s].bounds.Overlaps(box)) continue;
-            ++near;
-            if (w.candidates.size() < MAX_COLLIDER_CANDIDATES) w.candidates.push_back(static_cast<int>(s));
-        }
-        if (near > MAX_COLLIDER_CANDIDATES && !warnedCandidateOverflow) {
-            warnedCandidateOverflow = true;
-            engine::Log::Warning("The rope on {} has {} colliders near it; only the first {} are tested against its particles "
-                                 "(said once per solver)",
-                                 rope->Name(), near, MAX_COLLIDER_CANDIDATES);
-        }
+        for (size_t s = 0; s < firstPhysicsSolid; ++s)
+            if (solids[s].bounds.Overlaps(box)) w.candidates.push_back(static_cast<int>(s));
+        if (physics) CollectPhysicsSolids(*physics, box, w.candidates);
     }
 
     // 4. Substeps: bodies and ropes advance together.
@@ -312,20 +402,30 @@ void Solver::Step(float dt) {
         }
         for (Rope* rope : ropes)
             if (rope->work.n > 0) Substep(*rope, h, alpha);
-        for (BodyState& b : bodies) b.v = (b.x - b.prev) / h;
+        BoundBodies(h);
     }
 
-    // 5. Scatter back; broken pins leave their batches.
+    // 5. Scatter back, speeds bounded; a particle that lost its way keeps its last place.
     const float invH = 1.f / h;
+    const float vmax = Bound(maxParticleSpeed);
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
         if (w.n == 0) continue;
         for (size_t k = 0; k < w.n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
             const size_t s = Slot(k, w.evens);
-            positions[i] = Vector3(w.px[s], w.py[s], w.pz[s]);
-            velocities[i] = Vector3(w.px[s] - w.qx[s], w.py[s] - w.qy[s], w.pz[s] - w.qz[s]) * invH;
+            const Vector3 p(w.px[s], w.py[s], w.pz[s]);
+            Vector3 v = Vector3(w.px[s] - w.qx[s], w.py[s] - w.qy[s], w.pz[s] - w.qz[s]) * invH;
+            if (!Finite(p) || !Finite(v)) {
+                velocities[i] = Vector3(0.f);
+                continue;
+            }
+            const float speed2 = glm::dot(v, v);
+            if (speed2 > vmax * vmax) v *= vmax / std::sqrt(speed2);
+            positions[i] = p;
+            velocities[i] = v;
         }
+        // Broken pins leave their batches.
         bool anyBroken = false;
         for (auto it = w.pins.rbegin(); it != w.pins.rend(); ++it) {
             if (!it->broken) continue;
@@ -395,21 +495,91 @@ void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __r
     }
 }
 
-// Verlet integration: velocity is the last displacement / h, damped by `keep`, plus gravity
-// (`g` = gravity h^2); fixed particles (moves = 0) keep a zero step.
+// Verlet integration: velocity is the last displacement / h, at most `maxStep` along each axis
+// (a pin or a contact that moved a particle far must not launch it; the exact speed bound is
+// applied once per step, on the way out), damped by `keep`, plus gravity (`g` = gravity h^2);
+// fixed particles (moves = 0) keep a zero step.
 void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
-               float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float gx,
-               float gy, float gz, size_t n) {
+               float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float maxStep,
+               float gx, float gy, float gz, size_t n) {
     for (size_t s = 0; s < n; ++s) {
-        const float dx = ((px[s] - qx[s]) * keep + gx) * moves[s];
-        const float dy = ((py[s] - qy[s]) * keep + gy) * moves[s];
-        const float dz = ((pz[s] - qz[s]) * keep + gz) * moves[s];
+        const float vx = std::clamp(px[s] - qx[s], -maxStep, maxStep);
+        const float vy = std::clamp(py[s] - qy[s], -maxStep, maxStep);
+        const float vz = std::clamp(pz[s] - qz[s], -maxStep, maxStep);
+        const float dx = (vx * keep + gx) * moves[s];
+        const float dy = (vy * keep + gy) * moves[s];
+        const float dz = (vz * keep + gz) * moves[s];
         qx[s] = px[s];
         qy[s] = py[s];
         qz[s] = pz[s];
         px[s] += dx;
         py[s] += dy;
         pz[s] += dz;
+    }
+}
+
+// Bending along one run of slots: particles j and j + 1 of the run are the outer ends of two
+// consecutive segments, `m*` the run of their middle particles; this does every other pair,
+// from `first` (pairs of one parity share no particle; the caller does both parities in turn).
+// Ends closer than sqrt(`least2`) are pushed apart by `stiffness` of the shortfall, at most
+// `maxPush` a substep (a heap of particles laid by the cursor in one place unfolds at a walk
+// instead of bursting apart). Ends that meet (a rope folded flat on itself) are pushed apart
+// across the fold, along the ground.
+//
+// A bend standing in a vertical plane is also tipped, a hair, about its own axis. Nothing else
+// would ever tip it: a cable pushed straight back along itself folds up in the plane it lies in,
+// and in exact arithmetic the folds stood like hoops; leaning, they fall onto the ground as a
+// real cable's would. A bend whose middle rests on something (a cable draped over the edge of a
+// crate) stands on it and is left alone.
+//
+// Most pairs of a cable are bent less than the limit: a branch-free pass over the run marks the
+// few that are not (it vectorises), and only those are worked on.
+void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
+                     const float* __restrict my, float* __restrict mz, const float* __restrict mtouch,
+                     const float* __restrict iw, const float* __restrict least2, float* __restrict bent,
+                     float stiffness, float maxPush, size_t first, size_t count) {
+    // The tip only breaks the symmetry (a standing fold falls on its own once it leans): a
+    // share of the push apart, but never more than a hair, so a cable unfolding fast is not
+    // swung aside.
+    constexpr float TIP = 0.05f;
+    constexpr float MAX_TIP = 0.002f;  // world units per substep
+    for (size_t j = first; j < count; j += 2) {
+        const float dx = px[j + 1] - px[j], dy = py[j + 1] - py[j], dz = pz[j + 1] - pz[j];
+        bent[j] = dx * dx + dy * dy + dz * dz < least2[j] ? 1.f : 0.f;
+    }
+    for (size_t j = first; j < count; j += 2) {
+        if (bent[j] == 0.f) continue;
+        const float wsum = iw[j] + iw[j + 1];
+        if (wsum <= 0.f) continue;
+        const float dx = px[j + 1] - px[j], dy = py[j + 1] - py[j], dz = pz[j + 1] - pz[j];
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        // The bend's axis: the cross product of its two segments; folded flat back along
+        // itself it has none, and the horizontal one across the segment stands in.
+        const float ax = mx[j] - px[j], ay = my[j] - py[j], az = mz[j] - pz[j];
+        const float bx = px[j + 1] - mx[j], by = py[j + 1] - my[j], bz = pz[j + 1] - mz[j];
+        float cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+        if (cx * cx + cy * cy + cz * cz < 1e-12f) cx = -az, cy = 0.f, cz = ax;
+        const float cl = std::sqrt(cx * cx + cy * cy + cz * cz);
+        float nx, ny, nz;
+        if (d > 1e-4f) {
+            nx = dx / d, ny = dy / d, nz = dz / d;
+        } else {
+            const float hl = std::sqrt(cx * cx + cz * cz);
+            nx = hl > 1e-6f ? cz / hl : 1.f, ny = 0.f, nz = hl > 1e-6f ? -cx / hl : 0.f;
+        }
+        const float push = std::min((std::sqrt(least2[j]) - d) * stiffness, maxPush);
+        const float k = push / wsum;
+        px[j] -= nx * k * iw[j];
+        py[j] -= ny * k * iw[j];
+        pz[j] -= nz * k * iw[j];
+        px[j + 1] += nx * k * iw[j + 1];
+        py[j + 1] += ny * k * iw[j + 1];
+        pz[j + 1] += nz * k * iw[j + 1];
+        if (cl > 1e-6f && mtouch[j] == 0.f) {
+            const float tip = std::min(push * TIP, MAX_TIP) / cl;
+            mx[j] += cx * tip;
+            mz[j] += cz * tip;
+        }
     }
 }
 
@@ -430,18 +600,26 @@ void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, co
     }
 }
 
-// Keeps loose particles above the plane y = floorY + radius; friction takes away that part of
-// the substep's horizontal sliding.
+// Keeps loose particles above the plane y = floorY + radius, with Coulomb friction (along each
+// axis, the usual pyramid in place of the cone): the substep's horizontal sliding is taken away
+// up to `friction` times how far the ground pushed the particle up, all of it when it slid less
+// than that (at rest it stays at rest). A cable lying on the ground then holds still under its
+// own weight and slides when pulled, instead of sticking where it lies however hard its racer
+// pulls.
 void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
-            const float* __restrict qz, const float* __restrict r, const float* __restrict loose, float floorY,
-            float friction, size_t n) {
+            const float* __restrict qz, const float* __restrict r, const float* __restrict loose,
+            float* __restrict touch, float floorY, float friction, size_t n) {
     for (size_t s = 0; s < n; ++s) {
         const float top = floorY + r[s];
         const bool under = (loose[s] > 0.f) & (py[s] < top);
+        const float hold = (top - py[s]) * friction * (under ? 1.f : 0.f);
+        const float sx = px[s] - qx[s], sz = pz[s] - qz[s];
+        const float fx = sx > hold ? hold : sx < -hold ? -hold : sx;
+        const float fz = sz > hold ? hold : sz < -hold ? -hold : sz;
         py[s] = under ? top : py[s];
-        const float fr = under ? friction : 0.f;
-        px[s] -= (px[s] - qx[s]) * fr;
-        pz[s] -= (pz[s] - qz[s]) * fr;
+        touch[s] = under ? 1.f : 0.f;
+        px[s] -= fx;
+        pz[s] -= fz;
     }
 }
 
@@ -467,6 +645,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     const float* __restrict r = w.r.data();
     const float* __restrict cum = w.cum.data();
     const Filter* __restrict f = w.f.data();
+    float* __restrict touch = w.touch.data();  // resting on the ground or a solid, as of the last contacts
     // By value: a pointer captured by reference would be reloaded after every store.
     auto at = [=](size_t s) { return Vector3(px[s], py[s], pz[s]); };
     auto put = [=](size_t s, const Vector3& p) {
@@ -479,7 +658,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     {
         const float keep = std::max(0.f, 1.f - damping * h);
         const Vector3 g = gravity * (h * h);
-        Integrate(px, py, pz, qx, qy, qz, mv, keep, g.x, g.y, g.z, n);
+        Integrate(px, py, pz, qx, qy, qz, mv, keep, Bound(maxParticleSpeed) * h, g.x, g.y, g.z, n);
     }
 
     // 2. Rigid pins to fixed targets place their particles along the target's path.
@@ -513,7 +692,22 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         }
     }
 
-    // 4. Pins to bodies and compliant pins (XPBD, one pass per substep).
+    // 4. Bending: even ends (middles are odd), then odd ends (middles are even, from element 2).
+    if (rope.bendStiffness > 0.f && n >= 3) {
+        const size_t odds = n - ev;
+        const float* least2 = w.bendLeast2.data();
+        float* bent = w.bent.data();
+        const float maxPush = BEND_SPEED * h;
+        for (size_t first = 0; first < 2; ++first) {
+            SolveBendColour(px, py, pz, px + ev, py + ev, pz + ev, touch + ev, iw, least2, bent, rope.bendStiffness,
+                            maxPush, first, ev - 1);
+            if (odds >= 2)
+                SolveBendColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, touch + 1, iw + ev, least2 + (ev - 1),
+                                bent + (ev - 1), rope.bendStiffness, maxPush, first, odds - 1);
+        }
+    }
+
+    // 5. Pins to bodies and compliant pins (XPBD, one pass per substep).
     for (Rope::PinState& st : w.pins) {
         if (!st.live) continue;
         if (st.fixed && st.compliance <= 0.f) continue;  // placed above
@@ -556,7 +750,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         if (std::fabs(dl) / (h * h) > st.breakThreshold) st.broken = true;
     }
 
-    // 5. Tethers from the fixed ends: a rope cannot be farther from them than its rest length.
+    // 6. Tethers from the fixed ends: a rope cannot be farther from them than its rest length.
     const float slack = 1.f + rope.maxStretch;
     for (int a = 0; a < w.anchorCount; ++a) {
         const size_t ai = static_cast<size_t>(w.anchors[a]);
@@ -594,10 +788,11 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         }
     }
 
-    // 6. The ground plane. A pinned particle sits where what holds it says, even below the ground.
-    if (groundContact) Ground(px, py, pz, qx, qz, r, loose, groundHeight, rope.friction, n);
+    // 7. The ground plane. A pinned particle sits where what holds it says, even below the ground.
+    if (groundContact) Ground(px, py, pz, qx, qz, r, loose, touch, groundHeight, rope.friction, n);
+    else std::fill(w.touch.begin(), w.touch.end(), 0.f);
 
-    // 7. The solids near the rope; a cheap bounds test keeps most particles away from the shape.
+    // 8. The solids near the rope; a cheap bounds test keeps most particles away from the shape.
     for (int ci : w.candidates) {
         const Solid& sol = solids[static_cast<size_t>(ci)];
         BodyState* b = sol.body >= 0 ? &bodies[static_cast<size_t>(sol.body)] : nullptr;
@@ -617,11 +812,34 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
             const Vector3 corr = nrm * depth;
             const float share = iw[s] / (iw[s] + wb);
             put(s, p + corr * share);
+            touch[s] = 1.f;
             if (wb > 0.f) {
                 const Vector3 push = corr * (1.f - share);
                 b->x -= b->planar ? Horizontal(push) : push;
             }
         }
+    }
+}
+
+void Solver::BoundBodies(float h) {
+    const float gain = Bound(maxBodySpeedGain);
+    for (BodyState& b : bodies) {
+        // What the body would have done without the rope: go on at its velocity of the step's start.
+        const Vector3 own = b.planar ? Horizontal(b.startVelocity) : b.startVelocity;
+        const float cap = glm::length(own) + gain;
+        Vector3 v = (b.x - b.prev) / h;
+        if (!Finite(v)) {
+            v = own;
+        } else {
+            const float speed = glm::length(v);
+            if (speed <= cap) {
+                b.v = v;
+                continue;
+            }
+            v *= cap / speed;
+        }
+        b.x = b.prev + v * h;
+        b.v = v;
     }
 }
 

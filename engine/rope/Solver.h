@@ -3,10 +3,30 @@
 // capacity, allocated once) and, each physics step, advances its ropes with XPBD in substeps:
 //
 //   per substep: integrate (gravity, damping) -> rigid pins to fixed targets -> distance
-//   constraints -> pins to bodies and compliant pins -> tethers (no particle farther from a
+//   constraints -> bending (two segments in a row bend by at most the blueprint's maxBend, a
+//   soft limit) -> pins to bodies and compliant pins -> tethers (no particle farther from a
 //   fixed end than the rope's rest length up to it, plus the allowed stretch; the same bound
-//   holds a pinned body) -> ground and collider contacts. A particle's velocity is its last
-//   substep's displacement over the substep time (Verlet form), written back once per step.
+//   holds a pinned body) -> ground (with Coulomb friction) and collider contacts -> the bodies'
+//   velocity bound. A particle's velocity is its last substep's displacement over the substep
+//   time (Verlet form), written back once per step.
+//
+// Velocities are bounded: no particle moves faster than maxParticleSpeed, and the rope never
+// moves a body faster than the body's own speed at the start of the step plus maxBodySpeedGain
+// (what it hands back as velocity and how far it carries the body both). Stopping a body is
+// never limited. A body teleported far past its cable's reach, or a cable grown by many units
+// at once, is then drawn along at a bounded speed instead of being thrown; the constraints catch
+// up over the following steps.
+//
+// Solids. Particles collide with the solids of the collider wrappers in the scene and, with
+// collidePhysicsSolids on, with the solid colliders of the scene's physics world on the chosen
+// layers (say, those racers meet), so that walls, kerbs and closed doors stop cables with nothing
+// added to them (a door switches its collider off while open, which lets cables through), and a
+// collider only the navigation sees does not. Left out of the physics solids are triggers,
+// floor colliders (the ground plane stands for them), colliders whose object carries a collider
+// wrapper (the wrapper speaks for its object: its own shape, its filter, or no solid at all) and
+// colliders on a body the physics moves, such as a racer (a body that should push cables and be
+// pulled by them carries the rope's wrappers). Every solid whose bounds reach a rope's is tested
+// against its particles; there is no cap.
 //
 // A particle pinned rigidly to a fixed target (no body, or one the rope cannot move) is placed
 // on it and then moved by nothing else: it has infinite mass in the distance constraints and the
@@ -27,17 +47,26 @@
 // The solver is a component (ropes find it above them in the hierarchy) and registers itself as
 // a system of its scene while enabled. After warm-up a step allocates nothing.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/rope/ColliderShape.h"
 
+namespace engine {
+class Collider;
+class PhysicsWorld;
+}
+
 namespace lumo {
 
 class Rope;
 class RigidBodyWrapper;
 class ColliderWrapper;
+class PhysicsColliderShape;
 
 class Solver : public engine::Component, public engine::SceneSystem {
 public:
@@ -48,8 +77,17 @@ public:
     int maxParticles = 4096;            // capacity of the particle arrays
     bool groundContact = true;          // particles stay above the plane y = groundHeight
     float groundHeight = 0.f;
+    float maxParticleSpeed = 30.f;      // world units per second; 0 or less: unbounded
+    float maxBodySpeedGain = 10.f;      // world units per second over a body's own; 0 or less: unbounded
+    bool collidePhysicsSolids = true;   // the physics world's solid colliders stop particles
+    /// Layers whose physics colliders are solids (names of the layer table), joined by every
+    /// layer that `solidLayersOf` meets in the layer table ("Racer": cables are stopped by what
+    /// stops racers). Both empty: every layer. Read at each step: a change takes effect at the
+    /// next one.
+    std::vector<std::string> solidLayers;
+    std::string solidLayersOf;
 
-    Solver() = default;
+    Solver();
     /// Copies the settings only; the copy holds no particles and no ropes.
     Solver(const Solver& other);
     ~Solver() override;
@@ -59,10 +97,6 @@ public:
     void OnPhysicsStep(float dt) override { Step(dt); }
     /// After the physics world (order 0), which moves the bodies the ropes hold.
     static constexpr int SYSTEM_ORDER = 100;
-    /// Most solids one rope is tested against in a step: the first this many (in the order
-    /// their wrappers were enabled) whose bounds reach the rope's. Past it the others are passed
-    /// through, and the solver logs one warning the first time any of its ropes has more.
-    static constexpr size_t MAX_COLLIDER_CANDIDATES = 32;
     int SystemOrder() const override { return SYSTEM_ORDER; }
 
     // Particle storage, indexed by solver index.
@@ -79,6 +113,10 @@ public:
     void SetVelocity(int i, const Vector3& v) { velocities[static_cast<size_t>(i)] = v; }
 
     size_t RopeCount() const { return ropes.size(); }
+    /// Solids tested in the last step: wrappers' and physics colliders near a rope (diagnostics).
+    size_t SolidCount() const { return solids.size(); }
+    /// Solids `rope` was tested against in the last step (0 for a rope of another solver).
+    size_t CandidateCount(const Rope& rope) const;
 
     template <class V> void Visit(V& v) {
         v("gravity", gravity);
@@ -88,6 +126,11 @@ public:
         v("maxParticles", maxParticles);
         v("groundContact", groundContact);
         v("groundHeight", groundHeight);
+        v("maxParticleSpeed", maxParticleSpeed);
+        v("maxBodySpeedGain", maxBodySpeedGain);
+        v("collidePhysicsSolids", collidePhysicsSolids);
+        v("solidLayers", solidLayers);
+        v("solidLayersOf", solidLayersOf);
     }
 
 protected:
@@ -111,7 +154,7 @@ private:
         bool planar = true;
     };
     struct Solid {
-        ColliderWrapper* wrapper = nullptr;
+        ColliderWrapper* wrapper = nullptr;   // null for a physics collider's solid
         ColliderShape* shape = nullptr;
         Aabb bounds;
         Filter filter = DEFAULT_FILTER;
@@ -127,6 +170,17 @@ private:
     /// Index of `body` in the step's body list (added on first use); -1 for none.
     int BodySlot(RigidBodyWrapper* body, float dt);
     void CollectSolids();
+    /// Adds the physics colliders whose bounds reach `box` to the solids (once each) and to
+    /// `candidates`.
+    void CollectPhysicsSolids(const engine::PhysicsWorld& world, const Aabb& box, std::vector<int>& candidates);
+    /// Index in `solids` of the solid of physics collider `c`, made on first use; -1 when `c`
+    /// is no solid for ropes.
+    int PhysicsSolid(engine::Collider& c);
+    std::uint32_t SolidLayerMask();
+    /// Room for `colliders` physics solids in every buffer the step fills.
+    void ReservePhysicsSolids(size_t colliders);
+    /// Holds every body to its own speed at the step's start plus maxBodySpeedGain.
+    void BoundBodies(float h);
     void Substep(Rope& rope, float h, float alpha);
     /// Place of rope element `k` in the working arrays: even elements first, then odd ones.
     static size_t Slot(size_t k, size_t evens) { return (k & 1) ? evens + (k >> 1) : (k >> 1); }
@@ -149,8 +203,16 @@ private:
     std::vector<Solid> solids;
     std::vector<ColliderWrapper*> solidScratch;
     std::vector<RigidBodyWrapper*> freeBodyScratch;
+    // Physics colliders as solids: shapes reused from step to step (a pool that only grows), the
+    // collider of each solid from index firstPhysicsSolid on, and the query buffer.
+    std::vector<std::unique_ptr<PhysicsColliderShape>> physicsShapes;
+    std::vector<engine::Collider*> physicsSolidColliders;
+    std::vector<engine::Collider*> queryScratch;
+    size_t firstPhysicsSolid = 0;
+    std::vector<std::string> maskLayers;  // the solidLayers and solidLayersOf the mask below was made from
+    std::string maskLayersOf;
+    std::uint32_t solidMask = 0xFFFFFFFFu;
     engine::Scene* registeredScene = nullptr;
-    bool warnedCandidateOverflow = false;  // once per solver: the first crowded rope is the clue
 };
 
 }  // namespace lumo

@@ -132,7 +132,7 @@ TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
          [](PackCopy& p) {
              p.Edit("parts/to3_gate.json", [](Json& d) {
                  for (Json& c : d["root"]["children"])
-                     if (c.contains("overrides") && c["overrides"].value("name", "") == "DoorSocketRight")
+                     if (c.contains("overrides") && c["overrides"].value("name", "") == "DoorSocket")
                          c["overrides"]["components"]["DoorTrigger"]["doors"] = Json::array({nullptr});
              });
          },

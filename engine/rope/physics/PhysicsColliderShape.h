@@ -19,6 +19,11 @@ public:
     PhysicsColliderShape& operator=(const PhysicsColliderShape&) = delete;
 
     engine::Collider* Collider() const { return collider.Get(); }
+    /// Points the shape at another collider (the world form is refreshed by UpdateWorld).
+    void Bind(engine::Collider* c) {
+        collider = c;
+        active = nullptr;
+    }
     /// True when the last UpdateWorld found a solid collider.
     bool IsSolid() const { return active != nullptr; }
 

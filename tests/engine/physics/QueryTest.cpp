@@ -1,4 +1,4 @@
-// Queries: sphere overlaps in 3D, the ray against a horizontal plane, the 2D ray.
+// Queries: sphere and box overlaps in 3D, the ray against a horizontal plane, the 2D ray.
 #include <cmath>
 
 #include "PhysicsFixture.h"
@@ -75,6 +75,39 @@ TEST_F(PhysicsTest, QuerySphereSeesMovedCollidersAfterTheStep) {
     Steps(1);
     EXPECT_EQ(world->QuerySphere({10.f, 0.5f, 0.f}, 0.1f, hits), 1);
     EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits), 0);
+}
+
+TEST_F(PhysicsTest, QueryBoxOverlapsBoundsInThreeDimensionsOnTheAskedLayers) {
+    const int wallLayer = engine::Layers::NameToLayer("Wall");
+    AddBox(Make("crate", {0.f, 0.5f, 0.f}), {1.f, 1.f, 1.f});               // y 0..1
+    AddBox(Make("wall", {3.f, 1.f, 0.f}, wallLayer), {0.5f, 2.f, 4.f});     // y 0..2
+    AddBox(Make("zone", {0.f, 0.5f, 0.f}), {3.f, 1.f, 3.f}, true);          // a trigger round the crate
+    AddBox(Make("floor", {0.f, -0.1f, 0.f}), {20.f, 0.2f, 20.f});           // y -0.2..0
+    struct Case {
+        const char* name;
+        engine::Aabb box;
+        std::uint32_t mask;
+        bool triggers;
+        int expected;
+    };
+    const std::uint32_t walls = engine::Layers::GetMask("Wall");
+    const Case cases[] = {
+        {"over the crate, above its top", {{-0.2f, 1.2f, -0.2f}, {0.2f, 1.5f, 0.2f}}, engine::Layers::ALL, false, 0},
+        {"at the crate's top, with the trigger", {{-0.2f, 0.9f, -0.2f}, {0.2f, 1.5f, 0.2f}}, engine::Layers::ALL, true, 2},
+        {"down to the floor, solids only", {{-0.2f, -0.05f, -0.2f}, {0.2f, 0.3f, 0.2f}}, engine::Layers::ALL, false, 2},
+        {"across everything", {{-5.f, -1.f, -5.f}, {5.f, 3.f, 5.f}}, engine::Layers::ALL, true, 4},
+        {"across everything, walls only", {{-5.f, -1.f, -5.f}, {5.f, 3.f, 5.f}}, walls, true, 1},
+        {"beside the wall", {{3.5f, 0.5f, -1.f}, {4.f, 1.5f, 1.f}}, engine::Layers::ALL, true, 0},
+    };
+    engine::Collider* hits[8];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(world->QueryBox(c.box, hits, c.mask, c.triggers), c.expected);
+    }
+    // A full buffer says so by its count; a bad box finds nothing.
+    const engine::Aabb all{{-5.f, -1.f, -5.f}, {5.f, 3.f, 5.f}};
+    EXPECT_EQ(world->QueryBox(all, std::span<engine::Collider*>(hits, 3)), 3);
+    EXPECT_EQ(world->QueryBox({{NAN, 0.f, 0.f}, {1.f, 1.f, 1.f}}, hits), 0);
 }
 
 TEST(RaycastPlane, CrossesTheHorizontalPlaneWhenItCan) {

@@ -1,11 +1,12 @@
-// Once warmed up, a solver step (with a point body or a real physics body), a cursor change
-// within the spare particles and a tube rebuild allocate nothing. Counted through a replaced global operator new.
+// Once warmed up, a solver step (with a point body or a real physics body among many solid
+// colliders), a cursor change within the spare particles and a tube rebuild allocate nothing. Counted through a replaced global operator new.
 #include <cstdlib>
 #include <new>
 
 #include "support/AllocationCounter.h"
 
 #include "RopeWorld.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -46,9 +47,16 @@ TEST(RopeAllocations, WarmStepCursorAndTubeAllocateNothing) {
     EXPECT_TRUE(RopeWorld::AllFinite(*rope));
 }
 
-TEST(RopeAllocations, StepWithARealPhysicsBodyAllocatesNothing) {
+TEST(RopeAllocations, StepWithARealPhysicsBodyAndManySolidsAllocatesNothing) {
     RopeWorld w;
     engine::PhysicsWorld physics(w.scene);
+    // More solid colliders along the cable than the solver's buffers start with (they grow
+    // while warming up, never after), in two rows the cable lies between, clear of the racer.
+    for (int i = 0; i < 100; ++i) {
+        auto* post = w.scene.CreateObject("Post");
+        post->GetTransform().SetPosition({i % 2 ? 0.2f : -0.2f, 0.25f, 0.5f + 0.025f * static_cast<float>(i)});
+        post->AddComponent<engine::BoxCollider>()->size = Vector3(0.1f, 0.5f, 0.02f);
+    }
     auto* racerObj = w.scene.CreateObject("Racer");
     racerObj->GetTransform().SetPosition({0.f, 0.f, 6.f});
     racerObj->AddComponent<engine::RigidBody>()->fixedRotation = true;
@@ -69,6 +77,7 @@ TEST(RopeAllocations, StepWithARealPhysicsBodyAllocatesNothing) {
         allocations.Stop();
     }
     EXPECT_EQ(allocations.Total(), 0);
+    EXPECT_EQ(w.solver->CandidateCount(*rope), 101u);  // the posts and the racer's own wrapper
     EXPECT_LT(glm::length(body->Position() - Vector3(0.f, 0.5f, 0.f)), 4.f * (1.f + rope->MaxStretch()) + 0.01f);
 }
 

@@ -1,77 +1,15 @@
 // Ropes on the physics layer: wrappers bind by themselves to the RigidBody and the collider of
 // their object, a cable holds and pulls a real racer body in a scene with a physics world, and
 // particles collide with real colliders (triggers excepted).
-#include <memory>
-
-#include "RopeWorld.h"
+#include "PhysicsRopeWorld.h"
 #include "engine/core/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/rope/physics/PhysicsBodyAdapter.h"
 #include "engine/rope/physics/PhysicsColliderShape.h"
 
 namespace ropetest {
 namespace {
-
-const Vector3 SOCKET{0.f, 0.5f, 0.f};
-// The racer's wrapper keeps its own cable's particles out of its capsule (the cable is pinned
-// at the capsule's centre); everything else still collides with it.
-const lumo::Filter RACER_FILTER = lumo::MakeFilter(2, 0xFFFE);
-
-// The solver is created first and the physics world after it: the solver's system order, not
-// the order of creation, must put the rope step after the bodies' step.
-struct PhysicsRopeWorld : RopeWorld {
-    std::unique_ptr<engine::PhysicsWorld> physics;
-
-    PhysicsRopeWorld() {
-        engine::RegisterPhysicsTypes();
-        physics = std::make_unique<engine::PhysicsWorld>(scene);
-    }
-
-    struct Racer {
-        engine::RigidBody* rigid;
-        lumo::RigidBodyWrapper* body;
-        lumo::ColliderWrapper* collider;
-        Driver* driver;
-    };
-    /// RigidBody + upright CapsuleCollider + the two rope wrappers, driven like a walker.
-    Racer MakeRacer(const Vector3& at) {
-        auto* obj = scene.CreateObject("Racer");
-        obj->GetTransform().SetPosition(at);
-        auto* rb = obj->AddComponent<engine::RigidBody>();
-        rb->fixedRotation = true;
-        auto* capsule = obj->AddComponent<engine::CapsuleCollider>();
-        capsule->radius = 0.3f;
-        capsule->height = 1.2f;
-        capsule->center = {0.f, 0.6f, 0.f};
-        auto* body = obj->AddComponent<lumo::RigidBodyWrapper>();
-        auto* wrapper = obj->AddComponent<lumo::ColliderWrapper>();
-        wrapper->filter = RACER_FILTER;
-        auto* driver = obj->AddComponent<Driver>();
-        driver->body = body;
-        return {rb, body, wrapper, driver};
-    }
-
-    /// A static trigger box (the socket) with a wrapper the cable is pinned to.
-    lumo::ColliderWrapper* Socket(const Vector3& at) {
-        auto* obj = scene.CreateObject("Socket");
-        obj->GetTransform().SetPosition(at);
-        auto* box = obj->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
-        return obj->AddComponent<lumo::ColliderWrapper>();
-    }
-
-    /// A cable from the racer to the socket with rest length `length`.
-    lumo::Rope* Cable(const Racer& racer, lumo::ColliderWrapper* socket, float length) {
-        lumo::Rope* rope = Tether(racer.collider, socket);
-        rope->GetSceneObject().Find<lumo::RopeCursor>()->ChangeLength(length);
-        return rope;
-    }
-};
 
 TEST(RopePhysicsBinding, WrappersBindToTheirObjectsBodyAndCollider) {
     PhysicsRopeWorld w;
@@ -268,10 +206,15 @@ TEST(RopePhysicsKinematic, TautCableDoesNotMoveABodyThatIsKinematicForParticles)
     }
 }
 
+// The physics world's solid colliders stop ropes with nothing added to them; a wrapper on the
+// collider's object speaks for it instead (its own shape, or none); triggers never stop them.
+enum class CrateWrapper { NONE, DEFAULT, PIN_ONLY };
 struct RestCase {
     const char* name;
     bool trigger;
-    bool wrapper;  // the box carries a ColliderWrapper
+    CrateWrapper wrapper;
+    bool physicsSolids;  // the solver's collidePhysicsSolids
+    bool rests;          // the rope lies on the crate
 };
 
 class RopePhysicsSolid : public ::testing::TestWithParam<RestCase> {};
@@ -279,13 +222,15 @@ class RopePhysicsSolid : public ::testing::TestWithParam<RestCase> {};
 TEST_P(RopePhysicsSolid, RopeRestsOnARealBoxColliderButNotOnATrigger) {
     const RestCase c = GetParam();
     PhysicsRopeWorld w;
+    w.solver->collidePhysicsSolids = c.physicsSolids;
     // A crate 1 unit high; a rope held level above it at both ends sags onto it.
     auto* crate = w.scene.CreateObject("Crate");
     crate->GetTransform().SetPosition({0.f, 0.5f, 0.f});
     auto* box = crate->AddComponent<engine::BoxCollider>();
     box->size = {2.f, 1.f, 2.f};
     box->isTrigger = c.trigger;
-    if (c.wrapper) crate->AddComponent<lumo::ColliderWrapper>();
+    if (c.wrapper != CrateWrapper::NONE)
+        crate->AddComponent<lumo::ColliderWrapper>()->usePhysicsCollider = c.wrapper == CrateWrapper::DEFAULT;
     auto* a = w.Anchor({-3.f, 1.5f, 0.f});
     auto* b = w.Anchor({3.f, 1.5f, 0.f});
     lumo::Rope* rope = w.Line({-3.f, 1.5f, 0.f}, {3.f, 1.5f, 0.f});
@@ -299,7 +244,7 @@ TEST_P(RopePhysicsSolid, RopeRestsOnARealBoxColliderButNotOnATrigger) {
         if (std::fabs(p.x) < 0.9f) lowestOverCrate = std::min(lowestOverCrate, p.y);
     }
     const float radius = 0.05f;
-    if (!c.trigger && c.wrapper) {
+    if (c.rests) {
         EXPECT_GT(lowestOverCrate, 1.f + radius - 0.01f);
         EXPECT_LT(lowestOverCrate, 1.f + radius + 0.05f);  // resting on it, not hovering
     } else {
@@ -309,8 +254,13 @@ TEST_P(RopePhysicsSolid, RopeRestsOnARealBoxColliderButNotOnATrigger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RopePhysicsSolid,
-                         ::testing::Values(RestCase{"Solid", false, true}, RestCase{"Trigger", true, true},
-                                           RestCase{"NoWrapper", false, false}),
+                         ::testing::Values(RestCase{"Wrapper", false, CrateWrapper::DEFAULT, true, true},
+                                           RestCase{"WrapperWithoutBinding", false, CrateWrapper::DEFAULT, false, true},
+                                           RestCase{"Trigger", true, CrateWrapper::DEFAULT, true, false},
+                                           RestCase{"BareTrigger", true, CrateWrapper::NONE, true, false},
+                                           RestCase{"NoWrapper", false, CrateWrapper::NONE, true, true},
+                                           RestCase{"NoWrapperBindingOff", false, CrateWrapper::NONE, false, false},
+                                           RestCase{"PinOnlyWrapper", false, CrateWrapper::PIN_ONLY, true, false}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 // A cable plugged into a door socket: its racer end is pinned rigidly to the door socket (fixed)

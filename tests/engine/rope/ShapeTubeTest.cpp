@@ -76,41 +76,6 @@ TEST(RopeFilters, AFilteredOutSolidDoesNotTouchTheRope) {
     EXPECT_TRUE(inside);
 }
 
-TEST(RopeSolids, MoreSolidsNearARopeThanItIsTestedAgainstAreToldOncePerSolver) {
-    const size_t limit = lumo::Solver::MAX_COLLIDER_CANDIDATES;
-    struct Case {
-        const char* name;
-        size_t solids;  // small spheres along the ropes, inside their bounds
-        int ropes;
-        int warnings;
-    };
-    const Case cases[] = {
-        {"at the limit", limit, 1, 0},
-        {"one past it", limit + 1, 1, 1},
-        {"two crowded ropes, many steps", limit + 8, 2, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RopeWorld w;
-        w.solver->gravity = Vector3(0.f);
-        for (size_t i = 0; i < c.solids; ++i) {
-            auto* post = w.Anchor({-4.f + 8.f * static_cast<float>(i) / static_cast<float>(c.solids), 1.f, 0.1f});
-            post->shape = lumo::ShapeKind::SPHERE;
-            post->radius = 0.05f;
-        }
-        engine::LogCapture log;
-        for (int r = 0; r < c.ropes; ++r) {
-            const float z = 0.2f * static_cast<float>(r);
-            w.Line({-4.f, 1.f, z}, {4.f, 1.f, z});
-        }
-        w.Run(0.2f);
-        EXPECT_EQ(log.Count(engine::LogLevel::WARNING, "colliders near it"), c.warnings);
-        if (c.warnings > 0) {
-            EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "rope on Rope has " + std::to_string(c.solids)));
-        }
-    }
-}
-
 class RopeTubeThickness : public ::testing::TestWithParam<float> {};
 
 TEST_P(RopeTubeThickness, RingsScaleWithTheThicknessFactor) {
