@@ -2,7 +2,7 @@
 // between two raised points, pulled taut by a walking racer, caught on a wall and a closed door),
 // lets them settle, prints the measures of their shape and writes one PNG per case, drawn
 // off-screen from above and from the side. Used to tune the cable blueprint and the solver; needs no
-// display. Without a blueprint file it uses the one in the pack (assets/ropes/cable_tuned.json).
+// display. Without a blueprint file it uses the one in the pack (assets/ropes/cable.json).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    const std::string bpPath = argc > 2 ? argv[2] : std::string(TR_SOURCE_DIR) + "/assets/ropes/cable_tuned.json";
+    const std::string bpPath = argc > 2 ? argv[2] : std::string(TR_SOURCE_DIR) + "/assets/ropes/cable.json";
     RegisterAssetTypes();
     RegisterRenderTypes();
     RegisterPhysicsTypes();

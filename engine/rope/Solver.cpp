@@ -117,6 +117,12 @@ void Solver::AddRope(Rope* rope) {
 
 void Solver::RemoveRope(Rope* rope) { std::erase(ropes, rope); }
 
+bool Solver::Moves(const RigidBodyWrapper& body) const {
+    if (!body.IsSolverDriven()) return true;
+    const Solver* owner = body.GetSceneObject().FindInAncestors<Solver>(true);
+    return !owner || owner == this;
+}
+
 int Solver::BodySlot(RigidBodyWrapper* body, float dt) {
     if (!body || !body->IsEnabledInScene()) return -1;
     for (size_t i = 0; i < bodies.size(); ++i)
@@ -232,12 +238,18 @@ void Solver::Step(float dt) {
     const int steps = std::max(1, substeps);
     const float h = dt / static_cast<float>(steps);
     bodies.clear();
-    // Bodies of the solver's own kind move every step, whether or not a rope holds them.
+    // Bodies of the solver's own kind move every step, whether or not a rope holds them, each
+    // by one solver only (see Moves).
     freeBodyScratch.clear();
     RigidBodyWrapper::CollectSolverDriven(registeredScene ? registeredScene : GetScene(), freeBodyScratch);
-    for (RigidBodyWrapper* b : freeBodyScratch) BodySlot(b, dt);
+    for (RigidBodyWrapper* b : freeBodyScratch)
+        if (Moves(*b)) BodySlot(b, dt);
     CollectSolids();
-    for (Solid& s : solids) s.body = BodySlot(s.wrapper->Body(), dt);
+    // A solid whose body another solver moves stands still for this one.
+    for (Solid& s : solids) {
+        RigidBodyWrapper* b = s.wrapper->Body();
+        s.body = b && Moves(*b) ? BodySlot(b, dt) : -1;
+    }
     const engine::PhysicsWorld* physics =
         collidePhysicsSolids ? engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()) : nullptr;
     if (physics) ReservePhysicsSolids(physics->ColliderCount());

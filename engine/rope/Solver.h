@@ -39,8 +39,9 @@
 //
 // Bodies pinned to or touching a rope are solved in the same substeps as point masses (two-way
 // coupling) and get their new position and velocity at the end of the step. Bodies without a
-// physics adapter are moved by the solver of their scene every step (one solver per scene for
-// those). Bodies backed by a physics adapter must already have been moved through the step, so
+// physics adapter are moved every step by the nearest solver above them (a cable's plug: the
+// solver of its racer, when each racer has one), or by every solver of the scene when no solver
+// is above them. Bodies backed by a physics adapter must already have been moved through the step, so
 // the solver's system order puts it after the physics world; after writing moved physics bodies
 // back it syncs the scene's physics world, so the bodies stand where the rope left them.
 //
@@ -169,6 +170,11 @@ private:
     void RemoveRope(Rope* rope);
     /// Index of `body` in the step's body list (added on first use); -1 for none.
     int BodySlot(RigidBodyWrapper* body, float dt);
+    /// Whether this solver moves `body` this step: every physics-backed body it touches, and of
+    /// the bodies solvers move themselves (a cable's plug) those whose nearest solver above is
+    /// this one, so a scene with a solver per racer never moves a plug twice. A solver-driven
+    /// body with no solver above it is moved by every solver of the scene.
+    bool Moves(const RigidBodyWrapper& body) const;
     void CollectSolids();
     /// Adds the physics colliders whose bounds reach `box` to the solids (once each) and to
     /// `candidates`.

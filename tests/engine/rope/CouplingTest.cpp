@@ -118,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, RopeKinematicForParticles,
                                            KinematicCase{"SolidKinematic", true, true}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
+TEST(RopeCoupling, ABodyUnderOneOfTwoSolversIsMovedOncePerStep) {
+    // One solver per racer: a cable's plug lives under its racer's solver and must not be moved
+    // by the other racers' solvers too.
+    RopeWorld w;
+    w.solver->gravity = Vector3(0.f);
+    lumo::Solver* other = w.scene.CreateObject("OtherSolver")->AddComponent<lumo::Solver>();
+    other->gravity = Vector3(0.f);
+    w.Line({-5.f, 0.5f, 5.f}, {-3.f, 0.5f, 5.f});
+    lumo::Rope* far = w.scene.CreateObject("FarRope", &other->GetTransform())->AddComponent<lumo::Rope>();
+    far->SetBlueprint(w.Blueprint({{5.f, 0.5f, 5.f}, {3.f, 0.5f, 5.f}}));
+    engine::SceneObject* plug = w.scene.CreateObject("Plug", &w.solver->GetTransform());
+    auto* body = plug->AddComponent<lumo::RigidBodyWrapper>();
+    body->planar = true;
+    body->velocity = {1.f, 0.f, 0.f};
+    const Vector3 before = body->Position();
+    w.scene.Frame(RopeWorld::DT);
+    EXPECT_NEAR(body->Position().x - before.x, RopeWorld::DT, 1e-3f);
+}
+
 TEST(RopeCoupling, VelocityChangeIsAddedToTheBody) {
     RopeWorld w;
     auto body = w.MakeBody({0.f, 0.f, 0.f});
