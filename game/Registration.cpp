@@ -1,5 +1,6 @@
 #include "game/Registration.h"
 
+#include "ORV/Registration.h"
 #include "Rope/RopeTypes.h"
 #include "Toolkit/Registration.h"
 #include "engine/assets/Registration.h"
@@ -10,6 +11,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/rope/LumoTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/core/AnalyticsController.h"
 #include "game/core/AppController.h"
 #include "game/core/AppSettings.h"
 #include "game/core/CoreBehaviour.h"
@@ -59,6 +61,12 @@
 #include "game/race/WalkerToPosition.h"
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
+#include "game/screens/UICoins.h"
+#include "game/screens/UICoreGame.h"
+#include "game/screens/UIDisplayOnTouch.h"
+#include "game/screens/UIHud.h"
+#include "game/screens/UIMenu.h"
+#include "game/screens/UIRootController.h"
 
 void RegisterGameTypes() {
     auto& r = engine::TypeRegistry::Instance();
@@ -72,6 +80,7 @@ void RegisterGameTypes() {
     r.Register<AppController>("AppController");
     r.Register<CoreController>("CoreController");
     r.Register<ScoreController>("ScoreController");
+    r.Register<AnalyticsController>("AnalyticsController");
     // Level generation: sections, position generators and scatter spawners.
     r.Register<Section>("Section");
     r.Register<SectionBuilder>("SectionBuilder");
@@ -119,6 +128,13 @@ void RegisterGameTypes() {
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
     r.Register<FacingCamera>("FacingCamera");
+    // Screens: the menu base of the game's screens, the root controller, the HUD's coins.
+    r.Register<UIMenu>("UIMenu");
+    r.Register<UICoreGame>("UICoreGame");
+    r.Register<UIRootController>("UIRootController");
+    r.Register<UIHud>("UIHud");
+    r.Register<UICoins>("UICoins");
+    r.Register<UIDisplayOnTouch>("UIDisplayOnTouch");
 }
 
 void RegisterContentTypes() {
@@ -133,6 +149,7 @@ void RegisterContentTypes() {
         lumo::RegisterLumoTypes();
         Rope::RegisterRopeTypes();
         ORV::UvelToolkit::RegisterToolkitTypes();
+        ORV::RegisterOrvTypes();
         RegisterGameTypes();
         return true;
     }();

@@ -17,6 +17,7 @@
 #include "game/race/DoorTrigger.h"
 #include "game/race/StartMarker.h"
 #include "game/race/WinMarker.h"
+#include "tools/ValidateABTests.h"
 
 namespace tools {
 namespace {
@@ -399,6 +400,7 @@ void AddGameChecks(engine::AssetDatabase& db, const ValidateOptions& options) {
     db.AddCheck("Scene", [colors](const engine::CheckedFile& f, Problems& out) { CheckScene(colors(), f, out); });
     db.AddCheck("CoreDef", [](const engine::CheckedFile& f, Problems& out) { CheckCoreDef(f, out); });
     db.AddCheck("ProgressionDef", [](const engine::CheckedFile& f, Problems& out) { CheckProgression(f, out); });
+    AddABTestChecks(db);
 }
 
 std::vector<AssetProblem> ValidatePack(engine::AssetDatabase& db, const ValidateOptions& options) {

@@ -15,7 +15,8 @@
 //     not empty, whose start parts carry 4 active StartMarkers, whose win parts carry a WinMarker,
 //     whose transitions to three list 3 sockets and to two list 2, and whose ground (the section
 //     or its start parts) has a collider on a navigation layer;
-//   - a door socket lists no empty door.
+//   - a door socket lists no empty door;
+//   - the A/B tests' cohorts and features agree (ValidateABTests.h).
 #include <iosfwd>
 #include <string>
 #include <vector>

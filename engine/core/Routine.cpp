@@ -2,12 +2,69 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <new>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace engine {
+
+namespace {
+
+// Free lists of coroutine frames by size class (64-byte steps up to MAX_RECYCLED bytes). A freed
+// frame holds the link to the next free one, so freeing allocates nothing; larger frames go
+// straight to the heap. The lock is there for safety only: routines live on the main thread.
+class FrameRecycler {
+public:
+    static constexpr std::size_t STEP = 64;
+    static constexpr std::size_t MAX_RECYCLED = 4096;
+
+    void* Take(std::size_t size) {
+        const std::size_t c = SizeClass(size);
+        if (c >= CLASSES) return ::operator new(size);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (FreeFrame* f = heads[c]) {
+                heads[c] = f->next;
+                return f;
+            }
+        }
+        return ::operator new((c + 1) * STEP);
+    }
+    void Give(void* frame, std::size_t size) noexcept {
+        const std::size_t c = SizeClass(size);
+        if (c >= CLASSES) {
+            ::operator delete(frame);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        auto* f = static_cast<FreeFrame*>(frame);
+        f->next = heads[c];
+        heads[c] = f;
+    }
+
+private:
+    struct FreeFrame {
+        FreeFrame* next;
+    };
+    static constexpr std::size_t CLASSES = MAX_RECYCLED / STEP;
+    static std::size_t SizeClass(std::size_t size) { return size == 0 ? 0 : (size - 1) / STEP; }
+    std::mutex mutex;
+    FreeFrame* heads[CLASSES] = {};
+};
+
+FrameRecycler& Recycler() {
+    // Never destroyed: frames of routines that outlive static destruction still come back to it.
+    static FrameRecycler& recycler = *new FrameRecycler;
+    return recycler;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return Recycler().Take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { Recycler().Give(frame, size); }
 
 Routine& Routine::operator=(Routine&& o) noexcept {
     if (this != &o) {
@@ -68,11 +125,20 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
     else if (kind == WaitKind::REAL_SECONDS) r->until = c.realTime + seconds;
 }
 
-RoutineScheduler::~RoutineScheduler() { records.clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    records.clear();
+    spares.clear();
+}
 
 RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!routine.Valid()) return 0;
-    auto rec = std::make_unique<detail::RoutineRecord>();
+    std::unique_ptr<detail::RoutineRecord> rec;
+    if (spares.empty()) {
+        rec = std::make_unique<detail::RoutineRecord>();
+    } else {
+        rec = std::move(spares.back());
+        spares.pop_back();
+    }
     rec->id = ++lastId;
     rec->owner = owner;
     rec->clock = &GetClock();
@@ -164,7 +230,11 @@ void RoutineScheduler::Sweep() {
         if (it == records.end()) return;
         std::unique_ptr<detail::RoutineRecord> dead = std::move(*it);
         records.erase(it);
-        dead.reset();
+        // Frames go first (their locals may stop other routines), then the record is cleared
+        // for its next routine.
+        dead->root = Routine();
+        *dead = detail::RoutineRecord{};
+        spares.push_back(std::move(dead));
     }
 }
 

@@ -11,7 +11,12 @@
 // a parent never goes on as if a failed child had done its work.
 // Routines stop with StopAllRoutines / StopRoutine and when their component's object is
 // deactivated or destroyed; stopping destroys the coroutine frames (locals are destructed).
+//
+// Coroutine frames and the scheduler's records are recycled: a frame freed goes back to a free
+// list of its size class, a record to the scheduler's spares, so a widget that starts a routine
+// per pop-up allocates nothing once as many routines as it needs at a time have run.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +54,9 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from the recycler (main thread; see the banner).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     Routine() = default;
@@ -138,6 +146,7 @@ private:
     void Run(detail::RoutineRecord& r);
     void Sweep();
     std::vector<std::unique_ptr<detail::RoutineRecord>> records;
+    std::vector<std::unique_ptr<detail::RoutineRecord>> spares;  // finished records, for reuse
     const Clock& GetClock() const { return clock ? *clock : Time::Current(); }
     const Clock* clock = nullptr;
     RoutineId lastId = 0;

@@ -99,14 +99,34 @@ void CollectDue(SceneObject& o, std::vector<Component*>& out) {
     }
     for (size_t i = 0; i < o.ChildCount(); ++i) CollectDue(o.Child(i), out);
 }
+
+// The components an activation reaches, one pair of lists per nesting level (a hook it runs may
+// activate other objects), kept for reuse so that switching pooled objects on allocates nothing
+// once the lists have grown. Main thread, as all scene changes.
+struct DueLists {
+    std::vector<Component*> due;
+    std::vector<Ref<Component>> refs;
+};
+std::vector<std::unique_ptr<DueLists>>& DueLevels() {
+    static std::vector<std::unique_ptr<DueLists>> levels;
+    return levels;
+}
+size_t dueDepth = 0;
 }  // namespace
 
 void Scene::NotifyActivated(SceneObject& root) {
+    auto& levels = DueLevels();
+    if (levels.size() <= dueDepth) levels.push_back(std::make_unique<DueLists>());
+    DueLists& lists = *levels[dueDepth];
+    struct Nesting {
+        Nesting() { ++dueDepth; }
+        ~Nesting() { --dueDepth; }
+    } nesting;
     // Collected first: hooks may create, move or deactivate objects while we walk.
-    std::vector<Component*> due;
-    CollectDue(root, due);
-    std::vector<Ref<Component>> refs(due.begin(), due.end());
-    for (auto& ref : refs) {
+    lists.due.clear();
+    CollectDue(root, lists.due);
+    lists.refs.assign(lists.due.begin(), lists.due.end());
+    for (auto& ref : lists.refs) {
         Component* c = ref.Get();
         if (!c || c->pendingDestroy || !c->object->IsActiveInScene() || c->object->scene != this) continue;
         if (!c->created) {

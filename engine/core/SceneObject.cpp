@@ -82,15 +82,37 @@ void SceneObject::DisableDeactivated(Scene& scene, const std::vector<Component*>
     }
 }
 
+namespace {
+// The lists SetActive gathers, one pair per nesting level (a hook it runs may switch other
+// objects), kept for reuse: pooled pop-ups are switched on and off all through play, and doing
+// so allocates nothing once the lists have grown. Main thread, as all scene changes.
+struct ActivationLists {
+    std::vector<Component*> activated, deactivated;
+};
+std::vector<std::unique_ptr<ActivationLists>>& ActivationLevels() {
+    static std::vector<std::unique_ptr<ActivationLists>> levels;
+    return levels;
+}
+size_t activationDepth = 0;
+}  // namespace
+
 void SceneObject::SetActive(bool value) {
     if (activeSelf == value) return;
     activeSelf = value;
-    std::vector<Component*> activated, deactivated;
-    RefreshActiveInHierarchy(activated, deactivated);
+    auto& levels = ActivationLevels();
+    if (levels.size() <= activationDepth) levels.push_back(std::make_unique<ActivationLists>());
+    ActivationLists& lists = *levels[activationDepth];
+    struct Nesting {
+        Nesting() { ++activationDepth; }
+        ~Nesting() { --activationDepth; }
+    } nesting;
+    lists.activated.clear();
+    lists.deactivated.clear();
+    RefreshActiveInHierarchy(lists.activated, lists.deactivated);
     if (!scene) return;
     scene->MarkStructureChanged();
-    DisableDeactivated(*scene, deactivated);
-    if (!activated.empty()) scene->NotifyActivated(*this);
+    DisableDeactivated(*scene, lists.deactivated);
+    if (!lists.activated.empty()) scene->NotifyActivated(*this);
 }
 
 void SceneObject::SetSceneRecursive(Scene* s) {

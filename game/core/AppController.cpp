@@ -1,5 +1,7 @@
 #include "game/core/AppController.h"
 
+#include "ORV/MetaPelk.h"
+#include "Toolkit/ABTests/ABFeaturesController.h"
 #include "engine/core/Log.h"
 #include "engine/platform/KeyValueStore.h"
 
@@ -118,8 +120,17 @@ void AppController::AddCoins(std::int32_t count) {
     ChangeSaved([count](SavedDataInventory& i) { i.AddReward(SavedDataTUType::CURRENCY, count); }, onCurrenciesChanged);
 }
 
+namespace {
+
+void SetBridgeCohort(const std::optional<std::string>& cohort) {
+    if (ORV::MetaPelk* bridge = ORV::MetaPelk::Instance()) bridge->SetPlayerCohort(cohort);
+    else engine::Log::Warning("No publisher bridge (MetaPelk) in the scene: the A/B cohort is not changed");
+}
+
+}  // namespace
+
 void AppController::ResetData() {
-    CohortBridge::SetPlayerCohort(std::nullopt);
+    SetBridgeCohort(std::nullopt);
     engine::KeyValueStore::Shared().DeleteAll();
     if (SavedDataController* saved = savedDataController.Get()) saved->ResetData();
     onCurrenciesChanged.Invoke();
@@ -129,8 +140,9 @@ void AppController::ResetData() {
 }
 
 void AppController::SetPlayerCohort(const std::optional<std::string>& cohort) {
-    CohortBridge::SetPlayerCohort(cohort);
-    CohortBridge::ClearFeaturesCache();
+    SetBridgeCohort(cohort);
+    if (auto* features = ORV::UvelToolkit::ABTests::ABFeaturesController::Instance()) features->ClearCache();
+    else engine::Log::Warning("No ABFeaturesController in the scene: no A/B answers to forget");
     onCohortChanged.Invoke();
     Quit();
 }
@@ -147,10 +159,3 @@ void AppController::DebugPoor() {
     ChangeSaved([](SavedDataInventory& i) { i.SetCount(SavedDataTUType::CURRENCY, 0); }, onCurrenciesChanged);
 }
 
-void AppController::CohortBridge::SetPlayerCohort(const std::optional<std::string>& cohort) {
-    engine::Log::Info("A/B cohort set to {} (no publisher bridge yet: not forwarded)", cohort ? *cohort : "none");
-}
-
-void AppController::CohortBridge::ClearFeaturesCache() {
-    engine::Log::Info("A/B features cache cleared (no features controller yet)");
-}

@@ -9,8 +9,9 @@
 // and warms up the saved level index behind it; reading that index is the first access to the
 // saved record, which loads the saved file or writes a new one.
 //
-// The publisher's SDK bridge and the A/B features controller are not part of the game yet: the
-// cohort operations go through CohortBridge, which only logs until they exist.
+// The A/B cohort is the publisher bridge's (MetaPelk) to keep, and the A/B features controller
+// caches what it answered for it: changing the cohort goes through the one and empties the
+// other's cache.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -68,13 +69,6 @@ public:
         v("metaDef", metaDef);
         v("needRestart", needRestart);
     }
-
-    /// Where the cohort goes until the publisher's bridge and the A/B features controller exist:
-    /// they take these two calls over.
-    struct CohortBridge {
-        static void SetPlayerCohort(const std::optional<std::string>& cohort);
-        static void ClearFeaturesCache();
-    };
 
 protected:
     void OnCreate() override;

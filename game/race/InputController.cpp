@@ -1,22 +1,8 @@
 #include "game/race/InputController.h"
 
-#include <vector>
-
+#include "Toolkit/UI/UIUtils.h"
 #include "engine/platform/Input.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Selectable.h"
 #include "game/core/CoreController.h"
-
-bool InputController::IsInputBlocked(engine::Vector2 screenPosition) {
-    engine::ui::EventSystem* events = engine::ui::EventSystem::Current();
-    if (!events) return false;
-    // Reused: the check runs on every frame a finger is down.
-    static std::vector<engine::ui::RaycastResult> hits;
-    events->RaycastAll(screenPosition, hits);
-    for (const engine::ui::RaycastResult& hit : hits)
-        if (const engine::SceneObject* o = hit.object.Get(); o && o->Find<engine::ui::Button>()) return true;
-    return false;
-}
 
 void InputController::OnFrame() {
     const bool hasTouch = engine::Input::TouchCount() > 0;
@@ -29,7 +15,7 @@ void InputController::OnFrame() {
     if (hasTouch && touch.phase == engine::TouchPhase::BEGAN) {
         // Every new touch decides afresh, so one that began on a button after a cancelled touch
         // does not inherit the cancelled touch's validity.
-        downValid = !IsInputBlocked(position);
+        downValid = !ORV::UvelToolkit::UIUtils::IsInputBlocked(position);
         if (downValid && listener) listener->InputDown(screen);
         return;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Reads the first touch every frame and hands it, as down, move and up, to whatever the core
 // controller's current state names as the receiver (the player's racer while a race runs,
-// nothing otherwise). A touch that begins on the user interface (a button) never becomes valid,
-// so dragging from a button does not steer; other fingers are ignored.
+// nothing otherwise). A touch that begins on the user interface (a button or an input blocker,
+// UIUtils::IsInputBlocked) never becomes valid, so dragging from a button does not steer; other
+// fingers are ignored.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -15,10 +16,6 @@ public:
     void SetCore(CoreController* c) { core = c; }
     /// A touch began off the user interface and has not ended.
     bool DownValid() const { return downValid; }
-
-    /// Whether a touch at `screenPosition` lands on the user interface: a hit, topmost first, on
-    /// an object carrying a button. (The screens' input blockers join this rule when they exist.)
-    static bool IsInputBlocked(engine::Vector2 screenPosition);
 
     template <class V> void Visit(V& v) { v("core", core); }
 

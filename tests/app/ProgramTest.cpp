@@ -199,6 +199,37 @@ TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
     EXPECT_EQ(coinsSaved, coins);
 }
 
+TEST_F(ProgramTest, AutoplayedLevelsReachTheSdksAsOneStartAndOneEndPerLevelInOrder) {
+    const fs::path data = temp / "data";
+    ProgramRun r = Program({"--headless", "--autoplay", "--levels", "2", "--seed", "3", "--assets", Assets(), "--data-dir",
+                            data.string(), "--log-level", "off"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::vector<engine::Json> levels = Lines(r.out);
+    ASSERT_EQ(levels.size(), 2u);
+    const std::vector<engine::Json> calls = Lines(ReadFile(data / "analytics.jsonl"));
+    auto call = [](const char* sdk, const char* event, engine::Json fields) {
+        return engine::Json{{"sdk", sdk}, {"event", event}, {"fields", std::move(fields)}};
+    };
+    // The bridge's creation, then each level: its start and its end (a level given up at the
+    // timeout would have no end; this seed's levels both end).
+    std::vector<engine::Json> expected = {call("social", "Initialize", engine::Json::object()),
+                                          call("analytics", "ConfigureBuild", {{"platform", "all"}, {"build", "0.1"}})};
+    for (const engine::Json& level : levels) {
+        const std::string label = "level_" + std::to_string(level["level"].get<std::int64_t>() + 1);
+        const std::string result = level["result"];
+        expected.push_back(call("publisher", "GameStarted", {{"levelNumber", label}}));
+        expected.push_back(call("analytics", "ProgressionEvent", {{"status", "Start"}, {"progression01", "game"}}));
+        ASSERT_TRUE(result == "won" || result == "lost") << level.dump();
+        const std::int64_t score = level["score"];
+        expected.push_back(call("publisher", "GameFinished",
+                                {{"levelComplete", result == "won"}, {"score", static_cast<double>(score)}, {"levelNumber", label}}));
+        expected.push_back(call("analytics", "ProgressionEvent",
+                                {{"status", result == "won" ? "Complete" : "Fail"}, {"progression01", "game"}, {"score", score}}));
+    }
+    ASSERT_EQ(calls.size(), expected.size()) << r.out << ReadFile(data / "analytics.jsonl");
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], expected[i]) << "line " << i;
+}
+
 TEST_F(ProgramTest, ALevelThatCannotBeWarmedUpIsReportedAsAnErrorAndEndsTheRun) {
     fs::copy(Assets(), temp / "assets", fs::copy_options::recursive);
     // The player's racer template is a rock: no Player, no Character.

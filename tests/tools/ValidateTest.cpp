@@ -137,6 +137,18 @@ TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
              });
          },
          "parts/to3_gate.json", "/overrides/components/DoorTrigger/doors/0", "empty door"},
+        {"A/B feature modifier naming a misspelt cohort",
+         [](PackCopy& p) { p.Set("defs/ab_features.json", "/features/1/modifierCohort/0/cohort", "Interstitials_of"); },
+         "defs/ab_features.json", "/features/1/modifierCohort/0/cohort", "names the cohort \"Interstitials_of\""},
+        {"A/B cohort renamed under the features that name it",
+         [](PackCopy& p) { p.Set("defs/ab_cohorts.json", "/cohorts/1", "NoGauge"); },
+         "defs/ab_features.json", "/features/5/modifierCohort/0/cohort", "(Control, Interstitials_Off, NoGauge)"},
+        {"A/B cohort listed twice",
+         [](PackCopy& p) { p.Set("defs/ab_cohorts.json", "/cohorts/1", "Interstitials_Off"); },
+         "defs/ab_cohorts.json", "/cohorts/1", "listed twice"},
+        {"A/B cohorts listing the control cohort",
+         [](PackCopy& p) { p.Set("defs/ab_cohorts.json", "/cohorts/0", "Control"); },
+         "defs/ab_cohorts.json", "/cohorts/0", "control cohort"},
         {"unresolved reference",
          [](PackCopy& p) { p.Set("sections/meadow.json", "/root/children/0/components/0/elligibleWin/0", "parts/nowhere.json"); },
          "sections/meadow.json", "/root/children/0/components/0/elligibleWin/0", ""},
@@ -158,6 +170,21 @@ TEST(Validate, EachBrokenCopyReportsItsProblemWithFileAndPointer) {
         engine::AssetDatabase again(copy.root);
         EXPECT_EQ(tools::RunValidate(again, out), 1);
     }
+}
+
+TEST(Validate, FeatureIdsTheGameNeverChecksAreWarnedAbout) {
+    RegisterContentTypes();
+    PackCopy copy;
+    copy.Set("defs/ab_features.json", "/features/0/id", "Ads_banner");
+    copy.Set("defs/ab_features.json", "/features/3/id", "Ads_Rewarded");
+    engine::AssetDatabase db(copy.root);
+    const auto problems = tools::ValidatePack(db);
+    std::vector<std::string> warnings;
+    for (const auto& p : problems)
+        if (!p.IsError()) warnings.push_back(p.where.pointer + ": " + p.where.message);
+    ASSERT_EQ(warnings.size(), 2u) << Describe(problems);
+    EXPECT_NE(warnings[0].find("/features/0/id: feature id \"Ads_banner\" is not one the game checks"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("/features/3/id: feature \"Ads_Rewarded\" is listed twice"), std::string::npos) << warnings[1];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The application controller on a core stage with a saved record in a fresh data folder: the
-// start-up warm-up, recording a won level, the best score and won coins (one save each), the
-// restart request, the data reset, the cohort change and the debug operations.
+// The application controller on a core stage with a saved record in a fresh data folder and the
+// A/B and publisher services: the start-up warm-up, recording a won level, the best score and won
+// coins (one save each), the restart request, the data reset, the cohort change and the debug
+// operations.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,10 +9,9 @@
 #include <vector>
 
 #include "../../engine/platform/TempDataFolder.h"
-#include "CoreStage.h"
+#include "AppStage.h"
+#include "ORV/PelkonAdapter.h"
 #include "engine/platform/KeyValueStore.h"
-#include "game/core/AppController.h"
-#include "game/core/SavedData.h"
 
 namespace coretest {
 namespace {
@@ -21,15 +21,10 @@ protected:
     void SetUp() override {
         TempDataFolder::SetUp();
         engine::KeyValueStore::Shared().Reload();
-        stage = std::make_unique<CoreStage>();
-        engine::SceneObject* o = stage->content.scene.CreateObject("App", &stage->content.game->GetTransform());
-        o->SetActive(false);
-        saved = o->AddComponent<SavedDataController>();
-        saved->SetDataPath("save.json");
-        app = o->AddComponent<AppController>();
-        app->coreGame = stage->core;
-        app->savedDataController = saved;
-        o->SetActive(true);
+        world = std::make_unique<AppStage>();
+        stage = world->stage.get();
+        saved = world->saved;
+        app = world->app;
         saved->onStoredPlayerDataUpdated.Subscribe([this] { ++saves; });
         for (auto [list, name] : {std::pair{&app->onGameExited, "exited"}, std::pair{&app->onCurrenciesChanged, "currencies"},
                                   std::pair{&app->onLevelChanged, "level"}, std::pair{&app->onLevelCleared, "cleared"},
@@ -37,7 +32,7 @@ protected:
             list->Subscribe([this, n = std::string(name)] { events.push_back(n); });
     }
     void TearDown() override {
-        stage.reset();
+        world.reset();
         engine::KeyValueStore::Shared().Reload();
         TempDataFolder::TearDown();
     }
@@ -51,7 +46,8 @@ protected:
     SavedData& Record() { return saved->SavedData(); }
     CoreController& Core() { return *stage->core; }
 
-    std::unique_ptr<CoreStage> stage;
+    std::unique_ptr<AppStage> world;
+    CoreStage* stage = nullptr;
     SavedDataController* saved = nullptr;
     AppController* app = nullptr;
     int saves = 0;
@@ -65,7 +61,8 @@ TEST_F(AppFlow, AFirstStartWarmsUpLevelZeroBehindTheMenuAndWritesOnlyTheNewRecor
     EXPECT_TRUE(stage->InState(Core().GS_WARMUP));
     EXPECT_EQ(Core().CurrentLevelIdx(), 0);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(Entries(), (std::set<std::string>{"save.json"}));
+    // Beside the new record only the SDK stand-in's log; no cohort is drawn before it is needed.
+    EXPECT_EQ(Entries(), (std::set<std::string>{"analytics.jsonl", "save.json"}));
     stage->Frames(5);
     EXPECT_EQ(saves, 1);
 }
@@ -141,7 +138,8 @@ TEST_F(AppFlow, ResettingTheDataStartsAfreshFromTheFirstLevel) {
     Record().inventory.SetCount(SavedDataTUType::LEVEL_IDX, 4);
     Record().vibrationEnabled = false;
     Record().audioEnabled = true;
-    engine::KeyValueStore::Shared().SetString("Orv_PelkonAdapter_Current_Cohort", "b");
+    app->SetPlayerCohort(std::string("b"));
+    events.clear();
     app->ResetData();
     EXPECT_EQ(app->GetCurrencies(), 0);
     EXPECT_EQ(app->GetBestScore(), 0);
@@ -152,11 +150,20 @@ TEST_F(AppFlow, ResettingTheDataStartsAfreshFromTheFirstLevel) {
     EXPECT_EQ(events, (std::vector<std::string>{"currencies", "level", "cohort", "exited"}));
     EXPECT_TRUE(stage->InState(Core().GS_WARMUP));
     EXPECT_EQ(Core().CurrentLevelIdx(), 0);
+    // The cohort was forgotten, not just erased from the store: the next question draws anew.
+    const std::string drawn = world->bridge->GetPlayerCohort();
+    EXPECT_TRUE(drawn == "Control" || drawn == "b") << drawn;
+    EXPECT_EQ(engine::KeyValueStore::Shared().GetString(ORV::PelkonAdapter::CURRENT_COHORT_SAVE_KEY), drawn);
 }
 
-TEST_F(AppFlow, ChangingTheCohortIsAnnouncedAndTheLevelWarmedUpAgain) {
+TEST_F(AppFlow, ChangingTheCohortGoesThroughTheBridgeForgetsCachedAnswersAndWarmsUpAgain) {
+    engine::KeyValueStore::Shared().SetString(ORV::PelkonAdapter::CURRENT_COHORT_SAVE_KEY, "Control");
     StartRace();
+    EXPECT_FALSE(world->features->IsFeatureActive("OnlyB"));
     app->SetPlayerCohort(std::string("b"));
+    EXPECT_EQ(engine::KeyValueStore::Shared().GetString(ORV::PelkonAdapter::CURRENT_COHORT_SAVE_KEY), "b");
+    EXPECT_EQ(world->bridge->GetPlayerCohort(), "b");
+    EXPECT_TRUE(world->features->IsFeatureActive("OnlyB"));
     EXPECT_EQ(events, (std::vector<std::string>{"cohort", "exited"}));
     EXPECT_TRUE(stage->InState(Core().GS_WARMUP));
 }

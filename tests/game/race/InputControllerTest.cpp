@@ -7,6 +7,8 @@
 
 #include "../../engine/ui/UiTestKit.h"
 #include "game/core/CoreController.h"
+#include "Toolkit/UI/UIInputBlocker.h"
+#include "Toolkit/UI/UIUtils.h"
 #include "game/race/InputController.h"
 
 namespace {
@@ -73,8 +75,8 @@ TEST_F(Touching, ATouchThatBeginsOnAButtonNeverSteers) {
     input.Release();
     Frame();
     EXPECT_TRUE(recorder.events.empty());
-    EXPECT_TRUE(InputController::IsInputBlocked(BUTTON));
-    EXPECT_FALSE(InputController::IsInputBlocked(FIELD));
+    EXPECT_TRUE(ORV::UvelToolkit::UIUtils::IsInputBlocked(BUTTON));
+    EXPECT_FALSE(ORV::UvelToolkit::UIUtils::IsInputBlocked(FIELD));
 }
 
 TEST_F(Touching, OutsideARaceNothingIsSentButATouchBegunThenStillCounts) {
@@ -107,6 +109,29 @@ TEST_F(Touching, ACancelledTouchSendsNothingAndTheNextTouchDecidesAfresh) {
     input.Release();
     Frame();
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"down 100,100"}));
+}
+
+TEST_F(Touching, ATouchThatBeginsOnAnInputBlockerNeverSteersButOneOnAPictureDoes) {
+    core->GameStateMachine.SetState(&core->GS_STARTED);
+    engine::SceneObject* canvas = MakeCanvas("Popup", 1);
+    // A full-screen blocker under a popup's picture, and elsewhere a plain picture.
+    engine::SceneObject* blocker = MakeRect("Blocker", canvas, ui_test::Centred({0.f, 600.f}, {1080.f, 400.f}));
+    blocker->AddComponent<engine::ui::Image>();
+    blocker->AddComponent<ORV::UvelToolkit::UIInputBlocker>();
+    Make<engine::ui::Image>("Art", canvas, ui_test::Centred({0.f, 600.f}, {200.f, 200.f}));
+    Make<engine::ui::Image>("Picture", canvas, ui_test::Centred({0.f, -600.f}, {200.f, 200.f}));
+    const Vector2 popup{270.f, 780.f};
+    const Vector2 picture{270.f, 180.f};
+    input.Press(popup);
+    Frame();
+    input.Release();
+    Frame();
+    EXPECT_TRUE(recorder.events.empty());
+    input.Press(picture);
+    Frame();
+    input.Release();
+    Frame();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"down 270,180", "up"}));
 }
 
 }  // namespace
