@@ -95,7 +95,8 @@ public:
 
     /// Advances every active rope by `dt` seconds (what the scene's physics step calls).
     void Step(float dt);
-    void OnPhysicsStep(float dt) override { Step(dt); }
+    void OnPhysicsStep(float dt) override { Step(dt); }  // the scene system's hook
+    using engine::Component::OnPhysicsStep;                // the component's own stays as it is
     /// After the physics world (order 0), which moves the bodies the ropes hold.
     static constexpr int SYSTEM_ORDER = 100;
     int SystemOrder() const override { return SYSTEM_ORDER; }
