@@ -96,7 +96,6 @@ public:
     /// Advances every active rope by `dt` seconds (what the scene's physics step calls).
     void Step(float dt);
     void OnPhysicsStep(float dt) override { Step(dt); }  // the scene system's hook
-    using engine::Component::OnPhysicsStep;                // the component's own stays as it is
     /// After the physics world (order 0), which moves the bodies the ropes hold.
     static constexpr int SYSTEM_ORDER = 100;
     int SystemOrder() const override { return SYSTEM_ORDER; }
@@ -136,6 +135,7 @@ public:
     }
 
 protected:
+    using engine::Component::OnPhysicsStep;  // the component's own hook, not hidden by the system's
     void OnEnabled() override;
     void OnDisabled() override;
     void OnDestroyed() override;
