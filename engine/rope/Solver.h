@@ -82,8 +82,8 @@ public:
     float maxBodySpeedGain = 10.f;      // world units per second over a body's own; 0 or less: unbounded
     bool collidePhysicsSolids = true;   // the physics world's solid colliders stop particles
     /// Layers whose physics colliders are solids (names of the layer table), joined by every
-    /// layer that `solidLayersOf` meets in the layer table ("Racer": cables are stopped by what
-    /// stops racers). Both empty: every layer. Read at each step: a change takes effect at the
+    /// layer that `solidLayersOf` meets in the layer table (naming the racers' layer there stops
+    /// cables with whatever stops racers). Both empty: every layer. Read at each step: a change takes effect at the
     /// next one.
     std::vector<std::string> solidLayers;
     std::string solidLayersOf;
