@@ -31,3 +31,5 @@ void InputController::OnFrame() {
         if (listener) listener->InputUp();
     }
 }
+
+void InputController::OnDisabled() { engine::Input::SetStickClaimed(false); }

@@ -23,6 +23,8 @@ public:
 
 protected:
     void OnFrame() override;
+    /// No racer listens through a controller that is off: the stick goes back to the screens.
+    void OnDisabled() override;
 
 private:
     engine::Ref<CoreController> core;  // set in the scene

@@ -148,6 +148,8 @@ TEST_F(Touching, AStickSteersFromTheCentreEvenOverAButtonAndIsClaimedOnlyInARace
     input.Release();
     Frame();
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"down 270,480", "move 300,480", "up"}));
+    controller->SetEnabled(false);
+    EXPECT_FALSE(engine::Input::StickClaimed());
 }
 
 }  // namespace
