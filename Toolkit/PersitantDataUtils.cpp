@@ -1,5 +1,7 @@
 #include "Toolkit/PersitantDataUtils.h"
 
+#include <set>
+
 #include "engine/platform/Storage.h"
 
 namespace ORV::UvelToolkit {
@@ -28,7 +30,29 @@ bool PersitantDataUtils::ReadText(const std::string& subPath, std::string& text)
     return false;
 }
 
+namespace {
+/// Full paths of the unreadable files that could not be moved aside yet. By full path, so a
+/// change of data folder does not carry the guard over to another file.
+std::set<std::string>& Guarded() {
+    static std::set<std::string> paths;
+    return paths;
+}
+}  // namespace
+
+bool PersitantDataUtils::WaitsToBeKeptAside(const std::string& subPath) {
+    return Guarded().count(GetFullPersitantPath(subPath)) != 0;
+}
+
 bool PersitantDataUtils::WriteText(const std::string& subPath, const std::string& text) {
+    if (WaitsToBeKeptAside(subPath)) {
+        if (!engine::Storage::Taken(subPath)) {
+            Guarded().erase(GetFullPersitantPath(subPath));  // removed by someone else meanwhile
+        } else if (KeepAside(subPath).empty()) {
+            engine::Log::Error("Not writing {}: the unreadable file there could not be kept aside yet",
+                               GetFullPersitantPath(subPath));
+            return false;
+        }
+    }
     std::string reason;
     if (engine::Storage::WriteAllText(subPath, text, &reason)) return true;
     engine::Log::Error("Cannot write {}: {}", GetFullPersitantPath(subPath), reason);
@@ -43,13 +67,15 @@ void PersitantDataUtils::RemoveData(const std::string& subPath) {
 }
 
 std::string PersitantDataUtils::KeepAside(const std::string& subPath) {
-    std::string target = subPath + ".bad";
-    for (int n = 1; engine::Storage::Exists(target) && n < 1000; ++n) target = subPath + ".bad." + std::to_string(n);
     std::string reason;
-    if (!engine::Storage::Move(subPath, target, &reason)) {
-        engine::Log::Error("Cannot keep the unreadable file {} aside: {}", GetFullPersitantPath(subPath), reason);
+    std::string target = engine::Storage::KeepAside(subPath, &reason);
+    if (target.empty()) {
+        engine::Log::Error("Cannot keep the unreadable file {} aside ({}); it will not be written over",
+                           GetFullPersitantPath(subPath), reason);
+        Guarded().insert(GetFullPersitantPath(subPath));
         return {};
     }
+    Guarded().erase(GetFullPersitantPath(subPath));
     engine::Log::Warning("The unreadable file was kept as {}", GetFullPersitantPath(target));
     return target;
 }

@@ -3,7 +3,10 @@
 //
 // A file that exists but cannot be read or decoded is moved aside to "<name>.bad" (or
 // "<name>.bad.N" when that is taken) before the caller replaces it, so a player's progress is
-// never destroyed by a bad write or a bad version.
+// never destroyed by a bad write or a bad version. When it cannot be moved (a read-only folder,
+// every name taken), it stays where it is and nothing is written over it: each later write of
+// that name tries to move it aside first and is skipped, with an error, while that fails. The
+// caller's record lives on in memory meanwhile.
 #include <string>
 
 #include "engine/core/Json.h"
@@ -40,7 +43,8 @@ public:
         return true;
     }
 
-    /// Writes `obj` as compact JSON, replacing the file atomically; a failure is logged.
+    /// Writes `obj` as compact JSON, replacing the file atomically; a failure is logged. False
+    /// too while an unreadable file at that name could not be kept aside.
     template <class T>
     static bool SaveData(const std::string& subPath, const T& obj) {
         return WriteText(subPath, engine::WriteFields(obj).dump());
@@ -53,8 +57,11 @@ public:
     /// kept aside). Logs "Loading <path>" first.
     static bool ReadText(const std::string& subPath, std::string& text);
     static bool WriteText(const std::string& subPath, const std::string& text);
-    /// Moves a bad file aside; returns the name it was given, empty when nothing was moved.
+    /// Moves a bad file aside; returns the name it was given, empty when nothing was moved (the
+    /// file is then guarded: no write replaces it until a later attempt moves it).
     static std::string KeepAside(const std::string& subPath);
+    /// True while an unreadable file at `subPath` waits to be kept aside before any write.
+    static bool WaitsToBeKeptAside(const std::string& subPath);
 };
 
 }  // namespace ORV::UvelToolkit

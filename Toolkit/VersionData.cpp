@@ -3,11 +3,16 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "engine/assets/Resources.h"
+#include "engine/core/Arithmetic.h"
 #include "engine/core/Log.h"
 
 namespace ORV::UvelToolkit {
 
-int VersionData::GetVersionCode() const { return VersionMajor * 1000000 + VersionMinor * 1000 + VersionBuild; }
+// 32-bit arithmetic: a major version above 2147 wraps around instead of overflowing.
+int VersionData::GetVersionCode() const {
+    return engine::WrappingAdd(engine::WrappingAdd(engine::WrappingMul(VersionMajor, 1000000), engine::WrappingMul(VersionMinor, 1000)),
+                               VersionBuild);
+}
 std::string VersionData::GetVersionLongName() const {
     return fmt::format("{}.{}.{}", VersionMajor, VersionMinor, VersionBuild);
 }

@@ -15,7 +15,7 @@ public:
     std::string Branch = "local";
     std::string CommitId = "unknown";
 
-    /// major * 1,000,000 + minor * 1,000 + build.
+    /// major * 1,000,000 + minor * 1,000 + build, in 32-bit arithmetic that wraps around.
     int GetVersionCode() const;
     std::string GetVersionLongName() const;   // "0.1.1"
     std::string GetVersionName() const;       // "0.1"

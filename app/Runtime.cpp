@@ -9,6 +9,7 @@
 #include "app/Autopilot.h"
 #include "app/LevelDriver.h"
 
+#include "app/Signals.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -44,6 +45,9 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::Start(const std::string& mainScene) {
+    // The program's own SIGINT and SIGTERM handlers stay in place (app/Signals.h); SDL's would
+    // turn them into a quit event only while a window pumps events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     engine::android::RegisterDesktopClasses();
     // Headless runs never open the sound card: they play on the silent back end.
     if (options.headless) engine::AudioSystem::SetDeviceOpener([] { return std::unique_ptr<engine::AudioBackend>(); });
@@ -135,12 +139,12 @@ bool Runtime::TakeScreenshot() {
 
 int Runtime::Run() {
     using clock = std::chrono::steady_clock;
-    constexpr float HEADLESS_FRAME = 1.f / 60.f;
     auto last = clock::now();
     const bool wantShot = !options.screenshot.empty();
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (StopRequested()) break;
         if (windowed && !PumpWindowEvents()) break;
-        float dt = HEADLESS_FRAME;
+        float dt = HEADLESS_FRAME_SECONDS;
         if (windowed) {
             auto now = clock::now();
             dt = std::chrono::duration<float>(now - last).count();
@@ -157,6 +161,13 @@ int Runtime::Run() {
         }
     }
     scene->NotifyQuit();
+    if (StopRequested()) return 0;  // a stop asked for is a clean end, whatever was still running
+    if (wantShot) {
+        // Never a silent success without the file that was asked for.
+        std::fprintf(stderr, "tether-race: no screenshot written: the run ended at %.4g s of game time, before --at %.4g\n",
+                     engine::Time::GameTime(), static_cast<double>(options.screenshotAt));
+        return 1;
+    }
     return driver.Get() ? driver->ExitCode() : 0;
 }
 

@@ -9,8 +9,10 @@
 #include "Toolkit/VersionData.h"
 #include "app/Options.h"
 #include "app/Runtime.h"
+#include "app/Signals.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/Storage.h"
 #include "game/Registration.h"
@@ -21,6 +23,7 @@
 int main(int argc, char** argv) {
     app::Options options;
     if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
+    for (const std::string& note : options.notes) std::fprintf(stderr, "tether-race: %s\n", note.c_str());
 
     engine::Log::SetLevel(options.logLevel);
     if (!options.dataDir.empty()) engine::Storage::SetDataFolder(options.dataDir);
@@ -65,7 +68,18 @@ int main(int argc, char** argv) {
     if (engine::Storage::EnsureDataFolder(&reason)) engine::Log::AddFile(engine::Storage::FullPath("log.txt"));
     else engine::Log::Warning("No data folder ({}); progress will not be kept", reason);
 
-    app::Runtime runtime(options);
-    if (!runtime.Start("scenes/main.json")) return 1;
-    return runtime.Run();
+    if (options.headless && options.frames < 0 && options.levels < 0 && options.screenshot.empty())
+        std::fprintf(stderr, "tether-race: playing headless until stopped: Ctrl+C or SIGTERM ends it (--frames N stops after N frames)\n");
+    // Only play is stopped gently: the tools hold nothing that a signal could lose.
+    app::InstallStopSignals();
+    int code = 1;
+    {
+        app::Runtime runtime(options);
+        if (runtime.Start("scenes/main.json")) code = runtime.Run();
+    }
+    // Values changed since the last write reach the disk before the exit, whatever ended the run.
+    engine::KeyValueStore::Shared().Save();
+    if (app::StopRequested()) engine::Log::Info("Stopped by signal {}", app::StopSignal());
+    engine::Log::Flush();
+    return code;
 }

@@ -1,12 +1,22 @@
 # Shared compile settings and the small helpers every folder uses to declare its targets.
 
 add_library(tr_options INTERFACE)
-target_compile_options(tr_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+target_compile_options(tr_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 if(TR_WERROR)
     target_compile_options(tr_options INTERFACE -Werror)
 endif()
 if(TR_SANITIZE)
     target_compile_options(tr_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(tr_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(TR_FUZZ)
+    # Every library is instrumented for the fuzzer's coverage; only the fuzz targets link its main.
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TR_FUZZ needs clang (libFuzzer): use the fuzz preset")
+    endif()
+    target_compile_options(tr_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
     target_link_options(tr_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(tr_options INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL

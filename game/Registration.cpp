@@ -34,6 +34,7 @@
 #include "game/levels/SectionBuilder.h"
 #include "game/levels/SpawnAtPosition.h"
 #include "game/levels/Transition.h"
+#include "game/race/AI.h"
 #include "game/race/CamController.h"
 #include "game/race/CameraBorder.h"
 #include "game/race/Character.h"
@@ -123,6 +124,7 @@ void RegisterGameTypes() {
     r.Register<Player>("Player");
     r.Register<DragInput>("DragInput");
     r.Register<PlayerOverHead>("PlayerOverHead");
+    r.Register<AI>("AI");
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
     r.Register<FacingCamera>("FacingCamera");

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, test and play the game.
+# Installs what a fresh Debian 12 machine lacks to build, test and play the game, and to build
+# the fuzz targets (clang with its libFuzzer and sanitizer runtimes: libclang-rt-14-dev).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -7,6 +8,8 @@ packages=(
   libglm-dev libbox2d-dev librecast-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
   libopenal-dev libstb-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  python3
 )
 missing=()
 for p in "${packages[@]}"; do

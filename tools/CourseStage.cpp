@@ -5,6 +5,7 @@
 #include "engine/core/Layers.h"
 #include "engine/nav/NavBuildSettings.h"
 #include "game/core/CoreBehaviour.h"
+#include "tools/ProblemChain.h"
 
 namespace tools {
 
@@ -12,12 +13,27 @@ CourseStage::CourseStage(engine::AssetDatabase& database, const std::string& cor
     const auto root = db.Root();
     std::vector<engine::JsonError> layerErrors;
     if (!engine::Layers::Load((root / "layers.json").string(), &layerErrors))
-        error = "cannot load the layers of " + root.string();
+        error = "cannot load the layers of " + root.string() + (layerErrors.empty() ? "" : ": " + layerErrors.front().ToString());
     if (!engine::NavSettings::LoadProject((root / "nav.json").string()) && error.empty())
-        error = "cannot load the navigation settings of " + root.string();
+        error = "cannot load the navigation settings " + (root / "nav.json").string();
     auto r = db.TryLoad<CoreDef>(coreDefPath);
     def = r.value;
-    if (!def && error.empty()) error = "cannot load the game definition " + coreDefPath;
+    if (!def && error.empty()) {
+        // The cause first: the file at the bottom of the chain and why, then the files it passed.
+        error = "cannot load the game definition " + coreDefPath;
+        if (const engine::AssetProblem* p = r.FirstError()) {
+            std::vector<std::string> through;
+            error += ": " + InnermostCause(*p, &through);
+            if (!through.empty()) {
+                through.pop_back();  // the broken file itself, named by the cause
+                if (!through.empty()) {
+                    error += " (through";
+                    for (const std::string& f : through) error += " " + f;
+                    error += ")";
+                }
+            }
+        }
+    }
     scene = std::make_unique<engine::Scene>();
     physics = std::make_unique<engine::PhysicsWorld>(*scene);
     game = scene->CreateObject("Game");

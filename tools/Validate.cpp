@@ -5,19 +5,25 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <spdlog/fmt/fmt.h>
 #include <string_view>
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "game/core/CoreDef.h"
+#include "game/core/CoreController.h"
 #include "game/levels/Section.h"
 #include "game/levels/SectionBuilder.h"
 #include "game/levels/Transition.h"
 #include "game/race/DoorTrigger.h"
+#include "game/race/NewAnchorTrigger.h"
 #include "game/race/StartMarker.h"
 #include "game/race/WinMarker.h"
+#include "tools/ProblemChain.h"
+#include "tools/TemplateWalk.h"
 #include "tools/ValidateABTests.h"
+#include "tools/ValidateLimits.h"
 
 namespace tools {
 namespace {
@@ -25,7 +31,6 @@ namespace {
 using engine::AssetProblem;
 using engine::Json;
 using engine::SceneObject;
-using Problems = std::vector<AssetProblem>;
 
 constexpr int START_MARKERS = 4;
 constexpr size_t TO3_SOCKETS = 3;
@@ -39,17 +44,6 @@ void Add(Problems& out, const std::string& file, const std::string& pointer, std
 }
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// JSON pointer escaping of one member name ("~" -> "~0", "/" -> "~1").
-std::string Escape(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
 
 /// Picks fields out of a Visit list by name: the builder keeps its candidate lists private, and
 /// the visitor is the one public way to read them.
@@ -110,52 +104,15 @@ void CheckColorFields(const std::set<std::string>& defined, std::string_view typ
     }
 }
 
-/// Walks an OBJECT / NESTED node of a template or scene file for colour names.
+/// Every colour name of an OBJECT / NESTED node of a template or scene file.
 void WalkColors(const std::set<std::string>& defined, const Json& node, const std::string& file,
                 const std::string& pointer, Problems& out) {
-    if (!node.is_object()) return;
-    if (node.contains("$template")) {
-        auto ov = node.find("overrides");
-        if (ov == node.end() || !ov->is_object()) return;
-        auto comps = ov->find("components");
-        if (comps == ov->end() || !comps->is_object()) return;
-        for (auto it = comps->begin(); it != comps->end(); ++it)
-            CheckColorFields(defined, it.key(), it.value(), file, pointer + "/overrides/components/" + Escape(it.key()),
-                             true, out);
-        return;
-    }
-    if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
-        for (size_t i = 0; i < comps->size(); ++i) {
-            const Json& c = (*comps)[i];
-            if (c.is_object() && c.contains("$type") && c["$type"].is_string())
-                CheckColorFields(defined, c["$type"].get<std::string>(), c, file,
-                                 pointer + "/components/" + std::to_string(i), false, out);
-        }
-    if (auto children = node.find("children"); children != node.end() && children->is_array())
-        for (size_t i = 0; i < children->size(); ++i)
-            WalkColors(defined, (*children)[i], file, pointer + "/children/" + std::to_string(i), out);
+    ForEachComponentJson(node, pointer, [&](std::string_view type, const Json& fields, const std::string& ptr, bool isOverride) {
+        CheckColorFields(defined, type, fields, file, ptr, isOverride, out);
+    });
 }
 
 // ---- template trees ----------------------------------------------------------------------
-
-/// The built component that entry `index` of an object's "components" array became: the
-/// transform comes first on every object, the listed components follow in order.
-const engine::Component* BuiltComponent(const SceneObject& object, size_t index) {
-    return index + 1 < object.ComponentCount() ? &object.ComponentAt(index + 1) : nullptr;
-}
-
-/// Visits every plain (not nested) object of a template with its JSON node and pointer, in
-/// step with the built tree, so checks can read the built components and still point at JSON.
-template <class Fn>
-void WalkPlain(const SceneObject& object, const Json& node, const std::string& pointer, Fn&& fn) {
-    if (!node.is_object() || node.contains("$template")) return;
-    fn(object, node, pointer);
-    auto children = node.find("children");
-    if (children == node.end() || !children->is_array()) return;
-    const size_t n = std::min(children->size(), object.ChildCount());
-    for (size_t i = 0; i < n; ++i)
-        WalkPlain(object.Child(i), (*children)[i], pointer + "/children/" + std::to_string(i), fn);
-}
 
 /// Components of `T` at or below `object`, counting only objects active themselves down the
 /// tree (templates live outside any scene).
@@ -272,10 +229,73 @@ void CheckSectionBuilder(engine::AssetDatabase& db, const engine::CheckedFile& f
     };
     sockets(*to3, "elligibleTransitionsTo3", TO3_SOCKETS, "to three racers");
     sockets(*to2, "elligibleTransitionsTo2", TO2_SOCKETS, "to two racers");
+
+    // The course runs along growing z: start, transition to three, transition to two, win. A
+    // step placed out of that order is met first, or never counts.
+    using Point = engine::Ref<engine::Transform>;
+    const std::pair<const char*, const Point*> course[] = {
+        {"positionStart", PickField<Point>(b, "positionStart")},
+        {"positionTransitionTo3", PickField<Point>(b, "positionTransitionTo3")},
+        {"positionTransitionTo2", PickField<Point>(b, "positionTransitionTo2")},
+        {"positionWin", PickField<Point>(b, "positionWin")},
+    };
+    const char* previous = nullptr;
+    float previousZ = 0.f;
+    for (const auto& [field, point] : course) {
+        const engine::Transform* t = point ? point->Get() : nullptr;
+        if (!t) continue;
+        const float z = t->Position().z;
+        if (previous && z <= previousZ)
+            Add(out, f.path, pointer + "/" + field,
+                std::string(field) + " (z " + fmt::format("{:g}", z) + ") is not after " + previous + " (z " + fmt::format("{:g}", previousZ) +
+                    "): the course runs start, transition to three, transition to two, win along growing z");
+        previous = field;
+        previousZ = z;
+    }
     if (!ground)
         Add(out, f.path, "/root",
             "the section has no ground collider on the layers \"Ground\" or \"PathFindingPath\" (neither itself nor "
             "its start parts): the navigation mesh would be empty");
+}
+
+// A socket's elimination step is the section builder's to number, on the sockets a transition
+// lists: anywhere else a step other than -1 is one the section never has, and the elimination
+// rule would count it against a step that does not exist.
+void CheckSocketSteps(const engine::CheckedFile& f, Problems& out) {
+    if (!f.templateRoot || !f.document || !f.document->contains("root")) return;
+    std::vector<const Transition*> transitions;
+    f.templateRoot->FindAllInDescendants(transitions, true);
+    auto listed = [&](const NewAnchorTrigger* socket) {
+        return std::any_of(transitions.begin(), transitions.end(), [&](const Transition* t) {
+            return std::any_of(t->anchors.begin(), t->anchors.end(), [&](const auto& a) { return a.Get() == socket; });
+        });
+    };
+    auto check = [&](const NewAnchorTrigger* socket, const std::string& pointer) {
+        if (socket && socket->eliminationStep != -1 && !listed(socket))
+            Add(out, f.path, pointer + "/eliminationStep",
+                "socket " + Quote(socket->Name()) + " has elimination step " + std::to_string(socket->eliminationStep) +
+                    " but no transition lists it: only -1 is valid here (the section builder numbers the sockets of its transitions)");
+    };
+    std::function<void(const SceneObject&, const Json&, const std::string&)> walk =
+        [&](const SceneObject& object, const Json& node, const std::string& pointer) {
+            if (!node.is_object()) return;
+            if (node.contains("$template")) {
+                // Only a step this file sets is its own; the nested file checks the rest.
+                if (auto ov = node.find("overrides"); ov != node.end() && ov->is_object())
+                    if (auto comps = ov->find("components"); comps != ov->end() && comps->is_object())
+                        if (auto s = comps->find("NewAnchorTrigger"); s != comps->end() && s->is_object() && s->contains("eliminationStep"))
+                            check(object.Find<NewAnchorTrigger>(), pointer + "/overrides/components/NewAnchorTrigger");
+                return;
+            }
+            if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
+                for (size_t i = 0; i < comps->size(); ++i)
+                    if ((*comps)[i].is_object() && (*comps)[i].contains("eliminationStep"))
+                        check(dynamic_cast<const NewAnchorTrigger*>(BuiltComponent(object, i)), pointer + "/components/" + std::to_string(i));
+            if (auto children = node.find("children"); children != node.end() && children->is_array())
+                for (size_t i = 0; i < std::min(children->size(), object.ChildCount()); ++i)
+                    walk(object.Child(i), (*children)[i], pointer + "/children/" + std::to_string(i));
+        };
+    walk(*f.templateRoot, (*f.document)["root"], "/root");
 }
 
 void CheckTemplate(engine::AssetDatabase& db, const std::set<std::string>* colors, const engine::CheckedFile& f,
@@ -284,6 +304,7 @@ void CheckTemplate(engine::AssetDatabase& db, const std::set<std::string>* color
     const Json& doc = *f.document;
     if (colors && doc.contains("root")) WalkColors(*colors, doc["root"], f.path, "/root", out);
     CheckDoorTriggers(f, out);
+    CheckSocketSteps(f, out);
     if (!doc.contains("root")) return;
     const SceneObject& root = *f.templateRoot;
     const Section* section = root.Find<Section>();
@@ -338,7 +359,11 @@ void CheckCoreDef(const engine::CheckedFile& f, Problems& out) {
         Add(out, f.path, "/playerColor", "colour " + Quote(def->playerColor) + " is not defined in the game definition's ropeColors");
     if (!hasOther) Add(out, f.path, "/ropeColors", "ropeColors needs at least one colour besides the player's for the opponents");
     if (!def->player.prefab.Get()) Add(out, f.path, "/player/prefab", "the player's racer template is not set");
+    else if (std::string why = CoreController::RacerTemplateProblem(def->player.prefab.Get(), true); !why.empty())
+        Add(out, f.path, "/player/prefab", why);
     if (!def->ai.prefab.Get()) Add(out, f.path, "/ai/prefab", "the computer racers' template is not set");
+    else if (std::string why = CoreController::RacerTemplateProblem(def->ai.prefab.Get(), false); !why.empty())
+        Add(out, f.path, "/ai/prefab", why);
     if (!def->GetProgression()) Add(out, f.path, "/progression", "the progression is not set");
 }
 
@@ -396,30 +421,55 @@ void AddGameChecks(engine::AssetDatabase& db, const ValidateOptions& options) {
         }
         return shared->ok ? &shared->colors : nullptr;
     };
-    db.AddCheck("Template", [&db, colors](const engine::CheckedFile& f, Problems& out) { CheckTemplate(db, colors(), f, out); });
-    db.AddCheck("Scene", [colors](const engine::CheckedFile& f, Problems& out) { CheckScene(colors(), f, out); });
+    db.AddCheck("Template", [&db, colors](const engine::CheckedFile& f, Problems& out) {
+        CheckTemplate(db, colors(), f, out);
+        CheckLimits(f, out);
+    });
+    db.AddCheck("Scene", [colors](const engine::CheckedFile& f, Problems& out) {
+        CheckScene(colors(), f, out);
+        CheckLimits(f, out);
+    });
     db.AddCheck("CoreDef", [](const engine::CheckedFile& f, Problems& out) { CheckCoreDef(f, out); });
-    db.AddCheck("ProgressionDef", [](const engine::CheckedFile& f, Problems& out) { CheckProgression(f, out); });
+    db.AddCheck("ProgressionDef", [](const engine::CheckedFile& f, Problems& out) {
+        CheckProgression(f, out);
+        CheckLimits(f, out);
+    });
     AddABTestChecks(db);
 }
 
 std::vector<AssetProblem> ValidatePack(engine::AssetDatabase& db, const ValidateOptions& options) {
     AddGameChecks(db, options);
     std::vector<AssetProblem> problems = db.ValidateAll();
-    // Without the game definition no colour can be checked: say so instead of passing quietly.
-    if (!db.TryLoad<CoreDef>(options.coreDefPath).value)
+    // Without the game definition no colour can be checked: say so instead of passing quietly,
+    // unless its own errors are listed already (the line would only repeat them).
+    const bool listed = std::any_of(problems.begin(), problems.end(),
+                                    [&](const AssetProblem& p) { return p.IsError() && p.where.file == options.coreDefPath; });
+    if (!listed && !db.TryLoad<CoreDef>(options.coreDefPath).value)
         Add(problems, options.coreDefPath, "", "the game definition does not load: colour names were not checked");
     return problems;
 }
 
 int RunValidate(engine::AssetDatabase& db, std::ostream& out, const ValidateOptions& options) {
-    const std::vector<AssetProblem> problems = ValidatePack(db, options);
-    int errors = 0, warnings = 0;
-    for (const AssetProblem& p : problems) {
+    // A broken file is listed once with its own problems, followed by the files that fail to load
+    // because of it, instead of once more inside each of their messages.
+    const FoldedProblems folded = FoldFollowUps(ValidatePack(db, options));
+    int errors = 0, warnings = 0, failingBecause = 0;
+    const std::vector<AssetProblem>& problems = folded.problems;
+    for (size_t i = 0; i < problems.size(); ++i) {
+        const AssetProblem& p = problems[i];
         out << (p.IsError() ? "error: " : "warning: ") << p.ToString() << "\n";
         (p.IsError() ? errors : warnings)++;
+        const bool lastOfFile = i + 1 == problems.size() || problems[i + 1].where.file != p.where.file;
+        auto dependents = folded.dependents.find(p.where.file);
+        if (!lastOfFile || dependents == folded.dependents.end()) continue;
+        out << "  so " << dependents->second.size() << " more file(s) fail to load:";
+        for (const std::string& f : dependents->second) out << " " << f;
+        out << "\n";
+        failingBecause += static_cast<int>(dependents->second.size());
     }
-    out << "validate: " << errors << " error(s), " << warnings << " warning(s)\n";
+    out << "validate: " << errors << " error(s), " << warnings << " warning(s)";
+    if (failingBecause > 0) out << ", " << failingBecause << " file(s) failing because of them";
+    out << "\n";
     return errors > 0 ? 1 : 0;
 }
 

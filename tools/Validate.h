@@ -16,7 +16,20 @@
 //     whose transitions to three list 3 sockets and to two list 2, and whose ground (the section
 //     or its start parts) has a collider on a navigation layer;
 //   - a door socket lists no empty door;
-//   - the A/B tests' cohorts and features agree (ValidateABTests.h).
+//   - the A/B tests' cohorts and features agree (ValidateABTests.h);
+//   - the course runs along growing z: the section builder's start, transition to three,
+//     transition to two and win positions come in that order;
+//   - a transition lists each socket once (its step needs every listed socket taken);
+//   - a position generator's source never leads back to itself, and no generator holds more
+//     than PositionsDef::MAX_SPAWN_POSITIONS (10000) positions; a spawner on an unbounded
+//     generator spawns nothing (a warning);
+//   - numbers stay in ranges no designer will need to leave (tools/ValidateLimits.cpp): cable
+//     lengths of sockets and pickups 0.01 (0 for pickups) to 1000 world units, radii and heights
+//     0 to 1000, counts of positions 0 to 10000, pool weights 0 to 1000000, difficulties 0 to
+//     1000, sections per level 0 to 100.
+//
+// Reporting: a file that fails because a file it refers to failed is not reported again; the
+// broken file is listed once with its own problems, then the files that fail because of it.
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The toolkit's generic inventory: counted items keyed by an item type, with transaction units
 // (a type and a count) for rewards and costs. Counts are plain 64-bit integers: nothing clamps
-// them at 0.
+// them at 0, and a sum past the 64-bit range wraps around (two's complement), never undefined.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Toolkit/SerializableDictionary.h"
+#include "engine/core/Arithmetic.h"
 
 namespace ORV::UvelToolkit::Inventory {
 
@@ -34,6 +35,16 @@ struct TUTypeStrId {
     template <class V> void Visit(V& v) {
         v("type", type);
         v("id", id);
+    }
+    // The stored form's identifier is always a string: a key read without one (or with null)
+    // is the "" of the game's own entries, and an absent one is written as "". The writer calls
+    // this on the copy it writes, never on a key held by an inventory.
+    bool OnAfterDeserialize(std::string&) {
+        if (!id) id.emplace();
+        return true;
+    }
+    void OnBeforeSerialize() {
+        if (!id) id.emplace();
     }
 };
 
@@ -72,7 +83,7 @@ public:
     }
     /// Adds `count` to the entry, creating it with `count` when absent.
     void AddReward(const TUType& type, std::int64_t count) {
-        if (std::int64_t* c = this->Find(type)) *c += count;
+        if (std::int64_t* c = this->Find(type)) *c = engine::WrappingAdd(*c, count);
         else this->Add(type, count);
     }
     void AddReward(const TransactionUnit<TUType>& tu) { AddReward(tu.type, tu.count); }
@@ -95,7 +106,8 @@ public:
     bool PayCost(const TransactionUnit<TUType>& tu) {
         if (tu.count == 0) return true;
         if (!HasCost(tu)) return false;
-        *this->Find(tu.type) -= tu.count;
+        std::int64_t* c = this->Find(tu.type);
+        *c = engine::WrappingSub(*c, tu.count);
         return true;
     }
 };

@@ -212,6 +212,7 @@ std::unique_ptr<SceneObject> TemplateReader::BuildNested(const Json& node, const
     std::string error;
     const SceneObject* nested = database.NestedTemplate(pathValue.get_ref<const std::string&>(), error);
     if (!nested) {
+        if (auto id = node.find("id"); id != node.end() && id->is_string()) failedNestedIds.emplace(id->get<std::string>(), error);
         Error(pathPtr, error);
         return nullptr;
     }
@@ -307,7 +308,8 @@ Object* TemplateReader::ResolveLocalOf(std::string_view ref, const std::type_inf
     }
     auto it = ids.find(std::string(id));
     if (it == ids.end()) {
-        error = "no object with id " + Quoted(id) + " in " + file;
+        auto failed = failedNestedIds.find(std::string(id));
+        error = failed != failedNestedIds.end() ? failed->second : "no object with id " + Quoted(id) + " in " + file;
         return nullptr;
     }
     SceneObject& object = *it->second;

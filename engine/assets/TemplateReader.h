@@ -98,6 +98,9 @@ private:
     AssetDatabase& database;
     std::string file;
     std::unordered_map<std::string, SceneObject*> ids;
+    // Ids of nested templates that failed to load, with that failure: a reference to one repeats
+    // it (a follow-up that tools can fold), instead of claiming that the id does not exist.
+    std::unordered_map<std::string, std::string> failedNestedIds;
     std::vector<PendingFields> pendingFields;
     std::vector<PendingOverrides> pendingOverrides;
     std::vector<JsonError> errors;

@@ -9,6 +9,7 @@
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/OggStream.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -136,6 +137,11 @@ bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedSound& out, std::stri
 bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedSound& out, std::string& error) {
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
         error = "file too large";
+        return false;
+    }
+    // The decoder trusts the stream: damaged files are refused here, before it reads them.
+    if (!CheckOggStream(bytes, error)) {
+        error = "not a valid Ogg Vorbis stream: " + error;
         return false;
     }
     int vorbisError = 0;

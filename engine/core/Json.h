@@ -14,12 +14,14 @@
 #include <cctype>
 #include <concepts>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -120,6 +122,11 @@ public:
 private:
     template <class T>
     bool ReadRef(const Json& j, Ref<T>& field, const std::string& ptr);
+    /// An integer that `I` holds exactly: JSON integers and floats with no fraction. Anything
+    /// beyond the type's range is an error, never wrapped or truncated (9223372036854775808
+    /// is not -9223372036854775808, and 4294967296 is not 0).
+    template <class I>
+    bool ReadInteger(const Json& j, I& out, const std::string& ptr);
     bool ReadNumber(const Json& j, double& out, const std::string& ptr);
     /// A finite number that a float can hold (1e39 would turn into infinity).
     bool ReadFloat(const Json& j, float& out, const std::string& ptr);
@@ -171,6 +178,37 @@ bool JsonReader::ReadRef(const Json& j, Ref<T>& field, const std::string& ptr) {
     return true;
 }
 
+template <class I>
+bool JsonReader::ReadInteger(const Json& j, I& out, const std::string& ptr) {
+    bool inRange = false;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        inRange = std::in_range<I>(u);
+        if (inRange) out = static_cast<I>(u);
+    } else if (j.is_number_integer()) {
+        const auto i = j.get<std::int64_t>();
+        inRange = std::in_range<I>(i);
+        if (inRange) out = static_cast<I>(i);
+    } else if (j.is_number_float() && std::isfinite(j.get<double>()) && std::floor(j.get<double>()) == j.get<double>()) {
+        // 2^63 and 2^64 are exact doubles: the bounds are tested as such, before any conversion.
+        const double d = j.get<double>();
+        if (d >= -9223372036854775808.0 && d < 0) {
+            const auto i = static_cast<std::int64_t>(d);
+            inRange = std::in_range<I>(i);
+            if (inRange) out = static_cast<I>(i);
+        } else if (d >= 0 && d < 18446744073709551616.0) {
+            const auto u = static_cast<std::uint64_t>(d);
+            inRange = std::in_range<I>(u);
+            if (inRange) out = static_cast<I>(u);
+        }
+    } else {
+        Error(ptr, "expected an integer");
+        return false;
+    }
+    if (!inRange) Error(ptr, "integer out of range");
+    return inRange;
+}
+
 template <class F>
 bool JsonReader::Read(const Json& j, F& field, const std::string& ptr) {
     if constexpr (std::is_same_v<F, bool>) {
@@ -192,18 +230,13 @@ bool JsonReader::Read(const Json& j, F& field, const std::string& ptr) {
             Error(ptr, NamedEnum<F> ? "expected a name or an integer (enum value)" : "expected an integer (enum value)");
             return false;
         }
-        field = static_cast<F>(j.get<std::underlying_type_t<F>>());
+        std::underlying_type_t<F> number{};
+        if (!ReadInteger(j, number, ptr)) return false;
+        field = static_cast<F>(number);
+    } else if constexpr (std::is_same_v<F, char>) {
+        static_assert(sizeof(F) == 0, "read a char field as a string or a small integer type");
     } else if constexpr (std::is_integral_v<F>) {
-        if (!j.is_number_integer() && !(j.is_number_float() && std::floor(j.get<double>()) == j.get<double>())) {
-            Error(ptr, "expected an integer");
-            return false;
-        }
-        double d = j.get<double>();
-        if (d < static_cast<double>(std::numeric_limits<F>::lowest()) || d > static_cast<double>(std::numeric_limits<F>::max())) {
-            Error(ptr, "integer out of range");
-            return false;
-        }
-        field = j.is_number_integer() ? j.get<F>() : static_cast<F>(d);
+        return ReadInteger(j, field, ptr);
     } else if constexpr (std::is_same_v<F, float>) {
         return ReadFloat(j, field, ptr);
     } else if constexpr (std::is_floating_point_v<F>) {

@@ -1,6 +1,6 @@
 #include "engine/core/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -55,7 +55,7 @@ void Log::SetLevel(LogLevel level) { Logger().set_level(ToSpd(level)); }
 
 bool Log::AddFile(const std::string& path) {
     try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, MAX_FILE_BYTES, KEPT_OLD_FILES);
         sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
         Logger().sinks().push_back(sink);
         return true;
@@ -63,6 +63,16 @@ bool Log::AddFile(const std::string& path) {
         Error("Cannot open the log file {}: {}", path, e.what());
         return false;
     }
+}
+
+void Log::Flush() { Logger().flush(); }
+
+void Log::CloseFiles() {
+    auto& sinks = Logger().sinks();
+    Logger().flush();
+    sinks.erase(std::remove_if(sinks.begin(), sinks.end(),
+                               [](const spdlog::sink_ptr& s) { return dynamic_cast<spdlog::sinks::rotating_file_sink_mt*>(s.get()) != nullptr; }),
+                sinks.end());
 }
 
 LogCapture::LogCapture() { Captures().push_back(this); }

@@ -33,7 +33,16 @@ public:
     static bool SetLevel(std::string_view name);
     static void SetLevel(LogLevel level);
     /// Also write to this file (appends). False, with an error logged, if it cannot be opened.
+    /// The file is bounded: past MAX_FILE_BYTES it is renamed "<name>.1.<ext>" (the one before
+    /// becomes ".2"; older ones are dropped) and a new one is started.
     static bool AddFile(const std::string& path);
+    static constexpr size_t MAX_FILE_BYTES = 1024 * 1024;
+    static constexpr size_t KEPT_OLD_FILES = 2;
+    /// Writes out what the sinks still hold (errors and warnings are written at once; information
+    /// lines may wait until this or the exit).
+    static void Flush();
+    /// Stops writing to the files added with AddFile (tests).
+    static void CloseFiles();
 };
 
 /// Collects every message logged while it exists (nesting allowed), whatever the level filter.

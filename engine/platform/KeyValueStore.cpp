@@ -26,6 +26,7 @@ void KeyValueStore::Reload() { loaded = false; }
 void KeyValueStore::Load() {
     values.clear();
     dirty = false;
+    keepAsideFirst = false;
     loaded = true;
     loadedFolder = Storage::DataFolder();
 
@@ -58,16 +59,29 @@ void KeyValueStore::Load() {
     if (problem.empty()) return;
 
     values.clear();
-    const std::string aside = fileName + std::string(BAD_FILE_SUFFIX);
     std::string reason;
-    if (Storage::Move(fileName, aside, &reason))
+    const std::string aside = Storage::KeepAside(fileName, &reason);
+    if (!aside.empty()) {
         Log::Error("Key-value store: {} is unusable ({}); kept as {} and starting empty", fileName, problem, aside);
-    else
-        Log::Error("Key-value store: {} is unusable ({}) and could not be kept aside ({}); starting empty",
-                   fileName, problem, reason);
+        return;
+    }
+    keepAsideFirst = true;
+    Log::Error("Key-value store: {} is unusable ({}) and could not be kept aside ({}); starting empty, "
+               "and it is not written over until it can be",
+               fileName, problem, reason);
 }
 
 bool KeyValueStore::Write() {
+    if (keepAsideFirst) {
+        std::string reason;
+        if (Storage::Taken(fileName) && Storage::KeepAside(fileName, &reason).empty()) {
+            dirty = true;
+            Log::Error("Key-value store: not writing {}: the unusable file there still cannot be kept aside ({})",
+                       fileName, reason);
+            return false;
+        }
+        keepAsideFirst = false;
+    }
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [k, v] : values) doc[k] = v;
     std::string reason;

@@ -5,9 +5,11 @@
 // The file is read on first use, and read again when the data folder has changed since (tests
 // and --data-dir). Every change is written at once, atomically; a failed write is logged at error
 // level, the values stay in memory and the next change or Save() tries again. A file that is not
-// a JSON object of strings (or cannot be read at all) is moved aside to "prefs.json.bad", the
-// problem is logged at error level, and the store starts empty: a bad file is kept for whoever
-// wants to look at it, and never blocks the game.
+// a JSON object of strings (or cannot be read at all, or is no regular file) is moved aside to
+// "prefs.json.bad" (".bad.N" when that is taken), the problem is logged at error level, and the
+// store starts empty: a bad file is kept for whoever wants to look at it, and never blocks the
+// game. When it cannot be moved, it is not written over either: every write tries the move
+// first, and is skipped (logged, values kept in memory) while that fails.
 //
 // Numbers are stored as their decimal text, so the file stays a plain map of texts.
 // Main thread only.
@@ -61,6 +63,7 @@ private:
     std::string loadedFolder;  // data folder the values were read from
     bool loaded = false;
     bool dirty = false;        // a change has not reached the file
+    bool keepAsideFirst = false;  // an unusable file is still in place and must be moved before a write
     std::map<std::string, std::string, std::less<>> values;
 };
 

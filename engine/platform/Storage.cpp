@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,7 +69,7 @@ int WriteAll(int fd, const char* data, size_t size, size_t& alreadyWritten) {
         size_t chunk = std::min(size - done, WRITE_CHUNK);
         if (limit >= 0) {
             size_t allowed = static_cast<size_t>(limit) > alreadyWritten ? static_cast<size_t>(limit) - alreadyWritten : 0;
-            if (allowed == 0) return EIO;
+            if (allowed == 0) return State().faults.writeError;
             chunk = std::min(chunk, allowed);
         }
         ssize_t r = ::write(fd, data + done, chunk);
@@ -94,6 +95,28 @@ bool MakeParentFolders(const std::string& full, std::string_view path, std::stri
         SetReason(reason, "cannot create the folder for " + std::string(path) + ": " + ec.message());
         return false;
     }
+    return true;
+}
+
+/// Removes the temporary files that writers of `base` left in `folder` when they were killed
+/// half-way (".<base>.tmp.<pid>.<n>" of a process that is gone), so crashes never pile them up.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+    const std::string prefix = "." + base + ".tmp.";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    }
+}
+
+/// The injected refusal of every change, as a read-only folder or a full disk gives it.
+bool Refused(std::string_view what, std::string_view path, std::string* reason) {
+    const int err = State().faults.refuseChanges;
+    if (err == 0) return false;
+    SetReason(reason, "cannot " + std::string(what) + " " + std::string(path) + ": " + ErrnoText(err));
     return true;
 }
 
@@ -180,7 +203,9 @@ ReadResult Storage::ReadAllText(std::string_view path) {
         return result;
     }
     const std::string full = FullPath(path);
-    FileHandle file(::open(full.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever. It
+    // changes nothing for a regular file.
+    FileHandle file(::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.Valid()) {
         int err = errno;
         result.status = (err == ENOENT || err == ENOTDIR) ? ReadStatus::MISSING : ReadStatus::UNREADABLE;
@@ -213,7 +238,7 @@ ReadResult Storage::ReadAllText(std::string_view path) {
 }
 
 bool Storage::WriteAllText(std::string_view path, std::string_view text, std::string* reason) {
-    if (!ValidatePath(path, reason)) return false;
+    if (!ValidatePath(path, reason) || Refused("write", path, reason)) return false;
     const std::string full = FullPath(path);
     if (!MakeParentFolders(full, path, reason)) return false;
 
@@ -243,11 +268,12 @@ bool Storage::WriteAllText(std::string_view path, std::string_view text, std::st
     if (s.faults.failRename) return fail("replacing the previous file", EIO);
     if (::rename(temp.c_str(), full.c_str()) != 0) return fail("replacing the previous file", errno);
     SyncFolder(folder);
+    RemoveStaleTemporaries(folder, base);
     return true;
 }
 
 bool Storage::AppendText(std::string_view path, std::string_view text, std::string* reason) {
-    if (!ValidatePath(path, reason)) return false;
+    if (!ValidatePath(path, reason) || Refused("append to", path, reason)) return false;
     const std::string full = FullPath(path);
     if (!MakeParentFolders(full, path, reason)) return false;
 
@@ -288,8 +314,14 @@ bool Storage::Exists(std::string_view path) {
     return ::stat(FullPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool Storage::Taken(std::string_view path) {
+    if (!ValidatePath(path)) return false;
+    struct stat st {};
+    return ::lstat(FullPath(path).c_str(), &st) == 0;
+}
+
 bool Storage::Delete(std::string_view path, std::string* reason) {
-    if (!ValidatePath(path, reason)) return false;
+    if (!ValidatePath(path, reason) || Refused("delete", path, reason)) return false;
     const std::string full = FullPath(path);
     if (::unlink(full.c_str()) == 0) return true;
     int err = errno;
@@ -299,7 +331,7 @@ bool Storage::Delete(std::string_view path, std::string* reason) {
 }
 
 bool Storage::Move(std::string_view from, std::string_view to, std::string* reason) {
-    if (!ValidatePath(from, reason) || !ValidatePath(to, reason)) return false;
+    if (!ValidatePath(from, reason) || !ValidatePath(to, reason) || Refused("move", from, reason)) return false;
     const std::string src = FullPath(from);
     const std::string dst = FullPath(to);
     if (!MakeParentFolders(dst, to, reason)) return false;
@@ -309,6 +341,20 @@ bool Storage::Move(std::string_view from, std::string_view to, std::string* reas
     }
     SyncFolder(ParentOf(dst));
     return true;
+}
+
+std::string Storage::KeepAside(std::string_view path, std::string* reason) {
+    constexpr int MAX_KEPT = 1000;
+    const std::string base(path);
+    std::string target = base + ".bad";
+    int n = 1;
+    for (; Taken(target) && n < MAX_KEPT; ++n) target = base + ".bad." + std::to_string(n);
+    if (n == MAX_KEPT) {
+        SetReason(reason, "every name from .bad to .bad." + std::to_string(MAX_KEPT - 1) + " is taken");
+        return {};
+    }
+    if (!Move(path, target, reason)) return {};
+    return target;
 }
 
 void Storage::InjectFaults(const StorageFaults& faults) { State().faults = faults; }

@@ -13,6 +13,7 @@
 // with a reason, and the caller decides the level and the text of the message.
 //
 // Main thread only.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,9 +39,12 @@ struct ReadResult {
 /// Faults a test can inject into the next writes (atomic writes and appends) to check that a
 /// failure half-way loses nothing. Cleared by Storage::ClearFaults().
 struct StorageFaults {
-    long failWriteAfterBytes = -1;  // the data write stops with an I/O error after this many bytes (-1: never)
+    long failWriteAfterBytes = -1;  // the data write stops with `writeError` after this many bytes (-1: never)
+    int writeError = EIO;           // errno of that stop (ENOSPC: the disk is full)
     bool failSync = false;          // the flush to the disk fails
     bool failRename = false;        // the final rename over the target fails
+    int refuseChanges = 0;          // errno with which every write, append, move and delete fails at
+                                    // once (EROFS or EACCES: a read-only folder); 0: none
 };
 
 class Storage {
@@ -64,7 +68,8 @@ public:
     static bool ValidatePath(std::string_view path, std::string* reason = nullptr);
 
     /// Reads the whole file. MISSING and UNREADABLE are told apart so a caller can keep a file it
-    /// failed to read instead of overwriting it.
+    /// failed to read instead of overwriting it. Anything that is not a regular file (a folder,
+    /// a FIFO, a device) is UNREADABLE at once: the read never blocks.
     static ReadResult ReadAllText(std::string_view path);
     /// Replaces the file atomically with `text` (creating the folders on the way). False with
     /// `reason` on any failure; the previous file is then intact and no temporary file is left.
@@ -75,11 +80,19 @@ public:
     static bool AppendText(std::string_view path, std::string_view text, std::string* reason = nullptr);
     /// True when a regular file exists at `path` (false for a refused name).
     static bool Exists(std::string_view path);
+    /// True when anything at all is at `path`: a file, a folder, a link, a special file (false
+    /// for a refused name). A name that is taken cannot be moved to.
+    static bool Taken(std::string_view path);
     /// Removes the file. True when no file is left at `path` (also when there was none); false
     /// with `reason` for a refused name or when the file could not be removed.
     static bool Delete(std::string_view path, std::string* reason = nullptr);
-    /// Renames `from` to `to` inside the data folder, replacing `to`.
+    /// Renames `from` to `to` inside the data folder, replacing a file at `to`.
     static bool Move(std::string_view from, std::string_view to, std::string* reason = nullptr);
+
+    /// Moves an unusable file out of the way to "<path>.bad", or "<path>.bad.N" when that name
+    /// is taken (by anything: a file kept earlier, a folder...), so nothing kept before is ever
+    /// replaced. Returns the name it was given; empty with `reason` when it could not be moved.
+    static std::string KeepAside(std::string_view path, std::string* reason = nullptr);
 
     static void InjectFaults(const StorageFaults& faults);
     static void ClearFaults();

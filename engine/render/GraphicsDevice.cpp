@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -26,6 +27,17 @@ struct Framebuffers {
 
     bool Make(int w, int h, int wantedSamples, std::string& error) {
         Free();
+        // Past these limits the framebuffer would only come out incomplete, with no word why.
+        GLint maxSize = 0, maxViewport[2] = {0, 0};
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+        const int maxW = std::min(static_cast<int>(maxSize), static_cast<int>(maxViewport[0]));
+        const int maxH = std::min(static_cast<int>(maxSize), static_cast<int>(maxViewport[1]));
+        if (w < 1 || h < 1 || w > maxW || h > maxH) {
+            error = "the size " + std::to_string(w) + "x" + std::to_string(h) + " is beyond what this device can render (at most " +
+                    std::to_string(maxW) + "x" + std::to_string(maxH) + ")";
+            return false;
+        }
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = std::min(wantedSamples, static_cast<int>(maxSamples));

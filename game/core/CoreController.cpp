@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <limits>
+#include <type_traits>
 
 #include "Toolkit/Pooling/PoolsManager.h"
 #include "Toolkit/RandomExtensions.h"
@@ -157,25 +158,37 @@ bool CoreController::CheckSectionSockets(const Section& section) {
 
 // ---- racers -----------------------------------------------------------------------------------
 
-bool CoreController::CheckRacerTemplate(const engine::SceneObject* racerTemplate, const char* what, bool isPlayer) {
-    if (!racerTemplate) return Fail(std::string("the game definition has no ") + what + " template");
+std::string CoreController::RacerTemplateProblem(const engine::SceneObject* racerTemplate, bool isPlayer) {
+    const char* what = isPlayer ? "player" : "opponent";
+    if (!racerTemplate) return std::string("the game definition has no ") + what + " template";
     const std::string name = std::string(what) + " template " + racerTemplate->Name();
+    const char* steerName = isPlayer ? "Player" : "AI";
+    const Character* c = nullptr;
     if (isPlayer) {
         const Player* p = racerTemplate->Find<Player>();
-        if (!p) return Fail(name + " has no Player on its root");
-        if (!p->charac) return Fail(name + ": its Player has no Character (charac)");
+        if (!p) return name + " has no " + steerName + " on its root";
+        c = p->charac.Get();
+    } else {
+        const AI* a = racerTemplate->Find<AI>();
+        if (!a) return name + " has no " + steerName + " on its root";
+        c = a->charac.Get();
     }
-    const Character* c = isPlayer ? racerTemplate->Find<Player>()->charac.Get() : racerTemplate->FindInDescendants<Character>(true);
-    if (!c) return Fail(name + " has no Character");
-    if (!c->walker) return Fail(name + ": its Character has no Walker (walker)");
-    if (!c->ropePrefab) return Fail(name + ": its Character has no cable template (ropePrefab)");
-    if (!c->ropePrefab->rope) return Fail(name + ": its cable template has no rope");
-    if (!c->lumoSolver) return Fail(name + ": its Character has no rope solver (lumoSolver)");
-    if (!c->character) return Fail(name + ": its Character has no collider wrapper (character)");
-    return true;
+    if (!c) return name + ": its " + steerName + " has no Character (charac)";
+    if (!c->walker) return name + ": its Character has no Walker (walker)";
+    if (!c->ropePrefab) return name + ": its Character has no cable template (ropePrefab)";
+    if (!c->ropePrefab->rope) return name + ": its cable template has no rope";
+    if (!c->lumoSolver) return name + ": its Character has no rope solver (lumoSolver)";
+    if (!c->character) return name + ": its Character has no collider wrapper (character)";
+    return {};
 }
 
-Character* CoreController::PlaceRacer(const engine::SceneObject& racerTemplate, StartMarker& marker, bool isPlayer) {
+bool CoreController::CheckRacerTemplate(const engine::SceneObject* racerTemplate, bool isPlayer) {
+    std::string problem = RacerTemplateProblem(racerTemplate, isPlayer);
+    return problem.empty() || Fail(std::move(problem));
+}
+
+template <class Steer>
+Steer* CoreController::PlaceRacer(const engine::SceneObject& racerTemplate, StartMarker& marker) {
     engine::InstantiateParams params;
     params.parent = dynamicCont.Get();
     params.setWorldPlacement = true;
@@ -183,12 +196,8 @@ Character* CoreController::PlaceRacer(const engine::SceneObject& racerTemplate, 
     params.rotation = marker.GetTransform().Rotation();
     engine::CloneMap map;
     if (!engine::Instantiate(racerTemplate, params, &map)) return nullptr;
-    if (isPlayer) {
-        Player* p = map.Find(racerTemplate.Find<Player>());
-        currentPlayer = p;
-        return p ? p->charac.Get() : nullptr;
-    }
-    return map.Find(racerTemplate.FindInDescendants<Character>(true));
+    Steer* steer = map.Find(racerTemplate.Find<Steer>());
+    return steer && steer->charac ? steer : nullptr;
 }
 
 bool CoreController::CreatePlayers() {
@@ -199,7 +208,7 @@ bool CoreController::CreatePlayers() {
 
     // Everything is checked before anything is placed.
     const engine::SceneObject* playerTemplate = templates->player.prefab.Get();
-    if (!CheckRacerTemplate(playerTemplate, "player", true)) return false;
+    if (!CheckRacerTemplate(playerTemplate, true)) return false;
     std::vector<std::string> opponentColors;
     for (const RopeColors& c : d->ropeColors) opponentColors.push_back(c.name);
     for (auto it = opponentColors.begin(); it != opponentColors.end(); ++it)
@@ -212,26 +221,28 @@ bool CoreController::CreatePlayers() {
         if (opponentColors.empty())
             return Fail("the game definition has no rope colour besides the player's \"" + d->playerColor + "\" for the " +
                         std::to_string(markers.size() - 1) + " opponents of section " + currentSection->Name());
-        if (!CheckRacerTemplate(opponentTemplate, "opponent", false)) return false;
+        if (!CheckRacerTemplate(opponentTemplate, false)) return false;
     }
 
     // The player's marker is the only draw of this step (none with a single marker).
     const size_t playerIndex = static_cast<size_t>(RandomExtensions::ListIndex(random, markers));
     StartMarker* playerMarker = markers[playerIndex];
     markers.erase(markers.begin() + static_cast<std::ptrdiff_t>(playerIndex));
-    Character* playerCharacter = PlaceRacer(*playerTemplate, *playerMarker, true);
-    if (!playerCharacter) return Fail("the player's racer could not be created from " + playerTemplate->Name());
+    Player* player = PlaceRacer<Player>(*playerTemplate, *playerMarker);
+    if (!player) return Fail("the player's racer could not be created from " + playerTemplate->Name());
+    currentPlayer = player;
+    Character* playerCharacter = player->charac.Get();
     playerMarker->Paint(d->playerColor);
     playerCharacter->Init(this, d->playerColor, true);
 
     const std::int32_t steps = static_cast<std::int32_t>(currentSection->eliminationSteps.size());
     opponentEndIdxNotToBeReached = currentLevelIdx <= 1 ? steps + 1 : -1;
     for (size_t i = 0; i < markers.size(); ++i) {
-        Character* opponent = PlaceRacer(*opponentTemplate, *markers[i], false);
+        AI* opponent = PlaceRacer<AI>(*opponentTemplate, *markers[i]);
         if (!opponent) return Fail("an opponent's racer could not be created from " + opponentTemplate->Name());
         const std::string& colour = opponentColors[i % opponentColors.size()];
         markers[i]->Paint(colour);
-        opponent->Init(this, colour, false);
+        opponent->charac->Init(this, colour, false);
         PlaceOpponent(*opponent);
         ais.emplace_back(opponent);
     }
@@ -239,16 +250,17 @@ bool CoreController::CreatePlayers() {
     return true;
 }
 
-void CoreController::PlaceOpponent(Character& /*opponent*/) {
-    // The opponents' steering (AI) takes opponentEndIdxNotToBeReached here, once it exists
-    // (AI::SetWinCondition(CurrentLevelIdx, step count) applies the same rule).
+void CoreController::PlaceOpponent(AI& opponent) {
+    // The opponent's own rule, on the same level index and step count as
+    // opponentEndIdxNotToBeReached.
+    opponent.SetWinCondition(currentLevelIdx, static_cast<std::int32_t>(currentSection->eliminationSteps.size()));
 }
 
 void CoreController::SpawnFirstStretchColors() {
     CoreDef* d = Def();
     std::vector<const RopeColors*> colors;
     for (const auto& ai : ais)
-        if (const Character* c = ai.Get()) colors.push_back(RopeColors::GetDef(d, c->color));
+        if (const Character* c = ai ? ai->charac.Get() : nullptr) colors.push_back(RopeColors::GetDef(d, c->color));
     colors.push_back(RopeColors::GetDef(d, d->playerColor));
     const Transition* first = currentSection->GetFirstTransitionOrNull();
     const float maxZ = first ? first->GetTransform().Position().z : INF;
@@ -316,7 +328,7 @@ void CoreController::WillTakeAnchor(Character& character, NewAnchorTrigger* /*cu
             GameOver();
         }
         for (const auto& ai : ais)
-            if (Character* c = ai.Get(); leftBehind(c)) c->Die();
+            if (Character* c = ai ? ai->charac.Get() : nullptr; leftBehind(c)) c->Die();
     }
 
     // The racer's colour over the stretch ahead of the socket's transition, taken or not.

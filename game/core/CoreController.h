@@ -21,10 +21,10 @@
 // step) logs an error naming the culprit, keeps it in LastWarmupError, releases whatever it had
 // created and stays in warm-up with no section and no racer: play cannot start on half a level.
 //
-// Computer opponents: each is a racer whose template carries a Character and a Walker. The
-// opponents' steering component (AI, built on this controller, Character and Walker) plugs in at
-// PlaceOpponent, where it is given the socket count not to reach on the first two levels
-// (OpponentEndIdxNotToBeReached).
+// Racer templates: the player's carries a Player on its root, an opponent's an AI; each of them
+// names the racer's Character (charac), which has a Walker. Opponents are held back on the first
+// two levels: each one's AI is told the socket count not to reach (OpponentEndIdxNotToBeReached)
+// when it is placed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +42,7 @@
 #include "game/core/ScoreController.h"
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/Section.h"
+#include "game/race/AI.h"
 #include "game/race/CamController.h"
 
 class Character;
@@ -70,8 +71,8 @@ public:
     engine::EventList<> onSectionCompleted;  // never raised: a level plays only its first section
     engine::EventList<> onSectionChanged;    // never raised (same)
 
-    /// The opponents' racers, in creation order.
-    std::vector<engine::Ref<Character>> ais;
+    /// The opponents, in creation order (each one's racer is its charac).
+    std::vector<engine::Ref<AI>> ais;
     /// When not empty at level generation, the level's drawn sections; cleared after each one.
     SectionList debugForcedLevel;
 
@@ -136,6 +137,11 @@ public:
     /// two levels (index 1 or less), else -1 (no such socket count).
     std::int32_t OpponentEndIdxNotToBeReached() const { return opponentEndIdxNotToBeReached; }
 
+    /// What keeps `racerTemplate` from being the player's (or an opponent's) racer: no Player (AI)
+    /// on its root, or a racer missing its Character, Walker, cable template, rope solver or
+    /// collider wrapper. Empty when it is usable. The warm-up and the validator share it.
+    static std::string RacerTemplateProblem(const engine::SceneObject* racerTemplate, bool isPlayer);
+
     engine::Transform* DynamicContainer() const { return dynamicCont.Get(); }
     void SetDynamicContainer(engine::Transform* container) { dynamicCont = container; }
 
@@ -158,9 +164,12 @@ private:
     bool CreateSection(const engine::SceneObject& sectionTemplate);
     bool CheckSectionSockets(const Section& section);
     bool CreatePlayers();
-    bool CheckRacerTemplate(const engine::SceneObject* racerTemplate, const char* what, bool isPlayer);
-    Character* PlaceRacer(const engine::SceneObject& racerTemplate, StartMarker& marker, bool isPlayer);
-    void PlaceOpponent(Character& opponent);
+    /// Whether the player's (or an opponent's) racer template is usable (RacerTemplateProblem).
+    bool CheckRacerTemplate(const engine::SceneObject* racerTemplate, bool isPlayer);
+    /// A copy of `racerTemplate` on `marker`; the copy's `Steer`, or null.
+    template <class Steer>
+    Steer* PlaceRacer(const engine::SceneObject& racerTemplate, StartMarker& marker);
+    void PlaceOpponent(AI& opponent);
     void SpawnFirstStretchColors();
     void SetupCamera();
     bool Fail(std::string message);

@@ -1,5 +1,6 @@
 #include "game/core/CoreDef.h"
 
+#include "engine/core/Arithmetic.h"
 #include "engine/core/Log.h"
 
 const LevelDef* CoreDef::GetLevel(std::int64_t index) const {
@@ -13,7 +14,7 @@ const LevelDef* CoreDef::GetLevel(std::int64_t index) const {
     for (const LevelDef& level : p->levels) {
         if (index < start) break;
         candidate = &level;
-        start += level.levelCount;
+        start = engine::WrappingAdd(start, level.levelCount);  // a 32-bit total: past 2^31 it wraps
     }
     return candidate ? candidate : &p->levels.front();
 }

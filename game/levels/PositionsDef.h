@@ -17,6 +17,10 @@ class PositionsDef : public engine::Component {
 public:
     /// GetMaxCount() of a generator that yields a position for any index.
     static constexpr int UNBOUNDED = -1;
+    /// The most positions one spawner places (a section holds a few hundred decorations; ten
+    /// thousand is far past anything a designer needs, and hundreds of millions would end the
+    /// game). A spawner given more places nothing and says so; --validate reports it first.
+    static constexpr int MAX_SPAWN_POSITIONS = 10000;
 
     /// The position of `index` in this generator's local frame. Indices outside the generator's
     /// range give the origin (with an error for the list-backed generators).

@@ -10,7 +10,7 @@ public:
     int zCount = 1;
 
     engine::Vector3 GetLocalPositionIndex(int index) override;
-    /// xCount x zCount (0 when either is below 1).
+    /// xCount x zCount (0 when either is below 1), held at the 32-bit limit instead of wrapping.
     int GetMaxCount() override;
 
     template <class V> void Visit(V& v) {

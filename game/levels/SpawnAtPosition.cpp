@@ -13,6 +13,11 @@ void SpawnAtPosition::Spawn(ORV::UvelToolkit::RandomGenerator& random) {
     }
     const int count = generator->GetMaxCount();
     if (count <= 0) return;
+    if (count > PositionsDef::MAX_SPAWN_POSITIONS) {
+        engine::Log::Error("SpawnAtPosition on {} places nothing: its generator has {} positions, more than the {} a spawner places",
+                           Name(), count, PositionsDef::MAX_SPAWN_POSITIONS);
+        return;
+    }
 
     engine::Transform& self = GetTransform();
     const engine::Vector3 origin = self.Position();

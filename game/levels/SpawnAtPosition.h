@@ -23,7 +23,9 @@ public:
     /// generators included): one weighted draw from `random`, then a copy of the drawn template
     /// under this object at the spawner's world placement of that position. Exactly n range
     /// draws, in index order, whatever the pool holds; a draw that yields no template (empty
-    /// pool, weights all 0) creates nothing there and is reported once per call.
+    /// pool, weights all 0) creates nothing there and is reported once per call. A generator
+    /// with more than PositionsDef::MAX_SPAWN_POSITIONS positions is refused whole (an error, no
+    /// draw).
     void Spawn(ORV::UvelToolkit::RandomGenerator& random);
 
     template <class V> void Visit(V& v) {

@@ -2,10 +2,16 @@
 // content pack and of broken copies of it, bad command lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,17 +29,17 @@ namespace {
 struct ProgramRun {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
 
-/// Runs the program with `args` (no shell: arguments are passed as they are), stdout captured.
-ProgramRun Program(std::vector<std::string> args) {
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return {};
+/// Starts the program with `args` (no shell: arguments are passed as they are); stdout goes to
+/// `outFd`, stderr to the file `errFile`.
+pid_t Start(std::vector<std::string> args, int outFd, const fs::path& errFile) {
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipeFd[1], STDOUT_FILENO);
-        close(pipeFd[0]);
-        close(pipeFd[1]);
+        dup2(outFd, STDOUT_FILENO);
+        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
         std::vector<char*> argv;
         std::string bin = TR_GAME_BINARY;
         argv.push_back(bin.data());
@@ -42,6 +48,20 @@ ProgramRun Program(std::vector<std::string> args) {
         execv(bin.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// Runs the program with `args` to its end, stdout and stderr captured.
+ProgramRun Program(std::vector<std::string> args) {
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return {};
+    const fs::path errFile = fs::temp_directory_path() / ("tr-app-stderr-" + std::to_string(getpid()));
+    pid_t pid = Start(std::move(args), pipeFd[1], errFile);
     close(pipeFd[1]);
     ProgramRun r;
     std::array<char, 4096> buf;
@@ -51,6 +71,8 @@ ProgramRun Program(std::vector<std::string> args) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadAll(errFile);
+    fs::remove(errFile);
     return r;
 }
 
@@ -129,12 +151,88 @@ TEST_F(ProgramTest, HeadlessScreenshotWritesAPngOfTheRequestedSize) {
     EXPECT_EQ(height, 480u);
 }
 
-namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+// Command lines that cannot do what they say are refused with a message and exit 1, never a
+// silent success without the file asked for.
+TEST_F(ProgramTest, CommandLinesThatCannotWorkAreRefusedWithAReadableMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::string shot = (temp / "shot.png").string();
+    const Case cases[] = {
+        {{"--data-dir", ""}, "--data-dir: must not be empty"},  // would write to the real home folder
+        {{"--gallery", ""}, "--gallery: must not be empty"},
+        {{"--screenshot", ""}, "--screenshot: must not be empty"},
+        {{"--assets", ""}, "--assets: must not be empty"},
+        {{"--screenshot", (temp / "shot.jpg").string()}, "the name must end in .png"},
+        {{"--screenshot", shot, "--at", "5", "--frames", "60"}, "--at 5 lies after the last frame: --frames 60 ends at 1 s of game time"},
+        {{"--size", "99999x960"}, "each side must be 16 to 16384 pixels"},
+        {{"--size", "0x0"}, "each side must be 16 to 16384 pixels"},
+        {{"--size", "big"}, "expected WxH"},
+        {{"--frames", "abc"}, "--frames: \"abc\" is not a whole number"},
+        {{"--frames", "-3"}, "--frames: \"-3\" is out of range: expected 0 or more"},
+        {{"--levels", "1e3"}, "--levels: \"1e3\" is not a whole number"},
+        {{"--at", "-1"}, "--at: \"-1\" is out of range: expected 0 to 86400 seconds"},
+        {{"--at", "soon"}, "--at: \"soon\" is not a number of seconds"},
+        {{"--seed", "99999999999"}, "--seed: \"99999999999\" is out of range: expected -2147483648 to 2147483647"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--assets", Assets(), "--log-level", "off"});
+        if (std::find(c.args.begin(), c.args.end(), "--data-dir") == c.args.end()) args.insert(args.end(), {"--data-dir", temp.string()});
+        ProgramRun r = Program(args);
+        EXPECT_EQ(r.exitCode, 1) << c.args[0] << " " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("e+308"), std::string::npos) << r.err;  // ranges as a person writes them
+        EXPECT_FALSE(fs::exists(temp / "shot.png"));
+    }
 }
+
+TEST_F(ProgramTest, OptionsThatDoNothingInTheChosenModeAreNotedOnce) {
+    ProgramRun r = Program({"--validate", "--size", "100x100", "--frames", "3", "--seed", "4", "--assets", Assets(), "--log-level", "off"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char* option : {"--size", "--frames", "--seed"}) {
+        const std::string note = std::string(option) + " does nothing with --validate";
+        const size_t first = r.err.find(note);
+        EXPECT_NE(first, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(note, first + 1), std::string::npos) << r.err;
+    }
+    r = Program({"--headless", "--frames", "2", "--at", "1", "--assets", Assets(), "--data-dir", temp.string(), "--log-level", "off"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("--at does nothing without --screenshot"), std::string::npos) << r.err;
+}
+
+// SIGINT and SIGTERM end a run cleanly: exit 0, the log written out (it was empty after a
+// SIGINT before), the save in place. A headless run without an end says so and how to stop it.
+TEST_F(ProgramTest, SignalsEndAHeadlessRunCleanly) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(temp);
+        fs::create_directories(temp);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const fs::path errFile = temp / "stderr.txt";
+        pid_t pid = Start({"--headless", "--assets", Assets(), "--data-dir", (temp / "data").string()}, out[1], errFile);
+        close(out[1]);
+        // Wait until the run is under way (the main menu's level is warmed up, so the save exists).
+        for (int i = 0; i < 600 && !fs::exists(temp / "data/save.json"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fs::exists(temp / "data/save.json"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        close(out[0]);
+        ASSERT_TRUE(WIFEXITED(status)) << "still running or killed by the signal";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string log = ReadAll(temp / "data/log.txt");
+        EXPECT_NE(log.find("Loading "), std::string::npos) << log;
+        EXPECT_NE(log.find("Stopped by signal " + std::to_string(signal)), std::string::npos) << log;
+        const std::string err = ReadAll(errFile);
+        EXPECT_NE(err.find("playing headless until stopped: Ctrl+C or SIGTERM ends it"), std::string::npos) << err;
+    }
+}
+
+namespace {
 
 std::vector<engine::Json> Lines(const std::string& out) {
     std::vector<engine::Json> lines;
@@ -155,7 +253,7 @@ TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
                                 data.string(), "--log-level", "off"});
         ASSERT_EQ(r.exitCode, 0) << r.out;
         out[run] = r.out;
-        saved[run] = ReadFile(data / "save.json");
+        saved[run] = ReadAll(data / "save.json");
     }
     EXPECT_EQ(out[0], out[1]);
     EXPECT_EQ(saved[0], saved[1]);
@@ -206,7 +304,7 @@ TEST_F(ProgramTest, AutoplayedLevelsReachTheSdksAsOneStartAndOneEndPerLevelInOrd
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::vector<engine::Json> levels = Lines(r.out);
     ASSERT_EQ(levels.size(), 2u);
-    const std::vector<engine::Json> calls = Lines(ReadFile(data / "analytics.jsonl"));
+    const std::vector<engine::Json> calls = Lines(ReadAll(data / "analytics.jsonl"));
     auto call = [](const char* sdk, const char* event, engine::Json fields) {
         return engine::Json{{"sdk", sdk}, {"event", event}, {"fields", std::move(fields)}};
     };
@@ -226,14 +324,14 @@ TEST_F(ProgramTest, AutoplayedLevelsReachTheSdksAsOneStartAndOneEndPerLevelInOrd
         expected.push_back(call("analytics", "ProgressionEvent",
                                 {{"status", result == "won" ? "Complete" : "Fail"}, {"progression01", "game"}, {"score", score}}));
     }
-    ASSERT_EQ(calls.size(), expected.size()) << r.out << ReadFile(data / "analytics.jsonl");
+    ASSERT_EQ(calls.size(), expected.size()) << r.out << ReadAll(data / "analytics.jsonl");
     for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], expected[i]) << "line " << i;
 }
 
 TEST_F(ProgramTest, ALevelThatCannotBeWarmedUpIsReportedAsAnErrorAndEndsTheRun) {
     fs::copy(Assets(), temp / "assets", fs::copy_options::recursive);
     // The player's racer template is a rock: no Player, no Character.
-    std::string core = ReadFile(temp / "assets/defs/core.json");
+    std::string core = ReadAll(temp / "assets/defs/core.json");
     const std::string from = "\"prefab\": \"props/racer_player.json\"";
     ASSERT_NE(core.find(from), std::string::npos);
     core.replace(core.find(from), from.size(), "\"prefab\": \"props/rock.json\"");

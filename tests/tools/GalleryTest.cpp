@@ -50,4 +50,21 @@ TEST(Gallery, RendersOneSectionToAPictureThatIsNotBlank) {
     }
 }
 
+// A broken pack: the gallery names the file at fault and why, not only that something failed.
+TEST(Gallery, ABrokenPackNamesTheFileAndTheReason) {
+    RegisterContentTypes();
+    tr::test::TempFolder copy("tr-gallery-broken");
+    std::filesystem::copy(toolstest::AssetsRoot(), copy.path, std::filesystem::copy_options::recursive);
+    engine::Json doc = engine::Json::parse(copy.Read("props/pickup.json"));
+    doc["root"]["components"][1]["lengthToAdd"] = "long";
+    copy.Write("props/pickup.json", doc.dump());
+    engine::AssetDatabase db(copy.path);
+    std::ostringstream out;
+    EXPECT_EQ(tools::RunGallery(db, (copy.path / "out").string(), out), 1);
+    EXPECT_NE(out.str().find("gallery: cannot load the game definition defs/core.json: props/pickup.json at "
+                             "/root/components/1/lengthToAdd: expected a number (through defs/progression.json"),
+              std::string::npos)
+        << out.str();
+}
+
 }  // namespace

@@ -30,6 +30,28 @@ TEST(VersionData, TextFormsOfTheDefaults) {
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "SaveVersionData should be called only in editor (nothing done outside editor)"));
 }
 
+// The version code is 32-bit arithmetic: a code past 2^31 - 1 wraps around, never undefined.
+TEST(VersionData, VersionCodeWrapsIn32Bits) {
+    struct Case {
+        int major, minor, build;
+        int code;
+    };
+    const Case cases[] = {
+        {2147, 483, 647, 2147483647},
+        {2148, 1, 1, -2146966295},
+        {2147, 483, 648, -2147483647 - 1},
+        {-2148, 0, 0, 2146967296},
+        {0, 2147483647, 0, -1000},
+    };
+    for (const Case& c : cases) {
+        VersionData v;
+        v.VersionMajor = c.major;
+        v.VersionMinor = c.minor;
+        v.VersionBuild = c.build;
+        EXPECT_EQ(v.GetVersionCode(), c.code) << c.major << "." << c.minor << "." << c.build;
+    }
+}
+
 TEST(RatingManager, OpensThePageOfTheRunningPlatformOnly) {
     Device::Reset();
     Scene scene;

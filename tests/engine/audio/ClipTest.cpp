@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "AudioTestKit.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/OggStream.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -109,6 +113,56 @@ TEST(OggDecoding, BrokenStreamsAreRefused) {
     std::string error;
     EXPECT_FALSE(engine::DecodeOgg(b.data, out, error));
     EXPECT_NE(error.find("not a valid Ogg Vorbis stream"), std::string::npos) << error;
+}
+
+// Damaged Ogg files are refused by the container check, before the decoder reads them: it
+// trusts lengths it reads (a comment length of 4 GB) and loses memory on some broken headers.
+TEST(OggDecoding, DamagedFilesAreRefusedWithThePageAtFault) {
+    std::ifstream in(std::filesystem::path(TR_SOURCE_DIR) / "fuzz/corpus/ogg/mono.ogg", std::ios::binary);
+    const std::vector<std::uint8_t> good((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(good.size(), 200u);
+    DecodedSound sound;
+    std::string error;
+    ASSERT_TRUE(engine::DecodeOgg(good, sound, error)) << error;
+    EXPECT_EQ(sound.channels, 1);
+
+    const size_t page1 = engine::OGG_PAGE_HEADER_BYTES + good[26] + [&] {
+        size_t body = 0;
+        for (size_t s = 0; s < good[26]; ++s) body += good[engine::OGG_PAGE_HEADER_BYTES + s];
+        return body;
+    }();
+    auto rechecksum = [](std::vector<std::uint8_t>& bytes, size_t page) {
+        size_t size = engine::OGG_PAGE_HEADER_BYTES + bytes[page + 26];
+        for (size_t s = 0; s < bytes[page + 26]; ++s) size += bytes[page + engine::OGG_PAGE_HEADER_BYTES + s];
+        std::vector<std::uint8_t> copy(bytes.begin() + static_cast<std::ptrdiff_t>(page), bytes.begin() + static_cast<std::ptrdiff_t>(page + size));
+        std::fill(copy.begin() + 22, copy.begin() + 26, 0);
+        const std::uint32_t crc = engine::OggCrc(copy);
+        for (int k = 0; k < 4; ++k) bytes[page + 22 + static_cast<size_t>(k)] = static_cast<std::uint8_t>(crc >> (8 * k));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 10); }, "cut short"},
+        {"a flipped byte", [](std::vector<std::uint8_t>& b) { b[b.size() / 2] ^= 0x40; }, "checksum"},
+        {"garbage between pages", [&](std::vector<std::uint8_t>& b) { b.insert(b.begin() + static_cast<std::ptrdiff_t>(page1), 'x'); },
+         "does not start an Ogg page"},
+        {"a vendor length of 4 GB with a right checksum",
+         [&](std::vector<std::uint8_t>& b) {
+             const size_t packet = page1 + engine::OGG_PAGE_HEADER_BYTES + b[page1 + 26];
+             for (int k = 0; k < 4; ++k) b[packet + 7 + static_cast<size_t>(k)] = 0xF0;
+             rechecksum(b, page1);
+         },
+         "comment header is cut short"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = good;
+        c.damage(bytes);
+        EXPECT_FALSE(engine::DecodeOgg(bytes, sound, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 TEST(AudioClipData, DecodeRecognisesTheContentNotTheName) {

@@ -1,6 +1,14 @@
 // Log capture: messages counted by level and text fragment, nesting, and the level names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "engine/core/Log.h"
 
 using namespace engine;
@@ -61,3 +69,28 @@ TEST(LogTest, LevelNamesAreCheckedAndNothingIsCapturedWithoutACapture) {
 }
 
 }  // namespace
+
+// The log file never grows past about a megabyte: it is renamed log.1.txt (the one before
+// becomes log.2.txt, older ones go) and a new one is started.
+TEST(LogFile, IsBoundedAndKeepsTwoOldFiles) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("tr-log-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(Log::AddFile((folder / "log.txt").string()));
+    Log::SetLevel("error");  // the tests run with logging off
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 2500; ++i) Log::Error("{} {}", i, line);  // about 2.5 MB
+    Log::CloseFiles();
+    Log::SetLevel("off");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        names.insert(e.path().filename().string());
+        EXPECT_LE(fs::file_size(e.path()), Log::MAX_FILE_BYTES) << e.path();
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"log.txt", "log.1.txt", "log.2.txt"}));
+    std::ifstream newest(folder / "log.txt");
+    std::string all((std::istreambuf_iterator<char>(newest)), {});
+    EXPECT_NE(all.find("2499 x"), std::string::npos);  // the last line is in the current file
+    fs::remove_all(folder);
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -71,6 +75,7 @@ TEST_F(KeyValueStoreTest, UnusableFileIsKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(nlohmann::json::parse(ReadFile("prefs.json")), nlohmann::json({{"fresh", "yes"}}));
         EXPECT_EQ(ReadFile("prefs.json.bad"), text);
         std::filesystem::remove(folder / "prefs.json");
+        std::filesystem::remove(folder / "prefs.json.bad");  // or the next bad file goes to .bad.1
     }
 }
 
@@ -82,6 +87,61 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideToo) {
     EXPECT_EQ(log.Count(LogLevel::ERROR, "prefs.json"), 1);
     EXPECT_TRUE(std::filesystem::exists(folder / "prefs.json.bad" / "inner"));
     store.SetString("k", "v");
+    EXPECT_EQ(KeyValueStore().GetString("k"), "v");
+}
+
+// Wherever the unusable file ends up, no earlier file is replaced and no bad file is written
+// over before it has been moved: a FIFO never blocks, taken ".bad" names are skipped, and a
+// folder that refuses the move keeps the file in place until a later write can move it.
+TEST_F(KeyValueStoreTest, AnUnusableFileIsNeverLostWhereverItGoes) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::filesystem::path& folder);
+        const char* keptAs;
+    };
+    const Case cases[] = {
+        {"Fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo((f / "prefs.json").c_str(), 0644), 0); }, "prefs.json.bad"},
+        {"BadNameIsAFolder",
+         [](const std::filesystem::path& f) {
+             std::filesystem::create_directories(f / "prefs.json.bad");
+             std::ofstream(f / "prefs.json") << "{";
+         },
+         "prefs.json.bad.1"},
+        {"BadNameHoldsAnEarlierFile",
+         [](const std::filesystem::path& f) {
+             std::ofstream(f / "prefs.json.bad") << "earlier";
+             std::ofstream(f / "prefs.json") << "{";
+         },
+         "prefs.json.bad.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.prepare(folder);
+        KeyValueStore store;
+        EXPECT_EQ(store.Count(), 0u);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder / c.keptAs)));
+        if (std::filesystem::is_regular_file(folder / "prefs.json.bad")) {
+            EXPECT_EQ(ReadFile("prefs.json.bad"), "earlier");
+        }
+        store.SetString("k", "v");
+        EXPECT_EQ(KeyValueStore().GetString("k"), "v");
+    }
+
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WritePrefs("{");
+    Storage::InjectFaults({.refuseChanges = EROFS});
+    KeyValueStore store;
+    LogCapture log;
+    store.SetString("k", "v");
+    EXPECT_EQ(ReadFile("prefs.json"), "{");  // not written over
+    EXPECT_EQ(store.GetString("k"), "v");
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "not writing"));
+    Storage::ClearFaults();
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(ReadFile("prefs.json.bad"), "{");
     EXPECT_EQ(KeyValueStore().GetString("k"), "v");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +111,28 @@ TEST_F(StorageTest, ReadTellsMissingFromUnreadable) {
     EXPECT_EQ(r.status, ReadStatus::UNREADABLE);
     EXPECT_FALSE(r.reason.empty());
     EXPECT_FALSE(Storage::Exists("save.json"));
+    EXPECT_TRUE(Storage::Taken("save.json"));
+
+    // A FIFO is refused at once instead of waiting for a writer that never comes.
+    ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0644), 0);
+    r = Storage::ReadAllText("pipe.json");
+    EXPECT_EQ(r.status, ReadStatus::UNREADABLE);
+    EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+    EXPECT_TRUE(Storage::Taken("pipe.json"));
+    EXPECT_FALSE(Storage::Taken("nothing.json"));
+}
+
+TEST_F(StorageTest, KeepAsideTakesTheFirstFreeName) {
+    ASSERT_TRUE(Storage::WriteAllText("a.json", "first"));
+    EXPECT_EQ(Storage::KeepAside("a.json"), "a.json.bad");
+    ASSERT_TRUE(Storage::WriteAllText("a.json", "second"));
+    std::filesystem::create_directory(folder / "a.json.bad.1");
+    EXPECT_EQ(Storage::KeepAside("a.json"), "a.json.bad.2");
+    EXPECT_EQ(Storage::ReadAllText("a.json.bad").text, "first");
+    EXPECT_EQ(Storage::ReadAllText("a.json.bad.2").text, "second");
+    std::string reason;
+    EXPECT_EQ(Storage::KeepAside("a.json", &reason), "");  // nothing left to move
+    EXPECT_FALSE(reason.empty());
 }
 
 TEST_F(StorageTest, NamesOutsideTheDataFolderAreRefused) {

@@ -191,3 +191,14 @@ TEST(Shaders, ACompileErrorIsLoggedWithTheInfoLog) {
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "broken"));
     EXPECT_TRUE(log.Contains(LogLevel::ERROR, "undefinedThing"));
 }
+
+TEST(DeviceCreation, ASizeBeyondTheDevicesLimitsIsNamedWithTheLimit) {
+    DeviceDesc desc;
+    desc.kind = BackendKind::OFFSCREEN;
+    desc.width = desc.height = 64;
+    std::string error;
+    if (!GraphicsDevice::Create(desc, error)) GTEST_SKIP() << "no off-screen rendering here: " << error;
+    desc.width = 1 << 20;
+    EXPECT_EQ(GraphicsDevice::Create(desc, error), nullptr);
+    EXPECT_NE(error.find("is beyond what this device can render (at most "), std::string::npos) << error;
+}

@@ -38,7 +38,7 @@ Level Snapshot(const CoreStage& s) {
     for (const char* point : {"Start", "T3", "T2", "Win", "Pick0", "Pick1", "Pick2"})
         l.parts.push_back(sectiontest::Content::PartAt(*section, point));
     l.playerAt = s.PlayerCharacter()->GetTransform().Position();
-    for (const auto& ai : s.core->ais) l.colours.push_back(ai->color);
+    for (const auto& ai : s.core->ais) l.colours.push_back(ai->charac->color);
     return l;
 }
 
@@ -159,6 +159,8 @@ TEST(CoreWarmup, OpponentsAreHeldBackOnTheFirstTwoLevelsOnly) {
     for (const Case& c : cases) {
         s.core->Warmup(c.level);
         EXPECT_EQ(s.core->OpponentEndIdxNotToBeReached(), c.endIdx) << c.level;
+        ASSERT_EQ(s.core->ais.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(s.OpponentAI(i)->EndIdxNotToBeReached(), c.endIdx) << c.level << " " << i;
     }
 }
 
@@ -428,11 +430,17 @@ TEST(CoreRobustness, AWarmupThatCannotPlaceALevelSaysWhyAndPlacesNothing) {
         {"no colour for the opponents", "no rope colour besides", [](StageOptions& o) { o.colours = {"green"}; }, nullptr},
         {"player template without Player", "template Opponent has no Player", nullptr,
          [](CoreStage& s) { s.def->player.prefab = s.kit.opponent.get(); }},
-        {"opponent template without Character", "template Bare has no Character", nullptr,
+        {"opponent template without AI", "template Bare has no AI on its root", nullptr,
          [&](CoreStage& s) {
              keep.push_back(bare("Bare"));
              s.def->ai.prefab = keep.back().get();
          }},
+        {"the player's template as the opponents'", "opponent template Player has no AI", nullptr,
+         [](CoreStage& s) { s.def->ai.prefab = s.kit.player.get(); }},
+        {"opponent's AI without Character", "its AI has no Character (charac)", nullptr,
+         [](CoreStage& s) { s.kit.opponent->Find<AI>()->charac = nullptr; }},
+        {"player's Player without Character", "its Player has no Character (charac)", nullptr,
+         [](CoreStage& s) { s.kit.player->Find<Player>()->charac = nullptr; }},
         {"racer without Walker", "has no Walker", nullptr,
          [](CoreStage& s) { s.kit.opponent->Find<Character>()->walker = nullptr; }},
         {"no cable template", "no cable template (ropePrefab)", nullptr,

@@ -20,7 +20,7 @@ namespace {
 struct Defs {
     explicit Defs(const std::vector<int>& counts) : db(folder.path) {
         Json levels = Json::array();
-        for (int c : counts) levels.push_back({{"levelCount", c}, {"sectionCount", c * 10}});
+        for (int c : counts) levels.push_back({{"levelCount", c}, {"sectionCount", 3}});
         folder.Write("defs/progression.json", Json{{"$type", "ProgressionDef"}, {"levels", levels}}.dump());
         folder.Write("defs/core.json", R"({"$type":"CoreDef","playerColor":"blue","progression":"defs/progression.json"})");
         core = db.Load<CoreDef>("defs/core.json");
@@ -55,6 +55,9 @@ TEST(CoreDef, GetLevelWalksConsecutiveRanges) {
         {{5, 10, 1}, 0, 0},  {{5, 10, 1}, 4, 0},     {{5, 10, 1}, 5, 1}, {{5, 10, 1}, 14, 1},
         {{5, 10, 1}, 15, 2}, {{5, 10, 1}, 1000, 2},  {{5, 10, 1}, -1, 0}, {{0, 3}, 0, 1},
         {{2, 0, 4}, 2, 2},   {{2, 0}, 7, 1},
+        // The running total is 32-bit and wraps past 2^31 - 1: every later definition then starts
+        // below the index, so the last one governs it.
+        {{2147483647, 1, 5}, 100, 0}, {{2147483647, 1, 5}, 2147483647, 2}, {{2147483647, 2147483647, 3}, 4294967294, 2},
     };
     for (const Case& c : cases) {
         Defs d(c.counts);

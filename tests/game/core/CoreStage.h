@@ -98,7 +98,8 @@ public:
     }
 
     Character* PlayerCharacter() const { return core->PlayerCharacter(); }
-    Character* Opponent(size_t i) const { return core->ais[i].Get(); }
+    Character* Opponent(size_t i) const { return core->ais[i]->charac.Get(); }
+    AI* OpponentAI(size_t i) const { return core->ais[i].Get(); }
     bool InState(const GameStateType& s) const { return core->GameStateMachine.CurrentState() == &s; }
     /// The socket named `name` (A0..A2 of the transition to three, B0, B1 of the transition to two).
     NewAnchorTrigger* SocketNamed(const std::string& name) const {

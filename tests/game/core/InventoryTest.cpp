@@ -1,6 +1,8 @@
 // The saved inventory's counting rules and the item types' identity.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/core/SavedData.h"
 
 namespace {
@@ -63,6 +65,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, InventoryCost,
                                            CostCase{"Enough", true, 50, 30, true, true, 20},
                                            CostCase{"Exactly", true, 30, 30, true, true, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Counts are 64-bit two's complement: sums past the range wrap around (never undefined).
+TEST(Inventory, CountsWrapAtThe64BitLimits) {
+    constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::lowest();
+    struct Case {
+        const char* name;
+        std::int64_t owned;
+        std::int64_t added;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"RewardPastTheTop", MAX, 1, MIN},
+        {"RewardFarPastTheTop", MAX, MAX, -2},
+        {"NegativeRewardPastTheBottom", MIN, -1, MAX},
+    };
+    for (const Case& c : cases) {
+        SavedDataInventory inv;
+        inv.SetCount(SavedDataTUType::CURRENCY, c.owned);
+        inv.AddReward(SavedDataTUType::CURRENCY, c.added);
+        EXPECT_EQ(inv.GetCount(SavedDataTUType::CURRENCY), c.expected) << c.name;
+    }
+    SavedDataInventory inv;  // a negative cost is paid by adding, and wraps the same way
+    inv.SetCount(SavedDataTUType::CURRENCY, MAX);
+    EXPECT_TRUE(inv.PayCost(TU(SavedDataTUType::CURRENCY, -1)));
+    EXPECT_EQ(inv.GetCount(SavedDataTUType::CURRENCY), MIN);
+}
 
 TEST(SavedDataTUType, EqualityFollowsCategoryAndIdentifier) {
     SavedDataTUType built(SavedDataTUCategory::CURRENCY, "");

@@ -2,7 +2,8 @@
 // controller warming a level up on a physics world, and the player's racer (RacerKit's template,
 // standing in for the pack's) steered through Walker.InputMove along a navigation path to the
 // first socket of the first elimination step. On the way it takes a start socket and lets go of
-// its cable; taking the step's socket lays a new cable and counts the step down.
+// its cable; taking the step's socket lays a new cable and counts the step down. And the pack's
+// opponents racing on their own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,7 @@ protected:
         auto loaded = db.TryLoad<CoreDef>("defs/core.json");
         ASSERT_NE(loaded.value, nullptr);
         def = loaded.value;
-        // The pack's racer templates are props without a racer's components yet.
+        // RacerKit's racers: the test steers the player's walker itself.
         const int racerLayer = engine::Layers::NameToLayer("Racer");
         kit.player->SetLayer(racerLayer);
         kit.opponent->SetLayer(racerLayer);
@@ -131,6 +132,30 @@ TEST_F(RaceOnThePack, APlayerSteeredToTheFirstSocketOfAStepTakesItAndGetsACable)
     scene->Frame(1.f / 60.f);
     for (int i = 0; i < 120; ++i) scene->Frame(1.f / 60.f);
     EXPECT_LT(engine::math::Distance(player->GetTransform().Position(), target->GetTransform().Position()), 3.5f);
+}
+
+TEST_F(RaceOnThePack, OpponentsFindTheirWayToASocketOnTheirOwn) {
+    // The pack's own opponents, steered by their AI along the section's navigation mesh,
+    // seeking pickups of their colour and the sockets ahead: within 40 seconds each has taken one.
+    auto opponent = db.TryLoadTemplate("props/racer_ai.json");
+    ASSERT_NE(opponent.value, nullptr);
+    def->ai.prefab = opponent.value;
+    core->Warmup(2);  // not held back
+    ASSERT_TRUE(core->LastWarmupError().empty()) << core->LastWarmupError();
+    ASSERT_GE(core->ais.size(), 1u);
+    core->Go();
+    // The player stands still on its marker; the opponents race.
+    auto everyOneHasASocket = [&] {
+        for (const auto& ai : core->ais)
+            if (ai->charac->currentAnchorIdx < 1) return false;
+        return true;
+    };
+    int frame = 0;
+    for (; frame < 60 * 40 && !everyOneHasASocket(); ++frame) scene->Frame(1.f / 60.f);
+    for (const auto& ai : core->ais) {
+        const Character* c = ai->charac.Get();
+        EXPECT_GE(c->currentAnchorIdx, 1) << c->color << " took no socket in " << frame << " frames";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // aside, atomic and retried writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -153,8 +156,49 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"inventory":{"keys":[{"type":0,"id":""},{"type":0,"id":""}],"values":[1,2]},"vibrationEnabled":true,"audioEnabled":false})",
                     "same key"},
         BadFileCase{"WrongFieldType", R"({"inventory":{"keys":[],"values":[]},"vibrationEnabled":"yes","audioEnabled":false})",
-                    "/vibrationEnabled"}),
+                    "/vibrationEnabled"},
+        // Numbers beyond what the record holds are no record: never wrapped, never truncated.
+        BadFileCase{"CountPastThe64BitRange",
+                    R"({"inventory":{"keys":[{"type":0,"id":""}],"values":[9223372036854775808]},"vibrationEnabled":true,"audioEnabled":false})",
+                    "/inventory/values/0: integer out of range"},
+        BadFileCase{"CountPastThe64BitRangeAsAFloat",
+                    R"({"inventory":{"keys":[{"type":0,"id":""}],"values":[9.3e18]},"vibrationEnabled":true,"audioEnabled":false})",
+                    "/inventory/values/0: integer out of range"},
+        BadFileCase{"CountOfExactly2To63AsAFloat",
+                    R"({"inventory":{"keys":[{"type":0,"id":""}],"values":[9223372036854775808.0]},"vibrationEnabled":true,"audioEnabled":false})",
+                    "/inventory/values/0: integer out of range"},
+        BadFileCase{"CountBelowThe64BitRange",
+                    R"({"inventory":{"keys":[{"type":0,"id":""}],"values":[-9.3e18]},"vibrationEnabled":true,"audioEnabled":false})",
+                    "/inventory/values/0: integer out of range"},
+        BadFileCase{"CategoryPastThe32BitRange",
+                    R"({"inventory":{"keys":[{"type":4294967296,"id":""}],"values":[1]},"vibrationEnabled":true,"audioEnabled":false})",
+                    "/inventory/keys/0/type: integer out of range"},
+        BadFileCase{"CategoryBelowThe32BitRange",
+                    R"({"inventory":{"keys":[{"type":-2147483649,"id":""}],"values":[1]},"vibrationEnabled":true,"audioEnabled":false})",
+                    "/inventory/keys/0/type: integer out of range"},
+        BadFileCase{"KeyWithoutIdBesideTheSameKeyWithIt",
+                    R"({"inventory":{"keys":[{"type":0},{"type":0,"id":""}],"values":[1,2]},"vibrationEnabled":true,"audioEnabled":false})",
+                    "same key"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The stored identifier is a string: a key without one, or with null, is the "" of the game's
+// own entries, reaches them, and is written back as "".
+TEST_F(DataFolder, AKeyWithoutAnIdIsReadAndWrittenAsTheEmptyString) {
+    const char* keys[] = {R"({"type":0})", R"({"type":0,"id":null})"};
+    for (const char* key : keys) {
+        Write("save.json", std::string(R"({"inventory":{"keys":[)") + key + R"(],"values":[5]},"vibrationEnabled":true,"audioEnabled":false})");
+        SavedData d;
+        ASSERT_TRUE(PersitantDataUtils::LoadData("save.json", d)) << key;
+        EXPECT_EQ(d.inventory.GetCount(SavedDataTUType::CURRENCY), 5) << key;
+        ASSERT_TRUE(PersitantDataUtils::SaveData("save.json", d));
+        EXPECT_EQ(Read("save.json"), R"({"inventory":{"keys":[{"type":0,"id":""}],"values":[5]},"vibrationEnabled":true,"audioEnabled":false})")
+            << key;
+    }
+    SavedData built;  // an entry made in code without an identifier is stored the same way
+    built.inventory.AddReward(SavedDataTUType(SavedDataTUCategory::CURRENCY, std::nullopt), 1);
+    EXPECT_EQ(WriteFields(built).dump(), R"({"inventory":{"keys":[{"type":0,"id":""}],"values":[1]},"vibrationEnabled":true,"audioEnabled":false})");
+    EXPECT_EQ(built.inventory.GetCount(SavedDataTUType(SavedDataTUCategory::CURRENCY, std::nullopt)), 1);
+}
 
 TEST_F(DataFolder, AnEarlierBadFileIsNotOverwrittenByALaterOne) {
     Write("save.json.bad", "first");
@@ -223,4 +267,91 @@ TEST(SerializableDictionary, WritesInInsertionOrderAndRejectsMismatchedLists) {
     j["values"].erase(0);
     EXPECT_FALSE(ReadFields(j, back, "t.json", errors));
     EXPECT_EQ(back.Count(), 0u);
+}
+
+// An unreadable file that cannot be moved aside is never written over: play goes on with the new
+// record in memory, and each save tries to move the old file first.
+TEST_F(DataFolder, AnUnreadableFileThatCannotBeKeptAsideIsNotWrittenOver) {
+    const std::string bad = R"({"inventory":{"keys":[{"type":0,"id":""}],"values":[9223372036854775808]}})";
+    Write("save.json", bad);
+    StorageFaults readOnly;
+    readOnly.refuseChanges = EROFS;
+    Storage::InjectFaults(readOnly);
+    LogCapture log;
+    SavedDataController& c = Controller();
+    EXPECT_EQ(c.SavedData().inventory.Count(), 0u);
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "Cannot keep the unreadable file"));
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "Not writing"));
+    EXPECT_EQ(Read("save.json"), bad);
+
+    c.SavedData().inventory.AddReward(SavedDataTUType::LEVEL_IDX, 1);
+    c.SaveData();  // still refused: still not written over
+    EXPECT_EQ(Read("save.json"), bad);
+
+    Storage::ClearFaults();  // the folder is writable again: the old file goes aside, then the record is written
+    c.SaveData();
+    EXPECT_EQ(Read("save.json.bad"), bad);
+    SavedData back;
+    ASSERT_TRUE(PersitantDataUtils::LoadData("save.json", back));
+    EXPECT_EQ(back.inventory.GetCount(SavedDataTUType::LEVEL_IDX), 1);
+}
+
+// Whatever holds the ".bad" names, the unreadable file is moved to a free one, and nothing kept
+// there earlier is replaced.
+TEST_F(DataFolder, TakenBadNamesAreSkipped) {
+    std::filesystem::create_directories(folder / "save.json.bad");
+    Write("save.json.bad.1", "kept earlier");
+    std::filesystem::create_symlink("nowhere", folder / "save.json.bad.2");
+    Write("save.json", "{broken");
+    SavedDataController& c = Controller();
+    EXPECT_EQ(c.SavedData().inventory.Count(), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "save.json.bad"));
+    EXPECT_EQ(Read("save.json.bad.1"), "kept earlier");
+    EXPECT_EQ(Read("save.json.bad.3"), "{broken");
+    EXPECT_EQ(Read("save.json"), NEW_PLAYER);
+}
+
+// Something that is not a regular file under the saved file's name never blocks the game: it is
+// moved aside and replaced by the initial record.
+TEST_F(DataFolder, ASpecialFileUnderTheSavedNameIsMovedAsideWithoutBlocking) {
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "save.json").c_str(), 0644), 0);
+    LogCapture log;
+    SavedDataController& c = Controller();
+    EXPECT_EQ(c.SavedData().inventory.Count(), 0u);
+    EXPECT_TRUE(log.Contains(LogLevel::ERROR, "not a regular file"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "save.json.bad"));
+    EXPECT_EQ(Read("save.json"), NEW_PLAYER);
+}
+
+// A full disk and a read-only folder: the write fails, play goes on, the next save writes it all.
+TEST_F(DataFolder, AFullDiskOrAReadOnlyFolderLosesNothing) {
+    struct Case {
+        const char* name;
+        StorageFaults faults;
+    };
+    StorageFaults full;
+    full.failWriteAfterBytes = 0;
+    full.writeError = ENOSPC;
+    StorageFaults readOnly;
+    readOnly.refuseChanges = EROFS;
+    for (const Case& fault : {Case{"FullDisk", full}, Case{"ReadOnlyFolder", readOnly}}) {
+        std::filesystem::remove_all(folder);
+        SavedDataController& c = Controller();
+        c.SavedData().inventory.AddReward(SavedDataTUType::LEVEL_IDX, 1);
+        c.SaveData();
+        Storage::InjectFaults(fault.faults);
+        LogCapture log;
+        c.SavedData().inventory.AddReward(SavedDataTUType::LEVEL_IDX, 1);  // a win while the disk refuses
+        c.SaveData();
+        EXPECT_TRUE(log.Contains(LogLevel::ERROR, "Cannot write")) << fault.name;
+        SavedData onDisk;
+        ASSERT_TRUE(PersitantDataUtils::LoadData("save.json", onDisk)) << fault.name;
+        EXPECT_EQ(onDisk.inventory.GetCount(SavedDataTUType::LEVEL_IDX), 1) << fault.name;  // the previous record, whole
+        EXPECT_EQ(c.SavedData().inventory.GetCount(SavedDataTUType::LEVEL_IDX), 2) << fault.name;
+        Storage::ClearFaults();
+        c.SaveData();
+        ASSERT_TRUE(PersitantDataUtils::LoadData("save.json", onDisk)) << fault.name;
+        EXPECT_EQ(onDisk.inventory.GetCount(SavedDataTUType::LEVEL_IDX), 2) << fault.name;
+    }
 }

@@ -78,6 +78,15 @@ TEST(PositionsGrid, CentresAGridOnTheOriginWithZFastest) {
                    "grid " + std::to_string(c.xCount) + "x" + std::to_string(c.zCount) + " index " + std::to_string(c.index));
         EXPECT_EQ(g->GetMaxCount(), c.xCount * c.zCount);
     }
+    // Counts past 32 bits are held at the limit, never wrapped into one that looks sane (70000 x
+    // 70000 wraps to 605032704).
+    const std::pair<int, int> huge[] = {{70000, 70000}, {2147483647, 2}, {65536, 65536}};
+    for (const auto& [x, z] : huge) {
+        Detached<PositionsGrid> g;
+        g->xCount = x;
+        g->zCount = z;
+        EXPECT_EQ(g->GetMaxCount(), 2147483647) << x << " x " << z;
+    }
     // No rows: nothing to place, and asking anyway gives the origin rather than a crash.
     Detached<PositionsGrid> empty;
     empty->zCount = 0;

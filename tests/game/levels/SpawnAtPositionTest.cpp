@@ -138,6 +138,23 @@ TEST(SpawnAtPosition, NothingToPlaceMeansNothingCreated) {
         EXPECT_EQ(log.Count(LogLevel::ERROR, "drew no template for 5 of its 5 positions"), 1);
     }
     {
+        // More positions than a spawner places: refused whole, with no draw, instead of creating
+        // hundreds of millions of copies.
+        SpawnerScene s;
+        auto tree = MakeTree("Tree");
+        s.AddToPool(*tree, 1);
+        auto* grid = s.spawner->AddComponent<PositionsGrid>();
+        grid->xCount = 70000;
+        grid->zCount = 70000;
+        s.spawn->positions = grid;
+        RandomGenerator random(4), untouched(4);
+        LogCapture log;
+        s.spawn->Spawn(random);
+        EXPECT_TRUE(s.Copies().empty());
+        EXPECT_EQ(random.SaveState(), untouched.SaveState());
+        EXPECT_TRUE(log.Contains(LogLevel::ERROR, "more than the 10000 a spawner places"));
+    }
+    {
         SpawnerScene s;
         s.spawn->positions = nullptr;
         RandomGenerator random(4);

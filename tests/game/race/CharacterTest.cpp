@@ -36,7 +36,7 @@ protected:
 
     /// A racer of `colour` at `at`, initialised without a core controller.
     Character* Racer(const std::string& colour, const Vector3& at, bool isPlayer = false) {
-        Character* c = RacerKit::Place(isPlayer ? *kit.player : *kit.opponent, &level->GetTransform(), at);
+        Character* c = RacerKit::Place(isPlayer ? *kit.player : *kit.racer, &level->GetTransform(), at);
         c->Init(nullptr, colour, isPlayer);
         return c;
     }
@@ -332,7 +332,7 @@ TEST_F(Racing, LiftingTheFingerDropsTheCableOnceItIsInPlace) {
 }
 
 TEST_F(Racing, InitShowsTheColoursSkinAndMovesTheChainOutOfTheRacer) {
-    Character* racer = RacerKit::Place(*kit.opponent, &level->GetTransform(), {3.f, 0.f, 0.f});
+    Character* racer = RacerKit::Place(*kit.racer, &level->GetTransform(), {3.f, 0.f, 0.f});
     engine::Transform* chain = racer->chain.Get();
     ASSERT_EQ(chain->Parent(), &racer->GetTransform());
     racer->Init(nullptr, "red", false);

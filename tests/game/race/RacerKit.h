@@ -3,7 +3,8 @@
 // its body, collider, the rope layer's collider and body wrappers, a Walker and a Character; a
 // "Chain" branch holding the racer's rope solver (moved out of the racer at Init); an animator
 // child with every parameter racers drive; one skin per colour. The player's template adds a
-// Player and its joystick. The cable has a rope, its tube and a painted mesh, no plug.
+// Player and its joystick, the opponent's an AI with its default state durations; `racer` has
+// no steering at all, for the tests that walk it by hand (an AI would stop it outside a race). The cable has a rope, its tube and a painted mesh, no plug.
 //
 // Shared by the racer tests (on CableScene's physics world) and the core controller's tests.
 #include <memory>
@@ -25,6 +26,7 @@
 #include "engine/rope/RopeBlueprint.h"
 #include "engine/rope/RopeTube.h"
 #include "engine/rope/Solver.h"
+#include "game/race/AI.h"
 #include "game/race/Character.h"
 #include "game/race/JoystickController.h"
 #include "game/race/OrvLumoRope.h"
@@ -60,8 +62,9 @@ public:
         blueprint.resolution = 1.f;
         blueprint.pooledParticles = 200;
         cable = BuildCable();
-        player = BuildRacer("Player", true);
-        opponent = BuildRacer("Opponent", false);
+        player = BuildRacer("Player", Steering::PLAYER);
+        opponent = BuildRacer("Opponent", Steering::AI);
+        racer = BuildRacer("Racer", Steering::NONE);
     }
 
     /// A live copy of `racerTemplate` under `parent` at `at` (world), not initialised.
@@ -80,8 +83,11 @@ public:
     std::unique_ptr<engine::SceneObject> cable;
     std::unique_ptr<engine::SceneObject> player;
     std::unique_ptr<engine::SceneObject> opponent;
+    std::unique_ptr<engine::SceneObject> racer;
 
 private:
+    enum class Steering { NONE, PLAYER, AI };
+
     std::unique_ptr<engine::SceneObject> BuildCable() {
         auto root = std::make_unique<engine::SceneObject>("Cable");
         auto* wrapper = root->AddComponent<OrvLumoRope>();
@@ -92,7 +98,7 @@ private:
         return root;
     }
 
-    std::unique_ptr<engine::SceneObject> BuildRacer(const std::string& name, bool isPlayer) {
+    std::unique_ptr<engine::SceneObject> BuildRacer(const std::string& name, Steering steering) {
         auto root = std::make_unique<engine::SceneObject>(name);
         auto* body = root->AddComponent<engine::RigidBody>();
         body->fixedRotation = true;
@@ -126,10 +132,12 @@ private:
             character->skins.push_back(skin->AddComponent<engine::SkinnedMeshRenderer>());
             root->AdoptChild(std::move(skin));
         }
-        if (isPlayer) {
+        if (steering == Steering::PLAYER) {
             auto* p = root->AddComponent<Player>();
             p->charac = character;
             p->joystick = root->AddComponent<JoystickController>();
+        } else if (steering == Steering::AI) {
+            root->AddComponent<AI>()->charac = character;
         }
         return root;
     }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         CableScene::SetUp();
         def.player.moveSpeedCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
-        character = RacerKit::Place(*kit.opponent, &level->GetTransform(), Vector3(0.f));
+        character = RacerKit::Place(*kit.racer, &level->GetTransform(), Vector3(0.f));
         walker = character->walker.Get();
         Frames(1);  // the walker finds its body wrapper before its first frame
     }

@@ -1,0 +1,225 @@
+#include "game/race/AI.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "Toolkit/RandomExtensions.h"
+#include "Toolkit/RandomGenerator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
+#include "game/core/CoreController.h"
+#include "game/levels/Section.h"
+#include "game/race/Character.h"
+#include "game/race/NewAnchorTrigger.h"
+#include "game/race/PickupLength.h"
+#include "game/race/Walker.h"
+
+using ORV::UvelToolkit::RandomExtensions;
+using ORV::UvelToolkit::RandomGenerator;
+
+float AI::Durations::GetRandomValue() const {
+    // The integer draw reaches both of its ends, so both bounds can come out.
+    const double t = static_cast<double>(RandomGenerator::Global().NextInt()) / RandomGenerator::INT_DRAW_MAX;
+    return static_cast<float>(static_cast<double>(min) + (static_cast<double>(max) - static_cast<double>(min)) * t);
+}
+
+void AI::SetWinCondition(std::int64_t currentLevelIdx, std::int32_t transitionNb) {
+    if (currentLevelIdx <= 1) endIdxNotToBeReached = transitionNb + 1;
+}
+
+std::span<const engine::Vector3> AI::Path() const {
+    const std::vector<engine::Vector3>& corners = path.Corners();
+    return std::span<const engine::Vector3>(corners).subspan(std::min(nextCorner, corners.size()));
+}
+
+void AI::SetPath(std::span<const engine::Vector3> corners) {
+    path.MutableCorners().assign(corners.begin(), corners.end());
+    path.SetStatus(engine::NavMeshPathStatus::PARTIAL);  // nothing says where a hand-made route ends
+    nextCorner = 0;
+}
+
+AI::State AI::CurrentState() const {
+    if (states.empty()) return State::SeekEnd;
+    return states[static_cast<std::size_t>(currentStateIndex) % states.size()];
+}
+
+PickupLength* AI::CurrentPickupTarget() const { return currentPickupTarget.Get(); }
+
+const Section* AI::RaceSection() const {
+    const Character* c = charac.Get();
+    const CoreController* core = c ? c->core.Get() : nullptr;
+    return core ? core->CurrentSection() : nullptr;
+}
+
+bool AI::IsRaceRunning() const {
+    const Character* c = charac.Get();
+    const CoreController* core = c ? c->core.Get() : nullptr;
+    return core && core->GameStateMachine.CurrentState() == &core->GS_STARTED;
+}
+
+void AI::StopWalker() {
+    if (Character* c = charac.Get())
+        if (Walker* w = c->walker.Get()) w->StopMove();
+}
+
+// ---- each frame -------------------------------------------------------------------------------
+
+void AI::OnFrame() {
+    // 1. Nothing to steer outside a race or once eliminated; stopping every frame also halts a
+    // walker that something else set going.
+    Character* c = charac.Get();
+    if (!c || !c->isAlive || !IsRaceRunning()) {
+        StopWalker();
+        return;
+    }
+    if (states.empty()) {
+        if (!warnedNoStates) engine::Log::Error("Opponent {} has an empty state cycle (states) and stands still", Name());
+        warnedNoStates = true;
+        StopWalker();
+        return;
+    }
+
+    // 2.
+    UpdateDirection();
+
+    // 3. Rewind hold: the rewind lasts until the cable has pulled the racer close enough to its
+    // socket, or REWIND_HOLD_LIMIT seconds past its drawn end. Index 2 is the third entry of the
+    // cycle, whatever state a template puts there.
+    const double now = engine::Time::GameTime();
+    if (now < timeToUpdatePath + REWIND_HOLD_LIMIT && currentStateIndex == 2) {
+        if (const NewAnchorTrigger* socket = c->currentAnchor.Get()) {
+            const float away = engine::math::Distance(socket->GetTransform().Position(), c->GetTransform().Position());
+            if (away > c->maxRopeSize * percentageOfRewindDistanceBeforeMoving) {
+                UpdatePath();
+                return;
+            }
+        }
+    }
+
+    // 4. Next state.
+    if (timeToUpdatePath < now) {
+        const std::int32_t count = static_cast<std::int32_t>(states.size());
+        currentStateIndex = (currentStateIndex + 1) % count;
+        // Held back: at the socket count not to reach, a pickup instead of the end.
+        if (endIdxNotToBeReached != -1 && endIdxNotToBeReached == c->currentAnchorIdx && currentStateIndex == 0)
+            currentStateIndex = 1 % count;
+        UpdatePath();
+        timeToUpdatePath = now + static_cast<double>(DrawDuration(states[static_cast<std::size_t>(currentStateIndex)]));
+    }
+
+    // 5. Someone took the pickup the path leads to.
+    if (const PickupLength* target = currentPickupTarget.Get(); target && !target->CanBeTaken()) UpdatePath();
+}
+
+float AI::DrawDuration(State s) {
+    const auto index = static_cast<std::size_t>(s);
+    if (index < stateDurations.size()) return stateDurations[index].GetRandomValue();
+    if (!warnedNoDurations)
+        engine::Log::Error("Opponent {} lists no duration for state {} (stateDurations has {}): the state lasts one frame",
+                           Name(), static_cast<int>(s), stateDurations.size());
+    warnedNoDurations = true;
+    return 0.f;
+}
+
+void AI::UpdateDirection() {
+    Character* c = charac.Get();
+    Walker* w = c ? c->walker.Get() : nullptr;
+    if (!w) return;
+    const engine::Vector3 at = c->GetTransform().Position();
+    const std::vector<engine::Vector3>& corners = path.Corners();
+    while (nextCorner < corners.size() && engine::math::Distance(at, corners[nextCorner]) < CORNER_REACHED_DISTANCE)
+        ++nextCorner;
+    if (nextCorner >= corners.size()) {
+        w->StopMove();
+        return;
+    }
+    const engine::Vector3& corner = corners[nextCorner];
+    const engine::Vector3 direction = engine::math::Normalized(engine::Vector3(corner.x - at.x, corner.z - at.z, 0.f));
+    const AIDef& def = GetCoreDef()->ai;
+    const bool cableInPlace = c->rope && c->canLoseRope;
+    w->InputMove(direction, 1.f, cableInPlace ? def.maxMoveSpeedWithCable : def.maxMoveSpeed);
+}
+
+// ---- path updates -----------------------------------------------------------------------------
+
+void AI::UpdatePath() {
+    switch (CurrentState()) {
+        case State::Rewind: StopWalker(); break;
+        case State::SeekPickup: SeekPickup(); break;
+        case State::SeekEnd: SeekEnd(); break;
+    }
+}
+
+void AI::SeekPickup() {
+    const Character* c = charac.Get();
+    const Section* section = RaceSection();
+    if (!section) return;
+    const engine::Vector3 at = c->GetTransform().Position();
+
+    // 1-2. The takeable pickups of the racer's colour, the nearest few in a straight line.
+    candidates.clear();
+    std::size_t order = 0;
+    for (const engine::Ref<PickupLength>& ref : section->pickups) {
+        PickupLength* p = ref.Get();
+        ++order;
+        if (!p || !p->CanBeTaken()) continue;
+        const ColorRopeString* colour = p->color.Get();
+        if (!colour || colour->color != c->color) continue;
+        const engine::Vector3 offset = p->GetTransform().Position() - at;
+        candidates.push_back({glm::dot(offset, offset), order, p});
+    }
+    const std::size_t kept = std::min<std::size_t>(candidates.size(), PICKUP_CANDIDATES);
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(kept), candidates.end(),
+                      [](const Candidate& a, const Candidate& b) {
+                          return a.distanceSquared < b.distanceSquared ||
+                                 (a.distanceSquared == b.distanceSquared && a.order < b.order);
+                      });
+
+    // 3. The shortest complete path among them; 4. none: the previous path and target stay.
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < kept; ++i) {
+        PickupLength* p = candidates[i].pickup;
+        engine::NavMesh::CalculatePath(at, p->GetTransform().Position(), engine::NAV_ALL_AREAS, query);
+        if (query.Status() != engine::NavMeshPathStatus::COMPLETE || query.Corners().empty()) continue;
+        const float length = engine::math::Distance(at, query.Corners().front()) + query.Length();
+        if (length < best) {
+            best = length;
+            currentPickupTarget = p;
+            path = query;  // both keep their capacity: no allocation
+            nextCorner = 0;
+        }
+    }
+}
+
+void AI::SeekEnd() {
+    const Character* c = charac.Get();
+    const Section* section = RaceSection();
+    if (!section) return;
+    const engine::Vector3 at = c->GetTransform().Position();
+
+    // 1. The end, unless 2. a socket of the step after the held one is still free.
+    std::optional<engine::Vector3> target;
+    if (const engine::Transform* end = section->endPosition.Get()) target = end->Position();
+    if (const NewAnchorTrigger* held = c->currentAnchor.Get()) {
+        const std::int64_t next = static_cast<std::int64_t>(held->eliminationStep) + 1;
+        if (next >= 0 && next < static_cast<std::int64_t>(section->eliminationSteps.size())) {
+            freeSockets.clear();
+            for (const engine::Ref<NewAnchorTrigger>& ref : section->eliminationSteps[static_cast<std::size_t>(next)].anchors)
+                if (NewAnchorTrigger* s = ref.Get(); s && !s->currentRope) freeSockets.push_back(s);
+            if (!freeSockets.empty())
+                target = RandomExtensions::ListElem(RandomGenerator::Global(), freeSockets)->GetTransform().Position();
+        }
+    }
+
+    // 3. Whatever the path's completeness: as close as the mesh allows.
+    currentPickupTarget = nullptr;
+    nextCorner = 0;
+    if (!target) {
+        path.Clear();  // a section without an end (set-up refuses those): nowhere to go
+        return;
+    }
+    engine::NavMesh::CalculatePath(at, *target, engine::NAV_ALL_AREAS, path);
+}

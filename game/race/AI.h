@@ -1,0 +1,156 @@
+#pragma once
+// A computer opponent's steering: the component on an opponent's root, next to its Character and
+// Walker. It cycles through a list of states, each held for a time drawn from the global random
+// generator, and steers the walker from corner to corner of a navigation path:
+//
+//   SeekEnd     walk to a free socket of the elimination step after the one held (chosen
+//               uniformly), or to the section's end when there is none;
+//   SeekPickup  walk to the best pickup of its own colour: of the three nearest in a straight
+//               line, the one with the shortest complete navigation path;
+//   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
+//               socket; while the racer is still too far from it (beyond
+//               percentageOfRewindDistanceBeforeMoving x maxRopeSize), the rewind goes on past
+//               its drawn time, by at most 5 seconds.
+//
+// Sockets, door sockets and pickups are taken on contact by the Character, as for the player;
+// the opponent never drops its cable. On the first levels the core controller holds opponents
+// back (SetWinCondition): once one has taken endIdxNotToBeReached sockets it seeks pickups
+// instead of the end, so it cannot reach the win.
+//
+// Since timeToUpdatePath starts at 0, the first frame of a race changes state at once, from
+// index 0 to index 1: with the default cycle an opponent begins by seeking a pickup, then
+// rewinds, then seeks the end.
+//
+// Outside the started state, or once eliminated, the walker is stopped every frame and nothing
+// else happens. Path queries write into paths owned here, whose capacity is kept, so following
+// and recomputing paths allocates nothing once the scratch lists have grown.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/Json.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/nav/NavMeshPath.h"
+#include "game/core/CoreBehaviour.h"
+
+class Character;
+class NewAnchorTrigger;
+class PickupLength;
+class Section;
+
+class AI : public CoreBehaviour {
+public:
+    enum class State : std::int32_t { SeekEnd = 0, SeekPickup = 1, Rewind = 2 };
+
+    /// How long one state lasts: drawn uniformly between min and max seconds (both included).
+    struct Durations {
+        Durations() = default;
+        Durations(float minSeconds, float maxSeconds) : min(minSeconds), max(maxSeconds) {}
+
+        /// One draw from the global random generator.
+        float GetRandomValue() const;
+        float Min() const { return min; }
+        float Max() const { return max; }
+
+        template <class V> void Visit(V& v) {
+            v("min", min);
+            v("max", max);
+        }
+
+    private:
+        float min = 0.f;  // seconds
+        float max = 0.f;  // seconds
+    };
+
+    /// Beyond this many seconds past its drawn end a rewind ends even when the racer is still far.
+    static constexpr float REWIND_HOLD_LIMIT = 5.f;
+    /// Path corners nearer than this (3D) count as reached.
+    static constexpr float CORNER_REACHED_DISTANCE = 0.4f;
+    /// How many of the nearest pickups (straight line) get a navigation query.
+    static constexpr int PICKUP_CANDIDATES = 3;
+
+    engine::Ref<Character> charac;  // the opponent's racer
+
+private:
+    // Indexed by the State value: SeekEnd, SeekPickup, Rewind. Long enough to walk a whole cable
+    // to the next socket and to chain a few pickups; a short rewind. On the pack's courses such
+    // opponents win about half again as slowly as a flawless player.
+    std::vector<Durations> stateDurations{Durations(8.f, 12.f), Durations(5.f, 8.f), Durations(0.5f, 1.f)};
+    float percentageOfRewindDistanceBeforeMoving = 0.2f;  // fraction of the racer's maxRopeSize
+    std::int32_t endIdxNotToBeReached = -1;  // sockets taken at which the end is no longer sought; -1 never
+    std::vector<State> states{State::SeekEnd, State::SeekPickup, State::Rewind};  // the cycle
+
+public:
+    /// Whether the opponent is held back this level: on level index 0 or 1 it stops seeking the
+    /// end once it has taken `transitionNb` + 1 sockets; on later levels nothing changes.
+    void SetWinCondition(std::int64_t currentLevelIdx, std::int32_t transitionNb);
+
+    /// Steers the walker towards the next corner of the path: corners nearer than
+    /// CORNER_REACHED_DISTANCE are dropped first; with none left the walker stops. Full input
+    /// strength, at the opponents' top speed with a cable in place (rope set and canLoseRope) or
+    /// without one.
+    void UpdateDirection();
+
+    /// The corners still to walk, nearest first.
+    std::span<const engine::Vector3> Path() const;
+    /// Replaces the corners still to walk (a hand-made route, e.g. for tools); the next path
+    /// update replaces them in turn.
+    void SetPath(std::span<const engine::Vector3> corners);
+
+    State CurrentState() const;
+    std::int32_t CurrentStateIndex() const { return currentStateIndex; }
+    /// Game time (seconds) at which the current state ends.
+    double TimeToUpdatePath() const { return timeToUpdatePath; }
+    std::int32_t EndIdxNotToBeReached() const { return endIdxNotToBeReached; }
+    /// The pickup the current path leads to, or null.
+    PickupLength* CurrentPickupTarget() const;
+    const std::vector<Durations>& StateDurations() const { return stateDurations; }
+
+    template <class V> void Visit(V& v) {
+        v("charac", charac);
+        v("stateDurations", stateDurations);
+        v("percentageOfRewindDistanceBeforeMoving", percentageOfRewindDistanceBeforeMoving);
+        v("states", states);
+    }
+
+protected:
+    void OnFrame() override;
+
+private:
+    void StopWalker();
+    /// The path for the current state (Rewind: the walker stops, the path stays).
+    void UpdatePath();
+    void SeekPickup();
+    void SeekEnd();
+    /// Seconds the state `s` lasts this time; 0, with one error, when no duration is listed for it.
+    float DrawDuration(State s);
+    bool IsRaceRunning() const;
+    /// The section the racer's core controller plays, or null (no racer, no core, no level).
+    const Section* RaceSection() const;
+
+    engine::NavMeshPath path;     // the current path; corners before nextCorner are reached
+    std::size_t nextCorner = 0;
+    double timeToUpdatePath = 0.0;  // game time (s) at which the current state ends
+    std::int32_t currentStateIndex = 0;
+    engine::Ref<PickupLength> currentPickupTarget;
+
+    // Scratch, reused by every path update.
+    struct Candidate {
+        float distanceSquared;
+        std::size_t order;  // scene order: ties keep it
+        PickupLength* pickup;
+    };
+    engine::NavMeshPath query;
+    std::vector<Candidate> candidates;
+    std::vector<NewAnchorTrigger*> freeSockets;
+    bool warnedNoDurations = false;
+    bool warnedNoStates = false;
+};
+
+/// The states by name in templates ("SeekEnd", ...); numbers work too.
+template <>
+struct engine::EnumNames<AI::State> {
+    static constexpr std::pair<const char*, AI::State> VALUES[] = {
+        {"SeekEnd", AI::State::SeekEnd}, {"SeekPickup", AI::State::SeekPickup}, {"Rewind", AI::State::Rewind}};
+};
