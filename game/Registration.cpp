@@ -63,6 +63,8 @@
 #include "game/race/WinTrigger.h"
 #include "game/screens/UICoins.h"
 #include "game/screens/UICoreGame.h"
+#include "game/screens/UIDebug.h"
+#include "game/screens/UIDebugToggle.h"
 #include "game/screens/UIDisplayOnTouch.h"
 #include "game/screens/UIHud.h"
 #include "game/screens/UIMenu.h"
@@ -128,6 +130,9 @@ void RegisterGameTypes() {
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
     r.Register<FacingCamera>("FacingCamera");
+    // The debug panel: its guard and its content.
+    r.Register<UIDebugToggle>("UIDebugToggle");
+    r.Register<UIDebug>("UIDebug");
     // Screens: the menu base of the game's screens, the root controller, the HUD's coins.
     r.Register<UIMenu>("UIMenu");
     r.Register<UICoreGame>("UICoreGame");

@@ -365,3 +365,32 @@ TEST_F(ProgramTest, AScreenshotOfAnAutoplayedRaceShowsThePlayersGreenRacerAndCab
     stbi_image_free(px);
     EXPECT_GT(green, w * h / 200) << "too little of the player's green below the middle of the picture";
 }
+
+TEST_F(ProgramTest, TheDebugPanelsPasswordIsWrittenNeitherToTheLogNorToTheAnalytics) {
+    // The pack's password, read from the main scene, so that the check follows it if it changes.
+    const engine::Json scene = engine::Json::parse(ReadAll(Assets() + "/scenes/main.json"));
+    const engine::Json panel = [&] {
+        for (const engine::Json& o : scene["objects"])
+            if (o.value("$template", "") == "ui/debug_panel.json") return o;
+        return engine::Json();
+    }();
+    ASSERT_FALSE(panel.is_null()) << "the main scene has no debug panel";
+    const std::string password = panel["overrides"]["components"]["UIDebugToggle"]["password"];
+    ASSERT_FALSE(password.empty());
+    for (const bool dev : {false, true}) {
+        SCOPED_TRACE(dev ? "--dev" : "without --dev");
+        const fs::path data = temp / (dev ? "dev" : "player");
+        std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--assets", Assets(),
+                                         "--data-dir", data.string(), "--log-level", "info"};
+        if (dev) args.push_back("--dev");
+        ProgramRun r = Program(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string log = ReadAll(data / "log.txt");
+        const std::string analytics = ReadAll(data / "analytics.jsonl");
+        ASSERT_NE(log.find("[info]"), std::string::npos) << "the run was logged";
+        ASSERT_NE(analytics.find("GameStarted"), std::string::npos) << "and reported";
+        EXPECT_EQ(log.find(password), std::string::npos);
+        EXPECT_EQ(analytics.find(password), std::string::npos);
+        EXPECT_EQ((r.out + r.err).find(password), std::string::npos);
+    }
+}
