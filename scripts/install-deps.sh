@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, test and play the game, and to build
-# the fuzz targets (clang with its libFuzzer and sanitizer runtimes: libclang-rt-14-dev).
+# the fuzz targets (clang with its libFuzzer and sanitizer runtimes: libclang-rt-14-dev), the
+# balance report's plots (python3-matplotlib) and the real-window test (xvfb, xdotool, and
+# imagemagick for its screenshots).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -9,7 +11,8 @@ packages=(
   libopenal-dev libstb-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3
+  python3 python3-matplotlib
+  xvfb xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
