@@ -74,6 +74,7 @@ void LevelDriver::StartLevel() {
     for (const engine::Ref<engine::SceneObject>& s : core->CurrentLevelPrefabs())
         record.sections.push_back(s.Get() ? s->Name() : std::string("?"));
     startedAt = engine::Time::GameTime();
+    progress.Start(startedAt);
     endPending = false;
     phase = Phase::RACING;
     app->Go();
@@ -85,6 +86,13 @@ void LevelDriver::NoteEliminations() {
     for (Character* c : Racers())
         if (!c->isAlive && std::find(record.eliminated.begin(), record.eliminated.end(), c->color) == record.eliminated.end())
             record.eliminated.push_back(c->color);
+}
+
+void LevelDriver::WatchProgress() {
+    const double now = engine::Time::GameTime();
+    for (Character* c : Racers())
+        progress.Observe(c->GetSceneObject().Id(), c->color, c->isAlive && !c->Won(), c->currentAnchorIdx,
+                         c->GetTransform().Position().z, now);
 }
 
 void LevelDriver::EndLevel(LevelResult result, const std::string& message) {
@@ -99,6 +107,8 @@ void LevelDriver::EndLevel(LevelResult result, const std::string& message) {
         if (const ScoreController* score = core->scoreController.Get()) record.score = score->Score();
         for (Character* c : Racers())
             if (c->Won()) record.winner = c->color;
+        record.longestStall = progress.LongestStall();
+        record.stalledRacer = progress.StalledRacer();
         if (result == LevelResult::WON) {
             // What the victory screen's collect does.
             core->WinCurrencies();
@@ -128,6 +138,7 @@ void LevelDriver::OnFrame() {
         }
         case Phase::RACING:
             NoteEliminations();
+            WatchProgress();
             if (endPending) EndLevel(pendingResult);
             else if (engine::Time::GameTime() - startedAt >= TIMEOUT) EndLevel(LevelResult::TIMEOUT);
             return;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/LevelReport.h"
+#include "app/ProgressWatch.h"
 #include "engine/core/Component.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
@@ -51,6 +52,8 @@ public:
 
     /// Whether a level is being raced (between Go and its end).
     bool Racing() const { return phase == Phase::RACING; }
+    /// The racers' progress in the level being raced (or the last one).
+    const ProgressWatch& Progress() const { return progress; }
 
 protected:
     void OnFirstFrame() override;
@@ -62,6 +65,7 @@ private:
     bool Bind();
     void StartLevel();
     void NoteEliminations();
+    void WatchProgress();
     void EndLevel(LevelResult result, const std::string& message = {});
     void CheckWarmup();
     const std::vector<Character*>& Racers();
@@ -80,6 +84,7 @@ private:
     int exitCode = 0;
     int ended = 0;
     std::vector<Character*> racers;  // scratch of Racers()
+    ProgressWatch progress;
 };
 
 }  // namespace app

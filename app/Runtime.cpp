@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/Autopilot.h"
+#include "app/LevelChoice.h"
 #include "app/LevelDriver.h"
 
 #include "app/Signals.h"
@@ -25,6 +26,8 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/nav/NavBuildSettings.h"
+#include "game/core/CoreController.h"
+#include "game/race/Character.h"
 #include "Rope/PhysicsOverlap.h"
 
 namespace app {
@@ -93,6 +96,11 @@ bool Runtime::Start(const std::string& mainScene) {
         std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
         return false;
     }
+    if (options.level || !options.section.empty()) {
+        // Before the loop's object, so a pinned section is in place for each of its warm-ups.
+        LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
+        if (!choice->Apply(options.level, options.section)) return false;
+    }
     StartDriver();
     return true;
 }
@@ -129,6 +137,17 @@ bool Runtime::PumpWindowEvents() {
     return true;
 }
 
+void Runtime::NoteLeftRace() {
+    // A window closed mid-race says how far the player got: what a person who closed it can
+    // check, and what the real-window test reads.
+    const LevelDriver* d = driver.Get();
+    const CoreController* core = scene->Find<CoreController>();
+    const Character* player = core ? core->PlayerCharacter() : nullptr;
+    if (!d || !d->Racing() || !player) return;
+    engine::Log::Info("Left the race of level {}: the player's racer ({}) got {:.1f} m forward", core->CurrentLevelIdx(), player->color,
+                      d->Progress().Forward(player->color));
+}
+
 bool Runtime::TakeScreenshot() {
     if (!renderer->WritePng(options.screenshot)) {
         std::fprintf(stderr, "tether-race: cannot write the screenshot %s\n", options.screenshot.c_str());
@@ -162,6 +181,7 @@ int Runtime::Run() {
         }
     }
     scene->NotifyQuit();
+    NoteLeftRace();
     if (StopRequested()) return 0;  // a stop asked for is a clean end, whatever was still running
     if (wantShot) {
         // Never a silent success without the file that was asked for.

@@ -175,6 +175,8 @@ TEST_F(ProgramTest, CommandLinesThatCannotWorkAreRefusedWithAReadableMessage) {
         {{"--at", "-1"}, "--at: \"-1\" is out of range: expected 0 to 86400 seconds"},
         {{"--at", "soon"}, "--at: \"soon\" is not a number of seconds"},
         {{"--seed", "99999999999"}, "--seed: \"99999999999\" is out of range: expected -2147483648 to 2147483647"},
+        {{"--level", "-1"}, "--level: \"-1\" is out of range: expected 0 or more"},
+        {{"--section", "Nowhere"}, "--section Nowhere: no such section in the progression (sections: Meadow, "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -260,7 +262,8 @@ TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
 
     const std::vector<engine::Json> lines = Lines(out[0]);
     ASSERT_EQ(lines.size(), 2u);
-    const std::vector<std::string> members = {"level", "seed", "result", "winner", "seconds", "score", "coins", "sections", "eliminated"};
+    const std::vector<std::string> members = {"level",    "seed",     "result",     "winner", "seconds", "score",
+                                              "coins",    "sections", "eliminated", "stall",  "stalled"};
     std::int64_t coins = 0, wins = 0;
     for (const engine::Json& line : lines) {
         std::vector<std::string> keys;
@@ -295,6 +298,18 @@ TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
     }
     EXPECT_EQ(level, wins);
     EXPECT_EQ(coinsSaved, coins);
+}
+
+TEST_F(ProgramTest, LevelAndSectionChooseWhatEveryLevelOfTheRunPlays) {
+    ProgramRun r = Program({"--headless", "--autoplay", "--levels", "2", "--level", "3", "--section", "Quarry", "--seed", "5", "--assets",
+                            Assets(), "--data-dir", temp.string(), "--log-level", "off"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<engine::Json> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0]["level"], 3);
+    // A won level still moves the index on from where --level put it.
+    EXPECT_EQ(lines[1]["level"].get<std::int64_t>(), 3 + (lines[0]["result"] == "won"));
+    for (const engine::Json& line : lines) EXPECT_EQ(line["sections"], engine::Json::array({"Quarry"})) << line.dump();
 }
 
 TEST_F(ProgramTest, AutoplayedLevelsReachTheSdksAsOneStartAndOneEndPerLevelInOrder) {
