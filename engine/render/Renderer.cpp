@@ -237,7 +237,7 @@ struct Renderer::Impl {
     }
 
     /// The program of a mesh variant, built on first use; null when it does not build (logged
-    /// once). Callers fall back to variant 0, which Build() checked.
+    /// once). Callers fall back to variant 0.
     const Program* MeshProgram(int v) {
         Program& p = meshPrograms[v];
         if (!variantTried[v]) {
@@ -281,7 +281,9 @@ struct Renderer::Impl {
             return p.id != 0;
         };
         const std::string block = shaders::FRAME_BLOCK;
-        bool ok = MeshProgram(0) != nullptr;
+        // The opaque variant stands for them all (nearly every scene draws with it); variant 0,
+        // the fallback of the others, is built only if one of them fails.
+        bool ok = MeshProgram(VARIANT_OPAQUE) != nullptr;
         ok = make(depth, "shadow depth", block + shaders::DEPTH_VS, block + shaders::DEPTH_FS) && ok;
         const char* fillDefines[SPRITE_FILLS] = {"#define SPRITE_DISC 1\n", "#define SPRITE_PLAIN 1\n", ""};
         for (int i = 0; i < SPRITE_FILLS; ++i)
@@ -758,6 +760,7 @@ struct Renderer::Impl {
         }
         if (opaque && MeshProgram(v | VARIANT_OPAQUE)) v |= VARIANT_OPAQUE;
         else if (!MeshProgram(v)) v = item.rope ? VARIANT_ROPE | VARIANT_DOUBLE_SIDED : 0;
+        if (!MeshProgram(v)) v = VARIANT_OPAQUE;  // Build() checked it
         item.variant = v;
     }
 
