@@ -101,6 +101,11 @@ bool Runtime::Start(const std::string& mainScene) {
         LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
         if (!choice->Apply(options.level, options.section)) return false;
     }
+    // Every program the scene can draw with is compiled now, not on the frame that first shows it.
+    const auto prepareStart = std::chrono::steady_clock::now();
+    if (const int programs = renderer->PreparePrograms())
+        engine::Log::Info("{} programs ready in {:.0f} ms", programs,
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepareStart).count());
     StartDriver();
     return true;
 }

@@ -39,6 +39,8 @@ public:
     int Run();
 
     engine::Scene& GetScene() { return *scene; }
+    /// The scene's renderer (after Start); benchmarks drive and time it themselves.
+    engine::Renderer& GetRenderer() { return *renderer; }
 
 private:
     bool PumpWindowEvents();  // false once the window asks to close

@@ -4,7 +4,9 @@
 // The screen: `rows` rows of a rounded button with a label and a horizontal gauge, in a canvas
 // group, under a full-screen background: 3 graphics and ~12 glyphs per row.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,8 +95,10 @@ void BM_RaycastAll(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAll)->Arg(5)->Arg(20)->Arg(80);
 
+// Timed to the finished picture (glFinish), on llvmpipe with two threads where there is no GPU.
 void BM_DrawOffscreen(benchmark::State& state) {
     Log::SetLevel("off");
+    setenv("LP_NUM_THREADS", "2", 0);
     DeviceDesc desc;
     desc.kind = BackendKind::OFFSCREEN;
     desc.width = 540;
@@ -112,7 +116,7 @@ void BM_DrawOffscreen(benchmark::State& state) {
     for (auto _ : state) {
         device->BeginFrame();
         ui.Draw(*device);
-        device->BindForRead();  // waits for the frame to be drawn
+        glFinish();
     }
     state.counters["drawCalls"] = ui.DrawCalls();
 }

@@ -24,6 +24,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/Font.h"
 #include "engine/render/GlHelpers.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -181,6 +182,7 @@ struct Renderer::Impl {
     float pixelsPerUnit = 0.f;  // on screen, of a unit seen from one unit away
     Program meshPrograms[VARIANT_COUNT];
     bool variantTried[VARIANT_COUNT] = {};
+    int programsBuilt = 0;          // since the last frame began
     Program depth, sky;
     Program sprite[SPRITE_FILLS];
     GLuint frameUbo = 0;
@@ -210,6 +212,7 @@ struct Renderer::Impl {
     SpriteBatcher sprites;
     std::vector<std::uint32_t> quadIndices;
     FrameUniforms frame{};
+    Mesh prepareMesh;  // the speck Prepare draws
 
     ~Impl() { Free(); }
 
@@ -234,7 +237,7 @@ struct Renderer::Impl {
     }
 
     /// The program of a mesh variant, built on first use; null when it does not build (logged
-    /// once). Callers fall back to variant 0, which Build() checked.
+    /// once). Callers fall back to variant 0.
     const Program* MeshProgram(int v) {
         Program& p = meshPrograms[v];
         if (!variantTried[v]) {
@@ -245,6 +248,7 @@ struct Renderer::Impl {
                                                                  (v & VARIANT_FOG) != 0, doubleSided, (v & VARIANT_OPAQUE) != 0);
             const std::string block = shaders::FRAME_BLOCK;
             const char* label = rope ? "verlet rope" : "standard";
+            ++programsBuilt;
             p.id = CompileProgram(label, es,
                                   defines + block + shaders::SHADE_VS + (rope ? shaders::ROPE_VS : shaders::STANDARD_VS),
                                   defines + block + shaders::STANDARD_FS);
@@ -271,12 +275,15 @@ struct Renderer::Impl {
         built = true;
         es = isEs;
         auto make = [&](Program& p, const char* label, const std::string& vs, const std::string& fs) {
+            ++programsBuilt;
             p.id = CompileProgram(label, es, vs, fs);
             if (p.id) p.Locate(label);
             return p.id != 0;
         };
         const std::string block = shaders::FRAME_BLOCK;
-        bool ok = MeshProgram(0) != nullptr;
+        // The opaque variant stands for them all (nearly every scene draws with it); variant 0,
+        // the fallback of the others, is built only if one of them fails.
+        bool ok = MeshProgram(VARIANT_OPAQUE) != nullptr;
         ok = make(depth, "shadow depth", block + shaders::DEPTH_VS, block + shaders::DEPTH_FS) && ok;
         const char* fillDefines[SPRITE_FILLS] = {"#define SPRITE_DISC 1\n", "#define SPRITE_PLAIN 1\n", ""};
         for (int i = 0; i < SPRITE_FILLS; ++i)
@@ -393,6 +400,151 @@ struct Renderer::Impl {
         const bool rope = m.shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED);
         MeshItem item;
         if (MakeMeshItem(mr, m, tube, rope, cameraPos, pixelsPerUnit, item)) items.push_back(item);
+    }
+
+    // ---- made ready before the first frame ---------------------------------------------------
+
+    /// What the mesh renderers of a scene need of the mesh programs.
+    struct SceneKinds {
+        bool doubleSided = false, blended = false, ropes = false;
+    };
+    SceneKinds KindsIn(Scene& scene) {
+        SceneKinds k;
+        drawables.clear();
+        for (size_t i = 0; i < scene.RootCount(); ++i) Collect(scene.RootAt(i));
+        for (Drawable* d : drawables) {
+            if (d->Kind() != DrawableKind::MESH && d->Kind() != DrawableKind::TUBE) continue;
+            const auto& mr = *static_cast<MeshRenderer*>(d);
+            const Material& m = mr.SharedMaterial() ? *mr.SharedMaterial() : Material::Default();
+            k.ropes = k.ropes || m.shader == ShaderKind::VERLET_ROPE;
+            k.doubleSided = k.doubleSided || m.doubleSided;
+            k.blended = k.blended || m.color.a * mr.tint.a < 0.999f;
+        }
+        drawables.clear();
+        return k;
+    }
+
+    /// The mesh variants drawn with: one side, and both where a material asks for it; opaque, and
+    /// blended where a colour is translucent; the rope's own vertex stage where there is a rope;
+    /// each fogged or not (when the camera fogs) and with the shadow lookup or without (when the
+    /// light casts).
+    static std::vector<int> VariantsFor(const SceneKinds& k, bool fog, bool shadows, bool softShadows) {
+        std::vector<int> variants;
+        const int shadowBits = softShadows ? VARIANT_SHADOWS | VARIANT_SOFT_SHADOWS : VARIANT_SHADOWS;
+        for (int kind : {0, VARIANT_DOUBLE_SIDED, VARIANT_ROPE | VARIANT_DOUBLE_SIDED}) {
+            if ((kind == VARIANT_DOUBLE_SIDED && !k.doubleSided) || ((kind & VARIANT_ROPE) && !k.ropes)) continue;
+            for (int f : {0, VARIANT_FOG})
+                for (int sh : {0, shadowBits})
+                    for (int o : {VARIANT_OPAQUE, 0}) {
+                        if ((f && !fog) || (sh && !shadows) || (!o && !k.blended)) continue;
+                        variants.push_back(kind | f | sh | o);
+                    }
+        }
+        return variants;
+    }
+
+    /// One draw of `mesh` as a single instance (Prepare shrinks it to a speck with the view it
+    /// uploads): enough for the GL to make the code of the bound program for the bound state.
+    void DrawSpeck(const Mesh& mesh, GLsizei indices) {
+        UploadMesh(mesh, instances);
+        glBindVertexArray(mesh.Gpu().vao);
+        instances.Bind(0);
+        glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, 1);
+    }
+
+    /// See Renderer::PreparePrograms. Every program is drawn with the state the frame gives it:
+    /// the picture's framebuffer, depth test, blending for the blended variants and the sprites,
+    /// the shadow map bound where it is looked up, the shadow framebuffer for the depth program.
+    int Prepare(GraphicsDevice& device, Scene& scene, bool shadowsEnabled) {
+        const Camera* camera = Camera::MainIn(&scene);
+        const Light* light = Light::FirstIn(&scene);
+        const bool fog = camera && camera->fogEnd > camera->fogStart;
+        const bool shadows = light && light->shadows && shadowsEnabled;
+        const bool soft = shadows && light->shadowSoftness > 0.f;
+        const SceneKinds kinds = KindsIn(scene);
+
+        if (prepareMesh.Indices().empty()) {
+            MeshPrimitive box;
+            prepareMesh.primitives = {box};
+            std::string error;
+            prepareMesh.Build(error);
+        }
+        // The box shrunk to a pixel or so at the picture's centre, so every stage runs as in a
+        // frame; the first frame's clear wipes it.
+        frame = FrameUniforms{};
+        frame.viewProj = glm::scale(Matrix4(1.f), Vector3(1.f / static_cast<float>(std::max(1, device.Width()))));
+        UploadFrameUniforms();
+        MeshItem unseen;
+        unseen.model = Matrix4(1.f);
+        unseen.material = &Material::Default();
+        MeshItem* one[1] = {&unseen};
+        std::vector<MeshItem*> list(one, one + 1);
+        std::vector<DrawGroup> group{{0, 1, 0, 0.f, 0, false}};
+        instances.Clear();
+        instances.Write(list, group);
+        instances.Upload();
+
+        int prepared = 0;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        if (shadows) {
+            EnsureShadowMaps(light->shadowResolution);
+            glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            BeginCasters();
+            DrawSpeck(prepareMesh, 36);
+            EndCasters();
+            stillValid = liveValid = false;
+            ++prepared;
+        }
+        FramePlan plan(device, shadowsEnabled, 0);
+        BeginPicture(plan);
+        int cull = -1;
+        for (int v : VariantsFor(kinds, fog, shadows, soft)) {
+            const Program* p = MeshProgram(v);
+            if (!p) continue;
+            // The meshes that skip the map may be drawn while it is unbound (see DrawOpaque).
+            glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+            glBindTexture(GL_TEXTURE_2D, LooksUpShadowMap(v) ? live.texture : 0);
+            const bool opaqueVariant = (v & VARIANT_OPAQUE) != 0;
+            if (opaqueVariant) glDisable(GL_BLEND);
+            else {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            glDepthMask(opaqueVariant ? GL_TRUE : GL_FALSE);
+            glUseProgram(p->id);
+            gl::SetCulling(cull, (v & VARIANT_DOUBLE_SIDED) != 0);
+            if (!p->parameters.Empty()) p->parameters.Set(Material::Default(), materialUbo);
+            DrawSpeck(prepareMesh, 36);
+            ++prepared;
+        }
+
+        // The sprites and the sky, blended and at the far plane as DrawSprites and DrawSky draw them.
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        const SpriteVertex corners[4] = {};
+        gl::StreamUpload(GL_ARRAY_BUFFER, spriteVboCapacity, corners, 4, sizeof(SpriteVertex), GL_STREAM_DRAW);
+        gl::EnsureQuadIndices(spriteIbo, 1, spriteIboQuads, quadIndices);
+        glEnable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
+        glBindTexture(GL_TEXTURE_2D, gl::FontTexture(Font::Get(Font::DEFAULT_PATH)));
+        for (const Program& p : sprite) {
+            glUseProgram(p.id);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+            ++prepared;
+        }
+        glDisable(GL_BLEND);
+        glUseProgram(sky.id);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++prepared;
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+        return prepared;
     }
 
     // ---- the passes of a frame, in the order Render() runs them ------------------------------
@@ -594,8 +746,9 @@ struct Renderer::Impl {
         glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameUniforms), &frame);
     }
 
-    /// Each drawn mesh's program: shadows only where the map has them, fog only past its start.
-    void ChooseVariant(const FramePlan& plan, MeshItem& item) {
+    /// Each drawn mesh's program: shadows only where the map has them, fog only past its start,
+    /// no alpha to carry for `opaque` meshes. Only the program chosen is built.
+    void ChooseVariant(const FramePlan& plan, MeshItem& item, bool opaque) {
         int v = item.doubleSided ? VARIANT_DOUBLE_SIDED : 0;
         if (item.rope) v |= VARIANT_ROPE | VARIANT_DOUBLE_SIDED;
         if (plan.shadows && item.receiveShadows && item.material->shading == Shading::LIT && !item.ownShadowOnly)
@@ -605,18 +758,17 @@ struct Renderer::Impl {
                                    glm::dot(item.extent, glm::abs(plan.cameraForward));
             if (farthest >= plan.fogStart) v |= VARIANT_FOG;
         }
-        if (!MeshProgram(v)) v = item.rope ? VARIANT_ROPE | VARIANT_DOUBLE_SIDED : 0;
+        if (opaque && MeshProgram(v | VARIANT_OPAQUE)) v |= VARIANT_OPAQUE;
+        else if (!MeshProgram(v)) v = item.rope ? VARIANT_ROPE | VARIANT_DOUBLE_SIDED : 0;
+        if (!MeshProgram(v)) v = VARIANT_OPAQUE;  // Build() checked it
         item.variant = v;
     }
 
     /// The picture's meshes in drawing order (see OpaqueOrder) and in instanced groups, with
     /// their instance records written.
     void SortAndGroup(const FramePlan& plan) {
-        for (MeshItem* item : opaque) {
-            ChooseVariant(plan, *item);
-            if (MeshProgram(item->variant | VARIANT_OPAQUE)) item->variant |= VARIANT_OPAQUE;
-        }
-        for (MeshItem* item : blended) ChooseVariant(plan, *item);
+        for (MeshItem* item : opaque) ChooseVariant(plan, *item, true);
+        for (MeshItem* item : blended) ChooseVariant(plan, *item, false);
         std::sort(opaque.begin(), opaque.end(), OpaqueOrder);
         std::sort(blended.begin(), blended.end(), BlendedOrder);
         instances.Clear();
@@ -872,6 +1024,17 @@ void Renderer::OnRender() {
     device.Present();
 }
 
+int Renderer::PreparePrograms() {
+    if (!device.HasGl()) return 0;
+    Impl& r = *impl;
+    if (r.built && r.generation != GraphicsDevice::Generation()) return 0;
+    if (!r.built) r.Build(device.IsEs());
+    if (r.failed) return 0;
+    const int prepared = r.Prepare(device, scene, shadowsEnabled);
+    r.programsBuilt = 0;
+    return prepared;
+}
+
 void Renderer::RequestScreenshot(std::string path) { screenshotPath = std::move(path); }
 
 bool Renderer::Render(Camera* camera) {
@@ -907,6 +1070,8 @@ bool Renderer::Render(Camera* camera) {
     }
     glBindVertexArray(0);
     plan.stats.drawCalls += plan.stats.shadowDraws;
+    plan.stats.programsBuilt = r.programsBuilt;
+    r.programsBuilt = 0;
     plan.stats.frames = stats.frames;
     stats = plan.stats;
     return true;

@@ -42,6 +42,7 @@ struct RenderStats {
     int coarser = 0;       // meshes drawn with a coarser version (small on screen)
     int flushes = 0;       // parts of the picture handed to the rasteriser before the frame's end
     int skyRows = 0;       // rows of the sky's gradient drawn (below the horizon it is the clear)
+    int programsBuilt = 0; // programs compiled during the frame (0 once PreparePrograms ran)
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
     bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn
@@ -71,6 +72,15 @@ public:
     /// Draws one picture from `camera` (null: the scene's main camera; with none, only the
     /// default sky). False on the null device or when the shaders could not be built.
     bool Render(Camera* camera = nullptr);
+
+    /// Builds every program the scene can draw with and has the GL make its code for each in the
+    /// state it draws in (a CPU rasteriser compiles that code on first use, tens of milliseconds
+    /// a program), so that no frame waits for a compile when something is first seen. Call once
+    /// the scene holds its camera, light and meshes: the variants follow from the main camera's
+    /// fog, the first light's shadows and the materials of the scene's mesh renderers (double-
+    /// sided, translucent, rope). Returns the number of programs made ready; 0 on the null
+    /// device.
+    int PreparePrograms();
 
     /// The last drawn picture as RGBA bytes, rows from the top. False (with an error logged) on
     /// the null device.

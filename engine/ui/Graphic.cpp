@@ -14,6 +14,8 @@ void UiMeshBuilder::AddQuad(const UiTextureKey& texture, const Vector2 corners[4
     const std::uint32_t quad = static_cast<std::uint32_t>(vertices.size() / 4);
     if (batches.empty() || !(batches.back().texture == texture)) batches.push_back({texture, quad, 0});
     ++batches.back().quadCount;
+    if (shape.cornerRadius > 0.f) batches.back().cuts |= UI_CUT_ROUNDED;
+    if (shape.radialFill < 1.f) batches.back().cuts |= UI_CUT_RADIAL;
     const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(math::Clamp01(color.r) * 255.f + 0.5f),
                                   static_cast<std::uint8_t>(math::Clamp01(color.g) * 255.f + 0.5f),
                                   static_cast<std::uint8_t>(math::Clamp01(color.b) * 255.f + 0.5f),

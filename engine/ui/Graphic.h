@@ -51,10 +51,18 @@ struct UiVertex {
 };
 static_assert(sizeof(UiVertex) == 64, "the UI vertex is laid out for 64-byte strides");
 
+/// What the pixels of a batch work out beyond their colour; each costs every pixel of the batch
+/// on a CPU rasteriser (it runs both sides of a branch), so a batch pays only for what its quads use.
+enum UiBatchCuts : std::uint8_t {
+    UI_CUT_ROUNDED = 1,  // some quad has rounded corners
+    UI_CUT_RADIAL = 2,   // some quad is cut by a radial fill
+};
+
 struct UiBatch {
     UiTextureKey texture;
     std::uint32_t firstQuad = 0;
     std::uint32_t quadCount = 0;
+    std::uint8_t cuts = 0;  // UiBatchCuts of its quads
 };
 
 class UiMeshBuilder {

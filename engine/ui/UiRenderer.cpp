@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -42,6 +43,8 @@ void main() {
 
 // Shapes are cut per pixel: a rounded rectangle (a circle is one with the full radius) from its
 // signed distance, anti-aliased over one pixel; a radial fill by the angle around the centre.
+// Each program does only what its batch needs (see Gl::ProgramFor): UI_TEXTURE samples the texture
+// (plain quads take the colour alone), UI_ROUNDED and UI_RADIAL make the cuts.
 const char* const UI_FS = R"(
 uniform sampler2D uTexture;
 in vec2 vUv;
@@ -52,14 +55,19 @@ flat in vec4 vFill;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
+#ifdef UI_TEXTURE
     vec4 t = texture(uTexture, vUv);
     if (vShape.w > 0.5) c.a *= t.r; else c *= t;
+#endif
+#ifdef UI_ROUNDED
     float r = vShape.z;
     if (r > 0.0) {
         vec2 q = abs(vLocal) - (vShape.xy - vec2(r));
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
+#endif
+#ifdef UI_RADIAL
     if (vFill.x < 1.0) {
         float turn = 6.28318530718;
         float a = atan(vLocal.y, vLocal.x);
@@ -67,18 +75,28 @@ void main() {
         rel = mod(rel + 2.0 * turn, turn);
         if (rel > vFill.x * turn) discard;
     }
+#endif
     if (c.a <= 0.0) discard;
     fragColor = c;
 }
 )";
 
+constexpr int PROGRAM_TEXTURE = 4;  // with UI_CUT_ROUNDED and UI_CUT_RADIAL: the program index bits
+constexpr int PROGRAM_COUNT = 8;
+
 }  // namespace
 
 struct UiRenderer::Gl {
+    struct Program {
+        GLuint id = 0;
+        GLint screenLoc = -1;
+        bool tried = false;
+    };
     std::uint32_t generation = 0;
     bool built = false, failed = false;
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
-    GLint screenLoc = -1, textureLoc = -1;
+    bool es = false;
+    Program programs[PROGRAM_COUNT];  // by PROGRAM_TEXTURE | UiBatchCuts, each built on first use
+    GLuint vao = 0, vbo = 0, ibo = 0, white = 0;
     size_t vertexCapacity = 0;  // vertices
     size_t quadCapacity = 0;    // quads with indices
     std::vector<std::uint32_t> indices;
@@ -89,14 +107,14 @@ struct UiRenderer::Gl {
         *this = Gl{};
         generation = GraphicsDevice::Generation();
         built = true;
-        program = CompileProgram("ui", es, UI_VS, UI_FS);
-        if (!program) {
+        this->es = es;
+        // The plain program is checked up front (the others share its source); a batch whose
+        // own program does not build falls back to the one that does everything.
+        if (!ProgramFor(0)) {
             failed = true;
             Log::Error("The UI program did not build; the user interface is not drawn");
             return false;
         }
-        screenLoc = glGetUniformLocation(program, "uScreen");
-        textureLoc = glGetUniformLocation(program, "uTexture");
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
@@ -115,6 +133,26 @@ struct UiRenderer::Gl {
         const std::uint8_t px[4] = {255, 255, 255, 255};
         white = gl::MakeTexture(1, 1, GL_RGBA8, GL_RGBA, px, false);
         return true;
+    }
+
+    /// The program of `index` (PROGRAM_TEXTURE | UiBatchCuts), built on first use; null when it
+    /// does not build.
+    const Program* ProgramFor(int index) {
+        Program& p = programs[index];
+        if (!p.tried) {
+            p.tried = true;
+            std::string defines;
+            if (index & PROGRAM_TEXTURE) defines += "#define UI_TEXTURE 1\n";
+            if (index & UI_CUT_ROUNDED) defines += "#define UI_ROUNDED 1\n";
+            if (index & UI_CUT_RADIAL) defines += "#define UI_RADIAL 1\n";
+            p.id = CompileProgram("ui", es, UI_VS, defines + UI_FS);
+            if (p.id) {
+                p.screenLoc = glGetUniformLocation(p.id, "uScreen");
+                glUseProgram(p.id);
+                glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
+            }
+        }
+        return p.id ? &p : nullptr;
     }
 
     GLuint Resolve(const UiTextureKey& key) {
@@ -153,7 +191,8 @@ UiRenderer::~UiRenderer() {
     else scene.RemoveSystem(this);
     // GL objects are left to the context when it is gone already; delete them while it lives.
     if (glState->built && !glState->failed && glState->generation == GraphicsDevice::Generation() && GraphicsDevice::CurrentGl()) {
-        glDeleteProgram(glState->program);
+        for (const Gl::Program& p : glState->programs)
+            if (p.id) glDeleteProgram(p.id);
         glDeleteBuffers(1, &glState->vbo);
         glDeleteBuffers(1, &glState->ibo);
         glDeleteVertexArrays(1, &glState->vao);
@@ -196,13 +235,20 @@ bool UiRenderer::Draw(GraphicsDevice& device) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, device.Width(), device.Height());
-    glUseProgram(glState->program);
-    glUniform2f(glState->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
-    glUniform1i(glState->textureLoc, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(glState->vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glState->ibo);
+    const Gl::Program* bound = nullptr;
     for (const UiBatch& b : mesh.Batches()) {
+        const int index = (b.texture.kind == UiTextureKey::Kind::WHITE ? 0 : PROGRAM_TEXTURE) | b.cuts;
+        const Gl::Program* p = glState->ProgramFor(index);
+        if (!p) p = glState->ProgramFor(PROGRAM_COUNT - 1);
+        if (!p) continue;
+        if (p != bound) {
+            glUseProgram(p->id);
+            glUniform2f(p->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
+            bound = p;
+        }
         glBindTexture(GL_TEXTURE_2D, glState->Resolve(b.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));

@@ -1,0 +1,212 @@
+// The real race frame: the game itself (the content pack, the main scene, the level driver and
+// the autopilot, seed 7) on the off-screen back end at 540x960, llvmpipe with two threads. The
+// simulation runs untimed; what is timed is the render step (the 3D picture and the user
+// interface over it) up to the finished picture (glFinish).
+//
+//   RaceFrame      frames from 8 s after Go on: cables laid, particles flying. Reports the
+//                  median and the worst frame of the run.
+//   WholeRace      one process's start-up and first race: the time to start the runtime and draw
+//                  the first frame, the first race frame, then every frame to the race's end:
+//                  median, 95th percentile, worst, and how many took longer than 33 ms.
+//
+// Run it with MESA_SHADER_CACHE_DISABLE=true for a cold shader cache.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Toolkit/RandomGenerator.h"
+#include "app/LevelDriver.h"
+#include "app/Runtime.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Storage.h"
+#include "engine/render/Renderer.h"
+#include "game/Registration.h"
+
+namespace {
+
+constexpr int SEED = 7;
+constexpr double RACED_BEFORE = 8.0;  // game seconds after Go before RaceFrame times anything
+constexpr double SLOW_FRAME_MS = 33.0;
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Percentiles {
+    double median = 0.0, p95 = 0.0, worst = 0.0;
+    int slow = 0;  // frames over SLOW_FRAME_MS
+};
+
+Percentiles Summarise(std::vector<double> ms) {
+    Percentiles p;
+    if (ms.empty()) return p;
+    std::sort(ms.begin(), ms.end());
+    p.median = ms[ms.size() / 2];
+    p.p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    p.worst = ms.back();
+    p.slow = static_cast<int>(ms.end() - std::upper_bound(ms.begin(), ms.end(), SLOW_FRAME_MS));
+    return p;
+}
+
+/// The game as the program runs it, with the renderer taken out of the scene's frame so that
+/// each render step is timed on its own.
+struct Game {
+    std::unique_ptr<engine::AssetDatabase> database;
+    std::unique_ptr<app::Runtime> runtime;
+    app::LevelDriver* driver = nullptr;
+    double startMs = 0.0;      // Start() and the first frame drawn
+    double firstFrameMs = 0.0; // the first frame's render step alone
+
+    bool Start(std::string& why) {
+        setenv("LP_NUM_THREADS", "2", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        engine::Log::SetLevel(engine::LogLevel::WARNING);
+        static const bool registered = [] {
+            RegisterContentTypes();
+            return true;
+        }();
+        (void)registered;
+        const std::filesystem::path data = std::filesystem::temp_directory_path() / "tether-race-bench-race-frame";
+        std::filesystem::remove_all(data);
+        engine::Storage::SetDataFolder(data.string());
+        ORV::UvelToolkit::RandomGenerator::SeedClockSource(SEED);
+
+        const double begin = NowMs();
+        database = std::make_unique<engine::AssetDatabase>(engine::AssetDatabase::DefaultRoot());
+        engine::AssetDatabase::SetMain(database.get());
+        app::Options options;
+        options.headless = true;
+        options.autoplay = true;
+        options.seed = SEED;
+        // A screenshot path gives the headless program its off-screen device; Run() is never
+        // called here, so nothing is written.
+        options.screenshot = (data / "unused.png").string();
+        runtime = std::make_unique<app::Runtime>(options);
+        if (!runtime->Start("scenes/main.json")) {
+            why = "the game did not start (see the log)";
+            return false;
+        }
+        runtime->GetScene().RemoveSystem(&runtime->GetRenderer());
+        driver = runtime->GetScene().Find<app::LevelDriver>();
+        if (!driver) {
+            why = "no level driver";
+            return false;
+        }
+        firstFrameMs = Frame();
+        startMs = NowMs() - begin;
+        return true;
+    }
+
+    /// One frame: the simulation, then the render step timed to the finished picture (ms).
+    double Frame() {
+        runtime->GetScene().Frame(app::HEADLESS_FRAME_SECONDS);
+        const double begin = NowMs();
+        runtime->GetRenderer().OnRender();
+        glFinish();
+        return NowMs() - begin;
+    }
+
+    ~Game() {
+        runtime.reset();
+        engine::AssetDatabase::SetMain(nullptr);
+    }
+};
+
+void ReportRenderer(benchmark::State& state, const engine::Renderer& renderer) {
+    const engine::RenderStats& s = renderer.Stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["meshes"] = s.meshes;
+    state.counters["sprites"] = s.sprites;
+    state.counters["triangles"] = s.triangles;
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+    Game game;
+    std::string why;
+    if (!game.Start(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    double goAt = -1.0;
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+        if (game.driver->Racing() && goAt < 0.0) goAt = engine::Time::GameTime();
+        if (goAt >= 0.0 && engine::Time::GameTime() - goAt >= RACED_BEFORE) break;
+        game.Frame();
+    }
+    if (goAt < 0.0 || !game.driver->Racing()) {
+        state.SkipWithError("the race did not get going");
+        return;
+    }
+    std::vector<double> times;
+    times.reserve(4096);
+    for (auto _ : state) {
+        const double ms = game.Frame();
+        state.SetIterationTime(ms * 1e-3);
+        times.push_back(ms);
+    }
+    const Percentiles p = Summarise(times);
+    state.counters["median_ms"] = p.median;
+    state.counters["worst_ms"] = p.worst;
+    ReportRenderer(state, game.runtime->GetRenderer());
+}
+
+void BM_WholeRace(benchmark::State& state) {
+    for (auto _ : state) {
+        Game game;
+        std::string why;
+        if (!game.Start(why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        std::vector<double> times;
+        times.reserve(60 * 120);
+        std::optional<double> firstRaceFrame;
+        bool raced = false;
+        int programsBuilt = game.runtime->GetRenderer().Stats().programsBuilt;  // by the first frame
+        for (int frame = 0; frame < 60 * 320; ++frame) {
+            const bool racing = game.driver->Racing();
+            if (raced && !racing) break;  // the race ended
+            const double ms = game.Frame();
+            programsBuilt += game.runtime->GetRenderer().Stats().programsBuilt;
+            if (!racing) continue;
+            raced = true;
+            if (!firstRaceFrame) firstRaceFrame = ms;
+            times.push_back(ms);
+        }
+        if (!raced) {
+            state.SkipWithError("the race did not get going");
+            return;
+        }
+        const Percentiles p = Summarise(times);
+        state.SetIterationTime(p.median * 1e-3);
+        state.counters["start_to_first_frame_ms"] = game.startMs;
+        state.counters["first_frame_ms"] = game.firstFrameMs;
+        state.counters["first_race_frame_ms"] = *firstRaceFrame;
+        state.counters["median_ms"] = p.median;
+        state.counters["p95_ms"] = p.p95;
+        state.counters["worst_ms"] = p.worst;
+        state.counters["over_33ms"] = p.slow;
+        state.counters["programs_built_in_frames"] = programsBuilt;
+        state.counters["race_frames"] = static_cast<double>(times.size());
+        ReportRenderer(state, game.runtime->GetRenderer());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RaceFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WholeRace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
