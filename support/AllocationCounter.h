@@ -1,7 +1,8 @@
 #pragma once
-// Heap allocations counted through a replaced global operator new, for the tests and benchmarks
+// Heap allocations counted where they all end up, in the C allocator (malloc, calloc, realloc
+// and the aligned forms, which operator new goes through too), for the tests and benchmarks
 // that check a steady frame or step allocates nothing. Linking the `tr_alloc_counter` library
-// and calling anything below brings the replacement into the program.
+// and calling anything below brings the counting into the program.
 //
 //   tr::AllocationCounter count;
 //   scene.Frame(dt);
@@ -10,7 +11,8 @@
 
 namespace tr {
 
-/// Allocations made through any form of operator new since the program started (all threads).
+/// Allocations made through operator new or the C allocator since the program started (all
+/// threads). Under AddressSanitizer those made before main are left out.
 std::int64_t AllocationCount();
 
 /// Allocations made since this counter was made (or last reset).
