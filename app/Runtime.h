@@ -39,6 +39,8 @@ public:
     int Run();
 
     engine::Scene& GetScene() { return *scene; }
+    /// The level loop once Start succeeded (null before).
+    LevelDriver* Driver() const;
 
 private:
     bool PumpWindowEvents();  // false once the window asks to close
