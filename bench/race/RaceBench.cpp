@@ -7,7 +7,9 @@
 //                   the level's end; the menus' pauses and warm-ups left out)
 //   x_realtime_cpu  the same per second of the thread's processor time (steadier on a busy machine)
 //   run_x_realtime  the whole run's game seconds per wall second, menus and warm-ups included
-// BM_RaceAllocations: the same run, its race frames sorted and their allocations counted:
+// BM_RaceAllocations: the same levels and seeds, its race frames sorted and their allocations
+// counted. Only the process's first run replays the program's races frame for frame (some state
+// outlives a runtime), so this one's frame counts differ a little from BM_Race's:
 //   race_frames, cable_frames   frames raced, and of those the ones in which something happened
 //                   to a cable (laid, dropped, paid out, reeled in, lengthened: support/RaceFrames.h)
 //   allocs_steady   heap allocations (operator new and the C allocator) over the whole run in the
