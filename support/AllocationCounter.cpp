@@ -23,11 +23,13 @@
 
 namespace {
 std::atomic<std::int64_t> allocations{0};
+std::atomic<std::int64_t> newAllocations{0};
 
 void Note() { allocations.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
 
 std::int64_t tr::AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+std::int64_t tr::NewAllocationCount() { return newAllocations.load(std::memory_order_relaxed); }
 
 #if defined(TR_ALLOCATIONS_FROM_SANITIZER)
 
@@ -84,12 +86,14 @@ int posix_memalign(void** out, std::size_t align, std::size_t size) {
 #endif
 
 namespace {
-// operator new goes through malloc, where it is counted.
+// operator new goes through malloc, where it is counted; here it is only told apart.
 void* Allocate(std::size_t size) {
+    newAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    newAllocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t a = static_cast<std::size_t>(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
     throw std::bad_alloc();
@@ -101,8 +105,14 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    newAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    newAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
 void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
 void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
 void operator delete(void* p) noexcept { std::free(p); }

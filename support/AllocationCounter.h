@@ -15,6 +15,10 @@ namespace tr {
 /// threads). Under AddressSanitizer those made before main are left out.
 std::int64_t AllocationCount();
 
+/// Of those, the ones made through operator new: what C++ code asks for, without what a
+/// C library (a GL driver, say) takes from malloc for itself.
+std::int64_t NewAllocationCount();
+
 /// Allocations made since this counter was made (or last reset).
 class AllocationCounter {
 public:
@@ -26,15 +30,19 @@ private:
     std::int64_t start;
 };
 
-/// Counts only between Start() and Stop(); several windows add up until Reset().
+/// Counts only between Start() and Stop(); several windows add up until Reset(). `newOnly`:
+/// counts operator new alone (NewAllocationCount).
 class AllocationWindow {
 public:
-    void Start() { startAt = AllocationCount(); }
-    void Stop() { total += AllocationCount() - startAt; }
+    explicit AllocationWindow(bool newOnly = false) : newOnly(newOnly) {}
+    void Start() { startAt = Now(); }
+    void Stop() { total += Now() - startAt; }
     void Reset() { total = 0; }
     std::int64_t Total() const { return total; }
 
 private:
+    std::int64_t Now() const { return newOnly ? NewAllocationCount() : AllocationCount(); }
+    bool newOnly;
     std::int64_t startAt = 0;
     std::int64_t total = 0;
 };
