@@ -53,6 +53,28 @@ void Report(benchmark::State& state, long allocations) {
         static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
+// One of Box2D's ropes along x at height `y`, PARTICLES vertices SPACING apart, tuned as our
+// cables are (XPBD stretching, `bending` of b2BendingModel).
+std::unique_ptr<b2Rope> MakeBox2dRope(std::vector<float>& masses, float y, std::int64_t bending) {
+    std::vector<b2Vec2> vertices(PARTICLES);
+    for (int i = 0; i < PARTICLES; ++i) vertices[static_cast<size_t>(i)].Set(SPACING * static_cast<float>(i), 0.f);
+    b2RopeDef def;
+    def.position.Set(0.f, y);
+    def.vertices = vertices.data();
+    def.count = PARTICLES;
+    def.masses = masses.data();
+    def.gravity.Set(0.f, -9.81f);
+    def.tuning.stretchingModel = b2_xpbdStretchingModel;
+    def.tuning.bendingModel = static_cast<b2BendingModel>(bending);
+    def.tuning.damping = 0.5f;
+    def.tuning.stretchStiffness = 1.f;
+    def.tuning.stretchHertz = 30.f;
+    def.tuning.stretchDamping = 0.f;
+    auto rope = std::make_unique<b2Rope>();
+    rope->Create(def);
+    return rope;
+}
+
 // `count` bars across all four ropes' planes, in rows of ten below the anchors: every rope's
 // bounds reach all of them as it swings down onto them. Wrappers' own boxes, or (`physics`)
 // bare colliders of the scene's physics world, which the solver finds by itself.
@@ -215,28 +237,10 @@ BENCHMARK(BM_LumoSolverRaceStep)->Arg(0)->Arg(1);
 // offset, the contact tests after each substep. state.range(0): b2BendingModel.
 void BM_Box2dRopeRaceStep(benchmark::State& state) {
     std::vector<std::unique_ptr<b2Rope>> ropes;
-    std::vector<b2Vec2> vertices(PARTICLES);
     std::vector<float> masses(PARTICLES, 0.1f);
     masses.front() = 0.f;
     masses.back() = 0.f;
-    for (int r = 0; r < ROPES; ++r) {
-        for (int i = 0; i < PARTICLES; ++i) vertices[static_cast<size_t>(i)].Set(SPACING * static_cast<float>(i), 0.f);
-        b2RopeDef def;
-        def.position.Set(0.f, RACE_RADIUS);
-        def.vertices = vertices.data();
-        def.count = PARTICLES;
-        def.masses = masses.data();
-        def.gravity.Set(0.f, -9.81f);
-        def.tuning.stretchingModel = b2_xpbdStretchingModel;
-        def.tuning.bendingModel = static_cast<b2BendingModel>(state.range(0));
-        def.tuning.damping = 0.5f;
-        def.tuning.stretchStiffness = 1.f;
-        def.tuning.stretchHertz = 30.f;
-        def.tuning.stretchDamping = 0.f;
-        auto rope = std::make_unique<b2Rope>();
-        rope->Create(def);
-        ropes.push_back(std::move(rope));
-    }
+    for (int r = 0; r < ROPES; ++r) ropes.push_back(MakeBox2dRope(masses, RACE_RADIUS, state.range(0)));
     // Box2D's rope has no contacts and no way to move its vertices from outside: the same tests
     // against the ground and the solids run on the positions it hands out for drawing, and
     // their corrections are only summed (so that the work is done, not fed back).
@@ -288,27 +292,10 @@ BENCHMARK(BM_Box2dRopeRaceStep)->Arg(b2_pbdAngleBendingModel)->Arg(b2_pbdDistanc
 // state.range(0): Box2D bending model (b2BendingModel).
 void BM_Box2dRopeStep(benchmark::State& state) {
     std::vector<std::unique_ptr<b2Rope>> ropes;
-    std::vector<b2Vec2> vertices(PARTICLES);
     std::vector<float> masses(PARTICLES, 0.1f);
     masses[0] = 0.f;  // fixed first vertex, as our pinned end
-    for (int r = 0; r < ROPES; ++r) {
-        for (int i = 0; i < PARTICLES; ++i) vertices[static_cast<size_t>(i)].Set(SPACING * static_cast<float>(i), 0.f);
-        b2RopeDef def;
-        def.position.Set(0.f, 20.f + static_cast<float>(r) * 2.f);
-        def.vertices = vertices.data();
-        def.count = PARTICLES;
-        def.masses = masses.data();
-        def.gravity.Set(0.f, -9.81f);
-        def.tuning.stretchingModel = b2_xpbdStretchingModel;
-        def.tuning.bendingModel = static_cast<b2BendingModel>(state.range(0));
-        def.tuning.damping = 0.5f;
-        def.tuning.stretchStiffness = 1.f;
-        def.tuning.stretchHertz = 30.f;
-        def.tuning.stretchDamping = 0.f;
-        auto rope = std::make_unique<b2Rope>();
-        rope->Create(def);
-        ropes.push_back(std::move(rope));
-    }
+    for (int r = 0; r < ROPES; ++r)
+        ropes.push_back(MakeBox2dRope(masses, 20.f + static_cast<float>(r) * 2.f, state.range(0)));
     auto stepAll = [&]() {
         for (int s = 0; s < SUBSTEPS; ++s)
             for (int r = 0; r < ROPES; ++r)
