@@ -1,5 +1,7 @@
 #include "Rope/MyRope.h"
 
+#include "engine/core/Scene.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -12,7 +14,11 @@ void MyRope::Init() {
     nodes.assign(static_cast<size_t>(std::max(0, nbNodes)), VerletNode(start));
 }
 
-void MyRope::OnPhysicsStep() { Simulate(engine::Time::PhysicsStepTime()); }
+void MyRope::OnPhysicsStep() {
+    // Looks only, like every Verlet rope: not simulated while no picture is drawn.
+    if (const engine::Scene* scene = GetScene(); scene && !scene->PicturesDrawn()) return;
+    Simulate(engine::Time::PhysicsStepTime());
+}
 
 void MyRope::Simulate(float dt) {
     for (VerletNode& n : nodes) {

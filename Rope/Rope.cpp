@@ -1,5 +1,7 @@
 #include "Rope/Rope.h"
 
+#include "engine/core/Scene.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -120,6 +122,9 @@ void Rope::AdjustCollisions() {
 
 void Rope::OnFrame() {
     lastSubSteps = 0;
+    // Verlet ropes are looks only (bunting, flags): nothing in play reads them, so with no
+    // picture drawn they wait where they are (half a headless race's time otherwise).
+    if (const engine::Scene* scene = GetScene(); scene && !scene->PicturesDrawn()) return;
     if (shouldSnapshotCollision) SnapshotCollisions();
     if (!(stepTime > 0.f)) {
         if (!warnedStep) engine::Log::Error("Rope {}: stepTime must be above 0; not simulated", Name());

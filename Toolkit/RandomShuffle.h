@@ -6,7 +6,9 @@
 // Every enumeration (every begin()) starts afresh with its own clock-seeded generator, so two
 // enumerations of the same view give different orders and no order follows from a level seed.
 // Nothing is drawn before the first element is requested. The list must outlive the view; an
-// enumeration allocates its index array once when it starts.
+// enumeration of up to INLINE_INDEXES elements keeps its index array inline (nothing allocated,
+// as a frame that respawns pickups needs), a longer one allocates it once when it starts.
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -20,6 +22,8 @@
 template <class List>
 class ShuffledSequence {
 public:
+    static constexpr std::size_t INLINE_INDEXES = 64;
+
     explicit ShuffledSequence(const List& source) : list(&source) {}
 
     class Iterator {
@@ -33,17 +37,17 @@ public:
         explicit Iterator(const List* source)
             : list(source), random(ORV::UvelToolkit::RandomGenerator::FromClock()), done(false) {
             // The index array holds the count at this moment: elements added later are never yielded.
-            const std::size_t n = list->size();
-            indexes.resize(n);
-            for (std::size_t k = 0; k < n; ++k) indexes[k] = k;
+            count = list->size();
+            if (count > INLINE_INDEXES) heapIndexes.resize(count);
+            for (std::size_t k = 0; k < count; ++k) Index(k) = k;
             Advance();
         }
 
-        reference operator*() const { return (*list)[indexes[position]]; }
+        reference operator*() const { return (*list)[Index(position)]; }
         Iterator& operator++() {
             // The slot just yielded takes the index not yet yielded at i, so the slots from i on
             // hold exactly the indexes still to come.
-            indexes[position] = indexes[i];
+            Index(position) = Index(i);
             ++i;
             Advance();
             return *this;
@@ -56,16 +60,23 @@ public:
         // yield its new elements (they have no index); one that shrank ends as soon as an index
         // falls outside it.
         void Advance() {
-            const std::size_t count = list->size() < indexes.size() ? list->size() : indexes.size();
-            if (i >= count) { done = true; return; }
+            const std::size_t left = list->size() < count ? list->size() : count;
+            if (i >= left) { done = true; return; }
             position = static_cast<std::size_t>(
-                random->NextRange(static_cast<std::int32_t>(i), static_cast<std::int32_t>(count)));
-            if (indexes[position] >= list->size()) done = true;
+                random->NextRange(static_cast<std::int32_t>(i), static_cast<std::int32_t>(left)));
+            if (Index(position) >= list->size()) done = true;
+        }
+        // Inline or heap by the count at the start: copies of the iterator stay valid.
+        std::size_t& Index(std::size_t k) { return count > INLINE_INDEXES ? heapIndexes[k] : inlineIndexes[k]; }
+        const std::size_t& Index(std::size_t k) const {
+            return count > INLINE_INDEXES ? heapIndexes[k] : inlineIndexes[k];
         }
 
         const List* list = nullptr;
         std::optional<ORV::UvelToolkit::RandomGenerator> random;
-        std::vector<std::size_t> indexes;
+        std::array<std::size_t, INLINE_INDEXES> inlineIndexes{};
+        std::vector<std::size_t> heapIndexes;
+        std::size_t count = 0;  // elements of the list when the enumeration started
         std::size_t i = 0;
         std::size_t position = 0;
         bool done = true;

@@ -60,11 +60,13 @@ void LevelDriver::CheckWarmup() {
     EndLevel(LevelResult::ERROR, error);
 }
 
-const std::vector<Character*>& LevelDriver::Racers() {
-    racers.clear();  // reused: this runs every frame of a race
+void LevelDriver::FindRacers() {
+    // Once per level: walking the whole course for them every frame cost a fifth of a race.
+    racers.clear();
+    found.clear();
     if (engine::Transform* cont = core->DynamicContainer())
-        cont->GetSceneObject().FindAllInDescendants<Character>(racers, true);
-    return racers;
+        cont->GetSceneObject().FindAllInDescendants<Character>(found, true);
+    for (Character* c : found) racers.emplace_back(c);
 }
 
 void LevelDriver::StartLevel() {
@@ -75,6 +77,7 @@ void LevelDriver::StartLevel() {
         record.sections.push_back(s.Get() ? s->Name() : std::string("?"));
     startedAt = engine::Time::GameTime();
     progress.Start(startedAt);
+    FindRacers();
     endPending = false;
     phase = Phase::RACING;
     app->Go();
@@ -83,16 +86,18 @@ void LevelDriver::StartLevel() {
 void LevelDriver::NoteEliminations() {
     // Racers die in the order the elimination rule goes through them (the player first, then
     // the opponents in creation order), which is also their order below the container.
-    for (Character* c : Racers())
-        if (!c->isAlive && std::find(record.eliminated.begin(), record.eliminated.end(), c->color) == record.eliminated.end())
+    for (const engine::Ref<Character>& c : racers)
+        if (c.Get() && !c->isAlive && std::find(record.eliminated.begin(), record.eliminated.end(), c->color) == record.eliminated.end())
             record.eliminated.push_back(c->color);
 }
 
 void LevelDriver::WatchProgress() {
     const double now = engine::Time::GameTime();
-    for (Character* c : Racers())
+    for (const engine::Ref<Character>& c : racers) {
+        if (!c.Get()) continue;
         progress.Observe(c->GetSceneObject().Id(), c->color, c->isAlive && !c->Won(), c->currentAnchorIdx,
                          c->GetTransform().Position().z, now);
+    }
 }
 
 void LevelDriver::EndLevel(LevelResult result, const std::string& message) {
@@ -105,8 +110,8 @@ void LevelDriver::EndLevel(LevelResult result, const std::string& message) {
         NoteEliminations();
         record.seconds = engine::Time::GameTime() - startedAt;
         if (const ScoreController* score = core->scoreController.Get()) record.score = score->Score();
-        for (Character* c : Racers())
-            if (c->Won()) record.winner = c->color;
+        for (const engine::Ref<Character>& c : racers)
+            if (c.Get() && c->Won()) record.winner = c->color;
         record.longestStall = progress.LongestStall();
         record.stalledRacer = progress.StalledRacer();
         if (result == LevelResult::WON) {

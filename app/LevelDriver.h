@@ -68,7 +68,7 @@ private:
     void WatchProgress();
     void EndLevel(LevelResult result, const std::string& message = {});
     void CheckWarmup();
-    const std::vector<Character*>& Racers();
+    void FindRacers();
 
     Settings settings;
     engine::Ref<AppController> app;
@@ -83,7 +83,8 @@ private:
     bool finished = false;
     int exitCode = 0;
     int ended = 0;
-    std::vector<Character*> racers;  // scratch of Racers()
+    std::vector<engine::Ref<Character>> racers;  // the level's, found when it starts
+    std::vector<Character*> found;               // scratch of FindRacers()
     ProgressWatch progress;
 };
 

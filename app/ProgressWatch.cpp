@@ -4,6 +4,7 @@ namespace app {
 
 void ProgressWatch::Start(double time) {
     racers.clear();
+    racers.reserve(8);  // before Go: the race's first observations add no room
     startedAt = time;
     longest = 0.0;
     longestColor.clear();

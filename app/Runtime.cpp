@@ -71,6 +71,7 @@ bool Runtime::Start(const std::string& mainScene) {
         return false;
     }
     windowed = desc.kind == engine::BackendKind::WINDOW;
+    scene->SetPicturesDrawn(desc.kind != engine::BackendKind::NONE);
     // Systems register themselves with the scene they are made for.
     renderer = std::make_unique<engine::Renderer>(*scene, *device);
     uiRenderer = std::make_unique<engine::ui::UiRenderer>(*scene, renderer.get());
@@ -109,6 +110,8 @@ bool Runtime::Start(const std::string& mainScene) {
     StartDriver();
     return true;
 }
+
+LevelDriver* Runtime::Driver() const { return driver.Get(); }
 
 void Runtime::StartDriver() {
     // After the main scene, so the driver sees each frame's outcome once every component of the

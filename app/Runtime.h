@@ -41,6 +41,8 @@ public:
     engine::Scene& GetScene() { return *scene; }
     /// The scene's renderer (after Start); benchmarks drive and time it themselves.
     engine::Renderer& GetRenderer() { return *renderer; }
+    /// The level loop once Start succeeded (null before).
+    LevelDriver* Driver() const;
 
 private:
     bool PumpWindowEvents();  // false once the window asks to close

@@ -49,10 +49,6 @@ void Component::SetEnabled(bool value) {
     }
 }
 
-bool Component::IsEnabledInScene() const {
-    return enabled && !pendingDestroy && object && object->scene && object->IsActiveInScene();
-}
-
 RoutineId Component::StartRoutine(Routine routine) {
     Scene* s = GetScene();
     if (!s || !object->IsActiveInScene() || pendingDestroy) {

@@ -35,7 +35,7 @@ public:
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool value);
     /// Enabled, on an object active in the hierarchy, and not being destroyed.
-    bool IsEnabledInScene() const;
+    inline bool IsEnabledInScene() const;  // defined in SceneObject.h
     bool IsBeingDestroyed() const { return pendingDestroy; }
 
     /// Registered type (name, factory, field list); null for a type that was never registered.

@@ -72,6 +72,12 @@ public:
     /// Unregisters `system`; nothing when it is not registered.
     void RemoveSystem(SceneSystem* system);
 
+    /// Whether anything draws this scene's frames (true unless told otherwise). A headless run
+    /// without pictures says false, and work done only for the picture (a cable's tube mesh)
+    /// is skipped until it says true again.
+    void SetPicturesDrawn(bool drawn) { picturesDrawn = drawn; }
+    bool PicturesDrawn() const { return picturesDrawn; }
+
     void NotifyFocusChanged(bool focused);
     void NotifyPauseChanged(bool paused);
     void NotifyQuit();
@@ -129,6 +135,7 @@ private:
     // Every way a component can come to need its first frame (added, activated, enabled, moved)
     // marks the structure changed; without that, the first-frame passes have nothing to do.
     bool firstFramesDue = true;
+    bool picturesDrawn = true;
     Scene* previousCurrent = nullptr;
 };
 

@@ -133,4 +133,9 @@ template <class T> void Component::FindAllInDescendants(std::vector<T*>& out, bo
     if (object) object->FindAllInDescendants<T>(out, includeInactive);
 }
 
+// Inline: the frame asks it of every live component for every hook.
+inline bool Component::IsEnabledInScene() const {
+    return enabled && !pendingDestroy && object && object->GetScene() && object->IsActiveInScene();
+}
+
 }  // namespace engine

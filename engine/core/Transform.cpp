@@ -148,7 +148,12 @@ void Transform::SetPosition(const Vector3& worldPos) {
 
 Quaternion Transform::Rotation() const {
     Transform* p = GetSceneObjectPtr() ? Parent() : nullptr;
-    return p ? glm::normalize(p->Rotation() * localRotation) : localRotation;
+    if (!p) return localRotation;
+    if (rotationDirty) {
+        worldRotation = glm::normalize(p->Rotation() * localRotation);
+        rotationDirty = false;
+    }
+    return worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& worldRot) {
@@ -183,6 +188,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& worldPos) const {
 
 void Transform::MarkDirty() {
     worldDirty = true;
+    rotationDirty = true;
     ++changeVersion;
     SceneObject* o = GetSceneObjectPtr();
     if (!o) return;

@@ -80,6 +80,10 @@ private:
     Vector3 localScale{1.f};
     mutable Matrix4 world{1.f};
     mutable bool worldDirty = true;
+    // The world rotation, kept like the matrix: physics sync, shapes and animation ask for it
+    // many times a frame, and each answer used to walk the whole parent chain.
+    mutable Quaternion worldRotation{1.f, 0.f, 0.f, 0.f};
+    mutable bool rotationDirty = true;
     std::uint64_t changeVersion = 1;
 };
 

@@ -16,6 +16,7 @@
 //   of that delivery), so nobody ever hears of a collider after it was deleted.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <box2d/b2_contact.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -99,8 +100,34 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
 
 // ---- life ---------------------------------------------------------------------------------
 
+namespace {
+// Box2D keeps its contacts in pooled blocks and takes a new chunk from malloc whenever more
+// shapes touch at once than ever before, which happens in the middle of a race. The pool is
+// filled up front instead: a throw-away body gets fixtures whose proxy arrays are blocks of the
+// contacts' size (one proxy per child of a chain), and is destroyed before any step, which hands
+// the blocks to the pool's free list for the contacts to come.
+constexpr int PREWARMED_CONTACTS = 512;
+
+void PrewarmContactBlocks(b2World& world) {
+    constexpr int children = static_cast<int>((sizeof(b2Contact) + sizeof(b2FixtureProxy) - 1) / sizeof(b2FixtureProxy));
+    b2Vec2 points[children + 1];
+    for (int i = 0; i <= children; ++i) points[i].Set(static_cast<float>(i), 0.f);
+    b2ChainShape chain;
+    chain.CreateChain(points, children + 1, points[0], points[children]);
+    b2BodyDef def;
+    def.enabled = false;  // the proxy arrays are taken all the same; the broad phase never sees them
+    b2Body* body = world.CreateBody(&def);
+    b2FixtureDef fixture;
+    fixture.shape = &chain;
+    fixture.isSensor = true;
+    for (int i = 0; i < PREWARMED_CONTACTS; ++i) body->CreateFixture(&fixture);
+    world.DestroyBody(body);
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Scene& s, const PhysicsSettings& st) : scene(s), settings(st), impl(std::make_unique<Impl>(*this)) {
     impl->world.SetAllowSleeping(settings.allowSleeping);
+    PrewarmContactBlocks(impl->world);
     if (Find(&scene)) Log::Error("The scene already has a physics world; colliders keep using the first one");
     Worlds().push_back(this);
     scene.AddSystem(this);

@@ -1,5 +1,6 @@
 #include "engine/rope/RopeTube.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/rope/Rope.h"
@@ -62,6 +63,12 @@ void BuildTube(const Rope& rope, float thicknessScale, int sides, TubeMesh& out)
             out.indices.insert(out.indices.end(), {a, b, c, b, d, c});
         }
     }
+}
+
+void RopeTube::OnAfterFrame() {
+    // The tube is only ever looked at; a headless race spends a third of its time on it.
+    const engine::Scene* scene = GetScene();
+    if (!scene || scene->PicturesDrawn()) Rebuild();
 }
 
 void RopeTube::Rebuild() {

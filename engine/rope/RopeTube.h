@@ -31,7 +31,8 @@ void BuildTube(const Rope& rope, float thicknessScale, int sides, TubeMesh& out)
 
 /// Rebuilds the tube of the rope on the same object after every frame's updates, and hands it
 /// to the engine::TubeRenderer on that object when there is one (that renderer draws the cable
-/// with its material; without one the mesh is only kept here).
+/// with its material; without one the mesh is only kept here). In a scene whose pictures are
+/// not drawn (Scene::PicturesDrawn) the frame's rebuild is skipped: Mesh() keeps the last one.
 class RopeTube : public engine::Component {
 public:
     float thicknessScale = 1.f;  // factor on the particles' radii
@@ -47,7 +48,7 @@ public:
     }
 
 protected:
-    void OnAfterFrame() override { Rebuild(); }
+    void OnAfterFrame() override;
 
 private:
     TubeMesh mesh;

@@ -78,6 +78,9 @@ void EventSystem::OnEnabled() {
     auto& list = Systems();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     list.push_back(this);
+    // Room for a screen's worth before the first touch: the touch that starts a race allocates nothing.
+    hits.reserve(32);
+    canvases.reserve(16);
 }
 
 void EventSystem::OnDisabled() {

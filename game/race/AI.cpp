@@ -73,6 +73,7 @@ void AI::OnFrame() {
     Character* c = charac.Get();
     if (!c || !c->isAlive || !IsRaceRunning()) {
         StopWalker();
+        ReserveScratch();
         return;
     }
     if (states.empty()) {
@@ -151,6 +152,16 @@ void AI::UpdatePath() {
         case State::SeekPickup: SeekPickup(); break;
         case State::SeekEnd: SeekEnd(); break;
     }
+}
+
+void AI::ReserveScratch() {
+    // Sized for the level before Go, so that the race's path updates never grow them.
+    const Section* section = RaceSection();
+    if (!section) return;
+    candidates.reserve(section->pickups.size());
+    std::size_t sockets = 0;
+    for (const Section::EliminationStep& step : section->eliminationSteps) sockets = std::max(sockets, step.anchors.size());
+    freeSockets.reserve(sockets);
 }
 
 void AI::SeekPickup() {

@@ -121,6 +121,7 @@ private:
     void StopWalker();
     /// The path for the current state (Rewind: the walker stops, the path stays).
     void UpdatePath();
+    void ReserveScratch();
     void SeekPickup();
     void SeekEnd();
     /// Seconds the state `s` lasts this time; 0, with one error, when no duration is listed for it.

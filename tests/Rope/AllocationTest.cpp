@@ -106,12 +106,14 @@ TEST(VerletRopeAllocations, BuntingSimulatedAndDrawnAllocatesNothingOnceWarm) {
 
     // The GL driver compiles its variants of our programs during the first frames (a software
     // driver allocates as it does); a second of frames brings every one of them in.
+    // The software driver also takes memory from malloc for itself in every frame it draws, so
+    // with a device only operator new is counted: what our code asks for.
     for (int i = 0; i < 60; ++i) scene.Frame(1.f / 60.f);
-    allocations.Reset();
-    allocations.Start();
+    tr::AllocationWindow ours(renderer != nullptr);
+    ours.Start();
     for (int i = 0; i < 60; ++i) scene.Frame(1.f / 60.f);
-    allocations.Stop();
-    EXPECT_EQ(allocations.Total(), 0) << (renderer ? "drawn off-screen" : "not drawn: " + error);
+    ours.Stop();
+    EXPECT_EQ(ours.Total(), 0) << (renderer ? "drawn off-screen" : "not drawn: " + error);
     EXPECT_EQ(kit.line->PositionCount(), 14);
     const Rope::Rope* first = bunting->Flag(0)->Find<Rope::Rope>();
     EXPECT_EQ(first->Renderer()->SharedMaterial()->GetVectorArray(engine::shaders::ROPE_POINTS)[0],

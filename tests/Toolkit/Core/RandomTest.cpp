@@ -14,6 +14,7 @@
 #include "Toolkit/RandomGenerator.h"
 #include "Toolkit/RandomPoolUtils.h"
 #include "Toolkit/RandomShuffle.h"
+#include "support/AllocationCounter.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -326,7 +327,8 @@ TEST(RandomPoolUtils, NullRowsAreSkippedAndReferenceElementsDefaultToNull) {
 // ---- shuffle ------------------------------------------------------------------------------
 
 TEST(Shuffle, YieldsAPermutation) {
-    for (int n : {0, 1, 2, 5, 64}) {
+    // Both sides of the inline index array's size.
+    for (int n : {0, 1, 2, 5, 63, 64, 65, 200}) {
         std::vector<int> list(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) list[static_cast<size_t>(i)] = i * 3;
         std::vector<int> seen;
@@ -373,6 +375,23 @@ TEST(Shuffle, EveryEnumerationStartsAfreshWithItsOwnOrder) {
     RandomGenerator::SeedClockSource(77);
     EXPECT_EQ(collect(), first);  // reproducible once the run's seed fixes the clock source
     RandomGenerator::UseClockSource();
+}
+
+TEST(Shuffle, AShortListIsEnumeratedWithoutAllocating) {
+    // A frame that respawns pickups shuffles them; a steady frame allocates nothing.
+    const std::vector<int> shortList(ShuffledSequence<std::vector<int>>::INLINE_INDEXES, 7);
+    const std::vector<int> longList(ShuffledSequence<std::vector<int>>::INLINE_INDEXES + 1, 7);
+    struct Case {
+        const std::vector<int>* list;
+        bool allocates;
+    };
+    for (const Case& c : {Case{&shortList, false}, Case{&longList, true}}) {
+        int sum = 0;
+        tr::AllocationCounter count;
+        for (int v : MyExtensions::Shuffle(*c.list)) sum += v;
+        EXPECT_EQ(count.Count() > 0, c.allocates) << c.list->size() << " elements";
+        EXPECT_EQ(sum, 7 * static_cast<int>(c.list->size()));
+    }
 }
 
 TEST(Shuffle, EndsEarlyWhenTheListShrinksMeanwhile) {

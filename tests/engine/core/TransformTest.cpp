@@ -329,4 +329,34 @@ TEST_F(TransformTest, FindWalksPathsAndSiblingIndexReorders) {
     EXPECT_EQ(a->GetTransform().SiblingIndex(), 1u);
 }
 
+TEST_F(TransformTest, AWorldRotationReadOnceFollowsEveryLaterChangeAbove) {
+    // Each case reads the grandchild's world rotation, changes something above it, reads again.
+    struct Case {
+        const char* change;
+        void (*apply)(Transform& top, Transform& middle, Transform& other);
+        Quaternion expected;  // the grandchild's world rotation afterwards (its own local is 10 degrees)
+    };
+    const Case cases[] = {
+        {"top turned", [](Transform& top, Transform&, Transform&) { top.SetLocalRotation(Yaw(90)); }, Yaw(10 + 90 + 20)},
+        {"middle turned in world", [](Transform&, Transform& middle, Transform&) { middle.SetRotation(Yaw(-45)); }, Yaw(10 - 45)},
+        {"middle moved under another, keeping its local", [](Transform&, Transform& middle, Transform& other) {
+             middle.SetParent(&other, false);
+         }, Yaw(10 + 20 + 70)},
+    };
+    for (const Case& c : cases) {
+        Transform& top = scene.CreateObject("Top")->GetTransform();
+        Transform& other = scene.CreateObject("Other")->GetTransform();
+        Transform& middle = scene.CreateObject("Middle", &top)->GetTransform();
+        Transform& leaf = scene.CreateObject("Leaf", &middle)->GetTransform();
+        top.SetLocalRotation(Yaw(30));
+        other.SetLocalRotation(Yaw(70));
+        middle.SetLocalRotation(Yaw(20));
+        leaf.SetLocalRotation(Yaw(10));
+        ASSERT_TRUE(SameRotation(leaf.Rotation(), Yaw(60))) << c.change;
+        c.apply(top, middle, other);
+        EXPECT_TRUE(SameRotation(leaf.Rotation(), c.expected)) << c.change;
+        EXPECT_TRUE(SameRotation(leaf.Rotation(), Quaternion(glm::quat_cast(leaf.LocalToWorld())))) << c.change;
+    }
+}
+
 }  // namespace

@@ -144,5 +144,27 @@ TEST(RopeTube, HandsItsMeshToTheTubeRendererOnItsObject) {
     EXPECT_TRUE(drawn->TubeMesh().Vertices().empty());
 }
 
+TEST(RopeTube, FollowsItsRopeAfterEachFrameOnlyWhileTheScenesPicturesAreDrawn) {
+    struct Case {
+        bool drawn;
+        bool followed;  // the tube moved with the rope
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        RopeWorld w;
+        lumo::Rope* rope = w.Line({0, 1, 0}, {2, 1, 0});
+        auto* tube = rope->GetSceneObject().AddComponent<lumo::RopeTube>();
+        w.scene.Frame(0.02f);
+        ASSERT_FALSE(tube->Mesh().positions.empty());
+        const Vector3 before = tube->Mesh().positions.front();
+        w.scene.SetPicturesDrawn(c.drawn);
+        w.solver->SetPosition(rope->SolverIndices().front(), {0, 5, 0});
+        w.scene.Frame(0.02f);
+        EXPECT_EQ(tube->Mesh().positions.front() != before, c.followed) << "drawn " << c.drawn;
+        // Asked for, it is rebuilt all the same.
+        tube->Rebuild();
+        EXPECT_NE(tube->Mesh().positions.front(), before) << "drawn " << c.drawn;
+    }
+}
+
 }  // namespace
 }  // namespace ropetest
