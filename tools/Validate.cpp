@@ -12,10 +12,12 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "game/core/CoreDef.h"
+#include "game/core/CoreController.h"
 #include "game/levels/Section.h"
 #include "game/levels/SectionBuilder.h"
 #include "game/levels/Transition.h"
 #include "game/race/DoorTrigger.h"
+#include "game/race/NewAnchorTrigger.h"
 #include "game/race/StartMarker.h"
 #include "game/race/WinMarker.h"
 #include "tools/ProblemChain.h"
@@ -256,12 +258,53 @@ void CheckSectionBuilder(engine::AssetDatabase& db, const engine::CheckedFile& f
             "its start parts): the navigation mesh would be empty");
 }
 
+// A socket's elimination step is the section builder's to number, on the sockets a transition
+// lists: anywhere else a step other than -1 is one the section never has, and the elimination
+// rule would count it against a step that does not exist.
+void CheckSocketSteps(const engine::CheckedFile& f, Problems& out) {
+    if (!f.templateRoot || !f.document || !f.document->contains("root")) return;
+    std::vector<const Transition*> transitions;
+    f.templateRoot->FindAllInDescendants(transitions, true);
+    auto listed = [&](const NewAnchorTrigger* socket) {
+        return std::any_of(transitions.begin(), transitions.end(), [&](const Transition* t) {
+            return std::any_of(t->anchors.begin(), t->anchors.end(), [&](const auto& a) { return a.Get() == socket; });
+        });
+    };
+    auto check = [&](const NewAnchorTrigger* socket, const std::string& pointer) {
+        if (socket && socket->eliminationStep != -1 && !listed(socket))
+            Add(out, f.path, pointer + "/eliminationStep",
+                "socket " + Quote(socket->Name()) + " has elimination step " + std::to_string(socket->eliminationStep) +
+                    " but no transition lists it: only -1 is valid here (the section builder numbers the sockets of its transitions)");
+    };
+    std::function<void(const SceneObject&, const Json&, const std::string&)> walk =
+        [&](const SceneObject& object, const Json& node, const std::string& pointer) {
+            if (!node.is_object()) return;
+            if (node.contains("$template")) {
+                // Only a step this file sets is its own; the nested file checks the rest.
+                if (auto ov = node.find("overrides"); ov != node.end() && ov->is_object())
+                    if (auto comps = ov->find("components"); comps != ov->end() && comps->is_object())
+                        if (auto s = comps->find("NewAnchorTrigger"); s != comps->end() && s->is_object() && s->contains("eliminationStep"))
+                            check(object.Find<NewAnchorTrigger>(), pointer + "/overrides/components/NewAnchorTrigger");
+                return;
+            }
+            if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
+                for (size_t i = 0; i < comps->size(); ++i)
+                    if ((*comps)[i].is_object() && (*comps)[i].contains("eliminationStep"))
+                        check(dynamic_cast<const NewAnchorTrigger*>(BuiltComponent(object, i)), pointer + "/components/" + std::to_string(i));
+            if (auto children = node.find("children"); children != node.end() && children->is_array())
+                for (size_t i = 0; i < std::min(children->size(), object.ChildCount()); ++i)
+                    walk(object.Child(i), (*children)[i], pointer + "/children/" + std::to_string(i));
+        };
+    walk(*f.templateRoot, (*f.document)["root"], "/root");
+}
+
 void CheckTemplate(engine::AssetDatabase& db, const std::set<std::string>* colors, const engine::CheckedFile& f,
                    Problems& out) {
     if (!f.document || !f.templateRoot) return;
     const Json& doc = *f.document;
     if (colors && doc.contains("root")) WalkColors(*colors, doc["root"], f.path, "/root", out);
     CheckDoorTriggers(f, out);
+    CheckSocketSteps(f, out);
     if (!doc.contains("root")) return;
     const SceneObject& root = *f.templateRoot;
     const Section* section = root.Find<Section>();
@@ -316,7 +359,11 @@ void CheckCoreDef(const engine::CheckedFile& f, Problems& out) {
         Add(out, f.path, "/playerColor", "colour " + Quote(def->playerColor) + " is not defined in the game definition's ropeColors");
     if (!hasOther) Add(out, f.path, "/ropeColors", "ropeColors needs at least one colour besides the player's for the opponents");
     if (!def->player.prefab.Get()) Add(out, f.path, "/player/prefab", "the player's racer template is not set");
+    else if (std::string why = CoreController::RacerTemplateProblem(def->player.prefab.Get(), true); !why.empty())
+        Add(out, f.path, "/player/prefab", why);
     if (!def->ai.prefab.Get()) Add(out, f.path, "/ai/prefab", "the computer racers' template is not set");
+    else if (std::string why = CoreController::RacerTemplateProblem(def->ai.prefab.Get(), false); !why.empty())
+        Add(out, f.path, "/ai/prefab", why);
     if (!def->GetProgression()) Add(out, f.path, "/progression", "the progression is not set");
 }
 

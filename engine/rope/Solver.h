@@ -82,8 +82,8 @@ public:
     float maxBodySpeedGain = 10.f;      // world units per second over a body's own; 0 or less: unbounded
     bool collidePhysicsSolids = true;   // the physics world's solid colliders stop particles
     /// Layers whose physics colliders are solids (names of the layer table), joined by every
-    /// layer that `solidLayersOf` meets in the layer table ("Racer": cables are stopped by what
-    /// stops racers). Both empty: every layer. Read at each step: a change takes effect at the
+    /// layer that `solidLayersOf` meets in the layer table (naming the racers' layer there stops
+    /// cables with whatever stops racers). Both empty: every layer. Read at each step: a change takes effect at the
     /// next one.
     std::vector<std::string> solidLayers;
     std::string solidLayersOf;
@@ -95,7 +95,7 @@ public:
 
     /// Advances every active rope by `dt` seconds (what the scene's physics step calls).
     void Step(float dt);
-    void OnPhysicsStep(float dt) override { Step(dt); }
+    void OnPhysicsStep(float dt) override { Step(dt); }  // the scene system's hook
     /// After the physics world (order 0), which moves the bodies the ropes hold.
     static constexpr int SYSTEM_ORDER = 100;
     int SystemOrder() const override { return SYSTEM_ORDER; }
@@ -135,6 +135,7 @@ public:
     }
 
 protected:
+    using engine::Component::OnPhysicsStep;  // the component's own hook, not hidden by the system's
     void OnEnabled() override;
     void OnDisabled() override;
     void OnDestroyed() override;

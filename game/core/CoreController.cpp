@@ -158,21 +158,33 @@ bool CoreController::CheckSectionSockets(const Section& section) {
 
 // ---- racers -----------------------------------------------------------------------------------
 
-template <class Steer>
-bool CoreController::CheckRacerTemplate(const engine::SceneObject* racerTemplate, const char* what) {
-    if (!racerTemplate) return Fail(std::string("the game definition has no ") + what + " template");
+std::string CoreController::RacerTemplateProblem(const engine::SceneObject* racerTemplate, bool isPlayer) {
+    const char* what = isPlayer ? "player" : "opponent";
+    if (!racerTemplate) return std::string("the game definition has no ") + what + " template";
     const std::string name = std::string(what) + " template " + racerTemplate->Name();
-    const char* steerName = std::is_same_v<Steer, Player> ? "Player" : "AI";
-    const Steer* steer = racerTemplate->Find<Steer>();
-    if (!steer) return Fail(name + " has no " + steerName + " on its root");
-    const Character* c = steer->charac.Get();
-    if (!c) return Fail(name + ": its " + steerName + " has no Character (charac)");
-    if (!c->walker) return Fail(name + ": its Character has no Walker (walker)");
-    if (!c->ropePrefab) return Fail(name + ": its Character has no cable template (ropePrefab)");
-    if (!c->ropePrefab->rope) return Fail(name + ": its cable template has no rope");
-    if (!c->lumoSolver) return Fail(name + ": its Character has no rope solver (lumoSolver)");
-    if (!c->character) return Fail(name + ": its Character has no collider wrapper (character)");
-    return true;
+    const char* steerName = isPlayer ? "Player" : "AI";
+    const Character* c = nullptr;
+    if (isPlayer) {
+        const Player* p = racerTemplate->Find<Player>();
+        if (!p) return name + " has no " + steerName + " on its root";
+        c = p->charac.Get();
+    } else {
+        const AI* a = racerTemplate->Find<AI>();
+        if (!a) return name + " has no " + steerName + " on its root";
+        c = a->charac.Get();
+    }
+    if (!c) return name + ": its " + steerName + " has no Character (charac)";
+    if (!c->walker) return name + ": its Character has no Walker (walker)";
+    if (!c->ropePrefab) return name + ": its Character has no cable template (ropePrefab)";
+    if (!c->ropePrefab->rope) return name + ": its cable template has no rope";
+    if (!c->lumoSolver) return name + ": its Character has no rope solver (lumoSolver)";
+    if (!c->character) return name + ": its Character has no collider wrapper (character)";
+    return {};
+}
+
+bool CoreController::CheckRacerTemplate(const engine::SceneObject* racerTemplate, bool isPlayer) {
+    std::string problem = RacerTemplateProblem(racerTemplate, isPlayer);
+    return problem.empty() || Fail(std::move(problem));
 }
 
 template <class Steer>
@@ -196,7 +208,7 @@ bool CoreController::CreatePlayers() {
 
     // Everything is checked before anything is placed.
     const engine::SceneObject* playerTemplate = templates->player.prefab.Get();
-    if (!CheckRacerTemplate<Player>(playerTemplate, "player")) return false;
+    if (!CheckRacerTemplate(playerTemplate, true)) return false;
     std::vector<std::string> opponentColors;
     for (const RopeColors& c : d->ropeColors) opponentColors.push_back(c.name);
     for (auto it = opponentColors.begin(); it != opponentColors.end(); ++it)
@@ -209,7 +221,7 @@ bool CoreController::CreatePlayers() {
         if (opponentColors.empty())
             return Fail("the game definition has no rope colour besides the player's \"" + d->playerColor + "\" for the " +
                         std::to_string(markers.size() - 1) + " opponents of section " + currentSection->Name());
-        if (!CheckRacerTemplate<AI>(opponentTemplate, "opponent")) return false;
+        if (!CheckRacerTemplate(opponentTemplate, false)) return false;
     }
 
     // The player's marker is the only draw of this step (none with a single marker).

@@ -137,6 +137,11 @@ public:
     /// two levels (index 1 or less), else -1 (no such socket count).
     std::int32_t OpponentEndIdxNotToBeReached() const { return opponentEndIdxNotToBeReached; }
 
+    /// What keeps `racerTemplate` from being the player's (or an opponent's) racer: no Player (AI)
+    /// on its root, or a racer missing its Character, Walker, cable template, rope solver or
+    /// collider wrapper. Empty when it is usable. The warm-up and the validator share it.
+    static std::string RacerTemplateProblem(const engine::SceneObject* racerTemplate, bool isPlayer);
+
     engine::Transform* DynamicContainer() const { return dynamicCont.Get(); }
     void SetDynamicContainer(engine::Transform* container) { dynamicCont = container; }
 
@@ -159,10 +164,8 @@ private:
     bool CreateSection(const engine::SceneObject& sectionTemplate);
     bool CheckSectionSockets(const Section& section);
     bool CreatePlayers();
-    /// Whether `racerTemplate` has a `Steer` (Player or AI) on its root whose racer has what a
-    /// racer needs; `what` names the template in the error.
-    template <class Steer>
-    bool CheckRacerTemplate(const engine::SceneObject* racerTemplate, const char* what);
+    /// Whether the player's (or an opponent's) racer template is usable (RacerTemplateProblem).
+    bool CheckRacerTemplate(const engine::SceneObject* racerTemplate, bool isPlayer);
     /// A copy of `racerTemplate` on `marker`; the copy's `Steer`, or null.
     template <class Steer>
     Steer* PlaceRacer(const engine::SceneObject& racerTemplate, StartMarker& marker);

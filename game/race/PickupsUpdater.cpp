@@ -43,7 +43,7 @@ void PickupsUpdater::Init(int nbColors) {
 
 void PickupsUpdater::DidPickup(PickupLength* obj) {
     // A pickup that never had a colour has nothing to hand back.
-    if (const RopeColors* colors = obj ? obj->ColorDef() : nullptr) freeColors.push_back(colors);
+    if (obj && obj->ColorDef()) freeColors.push_back(obj->ColorName());
 }
 
 void PickupsUpdater::GatherAbsent(bool cooldownFinishedOnly) {
@@ -80,10 +80,15 @@ void PickupsUpdater::OnFrame() {
         if (freeColors.empty()) break;
         const auto index =
             static_cast<size_t>(random.NextRange(0, static_cast<std::int32_t>(freeColors.size())));
-        const RopeColors* colorDef = freeColors[index];
-        p->SetColor(*colorDef);
-        if (ColorRopeString* piece = p->color.Get()) piece->UpdateMeshesRaw(*colorDef);
-        p->Activate(true);
+        // Looked up now, by name: the definition may have been reloaded since the take.
+        const RopeColors* colorDef = RopeColors::GetDef(GetCoreDef(), freeColors[index]);
+        if (colorDef) {
+            p->SetColor(*colorDef);
+            if (ColorRopeString* piece = p->color.Get()) piece->UpdateMeshesRaw(*colorDef);
+            p->Activate(true);
+        } else {
+            engine::Log::Warning("Pickup colour \"{}\" is no longer defined; the pickup stays away", freeColors[index]);
+        }
         freeColors.erase(freeColors.begin() + static_cast<std::ptrdiff_t>(index));
     }
 }

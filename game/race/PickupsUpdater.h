@@ -10,6 +10,7 @@
 // drawn from the global generator (RandomGenerator::Global): none of these choices touch the
 // level's seeded generator.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "Toolkit/RandomGenerator.h"
@@ -37,8 +38,9 @@ public:
     int MaxColors() const { return maxColors; }
     size_t PickupCount() const { return allPickups.size(); }
     PickupLength* PickupAt(size_t index) const { return allPickups[index].Get(); }
-    /// Colours of taken pickups waiting to be shown again (one entry per pickup taken).
-    const std::vector<const RopeColors*>& FreeColors() const { return freeColors; }
+    /// Names of the colours of taken pickups waiting to be shown again (one entry per pickup
+    /// taken). Names, not definitions: the game definition may be reloaded meanwhile.
+    const std::vector<std::string>& FreeColors() const { return freeColors; }
 
     /// Nothing of the group is set in the template: everything comes from Init.
     template <class V> void Visit(V&) {}
@@ -54,7 +56,7 @@ private:
 
     std::vector<engine::Ref<PickupLength>> allPickups;
     int maxColors = 1;
-    std::vector<const RopeColors*> freeColors;  // owned by the game definition
+    std::vector<std::string> freeColors;
 
     // Working state, not data: the subscription of each entry of allPickups, and the candidate
     // list reused every frame so that the steady frame allocates nothing.

@@ -233,7 +233,7 @@ TEST(PickupLength, KeepsItsColourByNameWhenTheGameDefinitionIsReplaced) {
     g.At(1.0);
     g.all[0]->WasTaken(0.5f);
     ASSERT_EQ(g.updater->FreeColors().size(), 1u);
-    EXPECT_EQ(g.updater->FreeColors()[0], &g.Colour(2));
+    EXPECT_EQ(g.updater->FreeColors()[0], g.Colour(2).name);
     g.At(2.0);
     EXPECT_EQ(g.PresentColours(), (std::vector<std::string>{"red", "red"}));
 
