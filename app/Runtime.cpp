@@ -7,7 +7,8 @@
 #include <iostream>
 
 #include "app/Autopilot.h"
-#include "app/LevelDriver.h"
+#include "app/LevelRecorder.h"
+#include "app/ScreenPilot.h"
 
 #include "app/Signals.h"
 #include "engine/assets/AssetDatabase.h"
@@ -79,6 +80,8 @@ bool Runtime::Start(const std::string& mainScene) {
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *sdlInput);
     } else {
         injectedInput = std::make_unique<engine::InjectedInputSource>();
+        // The autopilot's taps land on the buttons where the canvas lays them out for this device.
+        injectedInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *injectedInput);
     }
 
@@ -92,22 +95,30 @@ bool Runtime::Start(const std::string& mainScene) {
         std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
         return false;
     }
-    StartDriver();
+    StartRecorder();
     return true;
 }
 
-void Runtime::StartDriver() {
-    // After the main scene, so the driver sees each frame's outcome once every component of the
-    // scene has run.
-    engine::SceneObject* o = scene->CreateObject("LevelDriver");
-    LevelDriver* d = o->AddComponent<LevelDriver>();
-    driver = d;
-    LevelDriver::Settings settings;
-    settings.startOnTap = windowed && !options.autoplay;
+void Runtime::StartRecorder() {
+    // After the main scene, so the recorder sees each frame's outcome once every component of
+    // the scene has run.
+    engine::SceneObject* o = scene->CreateObject("LevelRecorder");
+    LevelRecorder* r = o->AddComponent<LevelRecorder>();
+    recorder = r;
+    LevelRecorder::Settings settings;
+    // Headless without the autopilot nobody could press the screens' buttons.
+    settings.unattended = !windowed && !options.autoplay;
     settings.levels = options.levels;
     if (options.levels >= 0) settings.report = &std::cout;
-    d->Configure(settings);
-    if (options.autoplay) o->AddComponent<Autopilot>()->SetInput(injectedInput.get());
+    r->Configure(settings);
+    if (!options.autoplay) return;
+    engine::SceneObject* player = scene->CreateObject("Autoplay");
+    Autopilot* racer = player->AddComponent<Autopilot>();
+    racer->SetInput(injectedInput.get());
+    ScreenPilot* screens = player->AddComponent<ScreenPilot>();
+    screens->SetInput(injectedInput.get());
+    screens->SetRacePilot(racer);
+    screens->SetSeed(static_cast<std::uint32_t>(options.seed.value_or(1)));
 }
 
 bool Runtime::PumpWindowEvents() {
@@ -151,9 +162,9 @@ int Runtime::Run() {
             last = now;
         }
         scene->Frame(dt);
-        if (driver.Get() && driver->Finished()) {
+        if (recorder.Get() && recorder->Finished()) {
             scene->NotifyQuit();
-            return driver->ExitCode();
+            return recorder->ExitCode();
         }
         if (wantShot && engine::Time::GameTime() + 1e-6 >= options.screenshotAt) {
             scene->NotifyQuit();
@@ -168,7 +179,7 @@ int Runtime::Run() {
                      engine::Time::GameTime(), static_cast<double>(options.screenshotAt));
         return 1;
     }
-    return driver.Get() ? driver->ExitCode() : 0;
+    return recorder.Get() ? recorder->ExitCode() : 0;
 }
 
 }  // namespace app

@@ -23,7 +23,7 @@ class UiRenderer;
 
 namespace app {
 
-class LevelDriver;
+class LevelRecorder;
 
 class Runtime {
 public:
@@ -43,7 +43,7 @@ public:
 private:
     bool PumpWindowEvents();  // false once the window asks to close
     bool TakeScreenshot();
-    void StartDriver();
+    void StartRecorder();
 
     Options options;
     std::unique_ptr<engine::Scene> scene;
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<engine::InjectedInputSource> injectedInput;
     std::unique_ptr<engine::InputSystem> inputSystem;
     bool windowed = false;
-    engine::Ref<LevelDriver> driver;  // the level loop, on its object in the scene
+    engine::Ref<LevelRecorder> recorder;  // the record of the levels, on its object in the scene
 };
 
 }  // namespace app

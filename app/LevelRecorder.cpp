@@ -1,4 +1,4 @@
-#include "app/LevelDriver.h"
+#include "app/LevelRecorder.h"
 
 #include <algorithm>
 
@@ -6,7 +6,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Input.h"
 #include "game/core/AppController.h"
 #include "game/core/CoreController.h"
 #include "game/core/ScoreController.h"
@@ -14,20 +13,30 @@
 
 namespace app {
 
-LevelDriver::~LevelDriver() {
+LevelRecorder::~LevelRecorder() { Unsubscribe(); }
+
+void LevelRecorder::Unsubscribe() {
     if (CoreController* c = core.Get()) {
+        c->onGameStarted.Unsubscribe(startedToken);
+        c->onRevive.Unsubscribe(reviveToken);
         c->onGameWon.Unsubscribe(wonToken);
         c->onGameOver.Unsubscribe(overToken);
     }
+    if (AppController* a = app.Get()) a->onGameExited.Unsubscribe(exitedToken);
 }
 
-bool LevelDriver::Bind() {
+bool LevelRecorder::Bind() {
     if (core.Get()) return true;
     engine::Scene* scene = GetScene();
     AppController* a = scene ? scene->Find<AppController>() : nullptr;
     if (!a || !a->coreGame.Get()) return false;
     app = a;
     core = a->coreGame.Get();
+    startedToken = core->onGameStarted.Subscribe([this] { OnStarted(); });
+    reviveToken = core->onRevive.Subscribe([this] {
+        phase = Phase::RACING;
+        endPending = false;
+    });
     // The end is announced inside a physics step; the record is made at the frame's end.
     wonToken = core->onGameWon.Subscribe([this] {
         endPending = true;
@@ -37,10 +46,11 @@ bool LevelDriver::Bind() {
         endPending = true;
         pendingResult = LevelResult::LOST;
     });
+    exitedToken = app->onGameExited.Subscribe([this] { OnExited(); });
     return true;
 }
 
-void LevelDriver::OnFirstFrame() {
+void LevelRecorder::OnFirstFrame() {
     if (!Bind()) {
         engine::Log::Error("The main scene has no application controller with a core controller: nothing to play");
         finished = true;
@@ -51,35 +61,39 @@ void LevelDriver::OnFirstFrame() {
     CheckWarmup();
 }
 
-void LevelDriver::CheckWarmup() {
+void LevelRecorder::CheckWarmup() {
     const std::string& error = core->LastWarmupError();
     if (error.empty()) return;
     record = {};
     record.level = core->CurrentLevelIdx();
     record.seed = core->CurrentSeed();
-    EndLevel(LevelResult::ERROR, error);
+    record.result = LevelResult::ERROR;
+    record.message = error;
+    exitCode = 1;
+    if (settings.levels >= 0) finished = true;  // the same level would fail again
+    Write();
 }
 
-const std::vector<Character*>& LevelDriver::Racers() {
+const std::vector<Character*>& LevelRecorder::Racers() {
     racers.clear();  // reused: this runs every frame of a race
     if (engine::Transform* cont = core->DynamicContainer())
         cont->GetSceneObject().FindAllInDescendants<Character>(racers, true);
     return racers;
 }
 
-void LevelDriver::StartLevel() {
+void LevelRecorder::OnStarted() {
     record = {};
     record.level = core->CurrentLevelIdx();
     record.seed = core->CurrentSeed();
     for (const engine::Ref<engine::SceneObject>& s : core->CurrentLevelPrefabs())
         record.sections.push_back(s.Get() ? s->Name() : std::string("?"));
+    record.result = LevelResult::LOST;
     startedAt = engine::Time::GameTime();
     endPending = false;
     phase = Phase::RACING;
-    app->Go();
 }
 
-void LevelDriver::NoteEliminations() {
+void LevelRecorder::NoteEliminations() {
     // Racers die in the order the elimination rule goes through them (the player first, then
     // the opponents in creation order), which is also their order below the container.
     for (Character* c : Racers())
@@ -87,55 +101,67 @@ void LevelDriver::NoteEliminations() {
             record.eliminated.push_back(c->color);
 }
 
-void LevelDriver::EndLevel(LevelResult result, const std::string& message) {
+void LevelRecorder::NoteEnd(LevelResult result) {
     record.result = result;
-    if (result == LevelResult::ERROR) {
-        record.message = message;
-        exitCode = 1;
-        if (settings.levels >= 0) finished = true;  // the same level would fail again
-    } else {
-        NoteEliminations();
-        record.seconds = engine::Time::GameTime() - startedAt;
-        if (const ScoreController* score = core->scoreController.Get()) record.score = score->Score();
-        for (Character* c : Racers())
-            if (c->Won()) record.winner = c->color;
-        if (result == LevelResult::WON) {
-            // What the victory screen's collect does.
-            core->WinCurrencies();
-            record.coins = core->currenciesController.CurrenciesWon;
-        }
-    }
-    if (settings.report) *settings.report << ToJsonLine(record) << '\n' << std::flush;
-    ++ended;
-    if (settings.levels >= 0 && ended >= settings.levels) finished = true;
+    NoteEliminations();
+    record.seconds = engine::Time::GameTime() - startedAt;
+    if (const ScoreController* score = core->scoreController.Get()) record.score = score->Score();
+    record.winner.reset();
+    for (Character* c : Racers())
+        if (c->Won()) record.winner = c->color;
     phase = Phase::ENDED;
     endedAt = engine::Time::RealTime();
 }
 
-void LevelDriver::OnFrame() {
+void LevelRecorder::OnExited() {
+    if (phase == Phase::MENU) return;  // the start-up's return to the menu, or a second one
+    if (phase == Phase::RACING) {
+        // Left during the race: the timeout below, or the in-game screen's quit.
+        NoteEliminations();
+        record.seconds = engine::Time::GameTime() - startedAt;
+        if (const ScoreController* score = core->scoreController.Get()) record.score = score->Score();
+    }
+    // Coins are credited on the victory screen, before it leaves; the warm-up that follows this
+    // event clears them.
+    record.coins = core->currenciesController.CurrenciesWon;
+    Write();
+    phase = Phase::MENU;
+    warmupToCheck = true;  // the level the menu now shows is warmed up right after this event
+}
+
+void LevelRecorder::Write() {
+    if (settings.report) *settings.report << ToJsonLine(record) << '\n' << std::flush;
+    ++ended;
+    if (settings.levels >= 0 && ended >= settings.levels) finished = true;
+}
+
+void LevelRecorder::OnFrame() {
     if (finished || !Bind()) return;
+    if (warmupToCheck) {
+        warmupToCheck = false;
+        CheckWarmup();
+        if (finished) return;
+    }
     switch (phase) {
-        case Phase::MENU: {
+        case Phase::MENU:
             if (!core->LastWarmupError().empty()) return;
-            if (!settings.startOnTap) {
-                StartLevel();
-                return;
-            }
-            // A tap starts the level when the finger lifts, so the touch that pressed "start"
-            // does not go on to steer the racer.
-            if (engine::Input::TouchCount() > 0 && engine::Input::GetTouch(0).phase == engine::TouchPhase::ENDED) StartLevel();
+            if (settings.unattended) app->Go();
             return;
-        }
         case Phase::RACING:
             NoteEliminations();
-            if (endPending) EndLevel(pendingResult);
-            else if (engine::Time::GameTime() - startedAt >= TIMEOUT) EndLevel(LevelResult::TIMEOUT);
+            if (endPending) {
+                endPending = false;
+                NoteEnd(pendingResult);
+            } else if (engine::Time::GameTime() - startedAt >= TIMEOUT) {
+                record.result = LevelResult::TIMEOUT;
+                record.winner.reset();
+                app->Quit();
+            }
             return;
         case Phase::ENDED:
-            if (engine::Time::RealTime() - endedAt < END_PAUSE) return;
-            phase = Phase::MENU;
+            if (!settings.unattended || engine::Time::RealTime() - endedAt < END_PAUSE) return;
+            if (record.result == LevelResult::WON) core->WinCurrencies();  // what the victory screen's collect does
             app->Quit();
-            CheckWarmup();
             return;
     }
 }

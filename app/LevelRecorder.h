@@ -1,14 +1,17 @@
 #pragma once
-// Plays the level loop in place of the screens, which the game does not have yet, through the
-// application controller only: the main menu's start is the first tap in a window (or the
-// autopilot's wish to play), a won level credits its coins as the victory screen's collect does,
-// and a won or lost level goes back to the menu two seconds of real time later, which warms up
-// the next level (or the same one after a loss).
+// Keeps the record of every level for --levels while the screens play the loop: the main menu's
+// play button starts a level, the victory screen credits its coins and the game-over screen
+// revives or leaves. One JSON line per level goes to the report stream (see LevelReport.h) when
+// the level is left for the menu, so the line carries the coins the victory screen credited and
+// the end after a revive.
 //
-// It also keeps the record of every level for --levels: one JSON line per ended level on the
-// report stream (see LevelReport.h), a level that has not ended after TIMEOUT seconds of game
-// time counted as "timeout" (the run goes on with a fresh warm-up), and a level that cannot be
-// warmed up as "error", which ends the run with exit code 1.
+// A level that has not ended after TIMEOUT seconds of game time is counted as "timeout" and left
+// as the in-game screen's quit leaves it (AppController::Quit); a level that cannot be warmed up
+// is counted as "error", which ends the run with exit code 1.
+//
+// With nobody at the screens (headless without the autopilot) the recorder stands in for the
+// player's taps: it starts each level on the menu and leaves an ended one END_PAUSE seconds of
+// real time later, as the old loop did.
 //
 // It is a component of its own object, made by the program after the main scene is loaded, so
 // it runs after every component of the scene in each frame.
@@ -28,20 +31,20 @@ class Character;
 
 namespace app {
 
-class LevelDriver : public engine::Component {
+class LevelRecorder : public engine::Component {
 public:
-    static constexpr float END_PAUSE = 2.f;   // real seconds between a level's end and the menu
+    static constexpr float END_PAUSE = 2.f;   // real seconds between an unattended level's end and the menu
     static constexpr float TIMEOUT = 300.f;   // game seconds after which a level is given up
 
     struct Settings {
-        bool startOnTap = true;    // wait for a tap before each level (a window without autoplay)
+        bool unattended = false;   // nobody presses the screens' buttons: start and leave levels here
         int levels = -1;           // stop after this many ended levels; -1: never
         std::ostream* report = nullptr;  // one JSON line per ended level; null: none
     };
 
-    LevelDriver() = default;
-    LevelDriver(const LevelDriver&) = delete;
-    ~LevelDriver() override;
+    LevelRecorder() = default;
+    LevelRecorder(const LevelRecorder&) = delete;
+    ~LevelRecorder() override;
 
     void Configure(const Settings& s) { settings = s; }
     /// Whether the run has played what it was asked to (--levels), and the exit code it ends with.
@@ -49,7 +52,7 @@ public:
     int ExitCode() const { return exitCode; }
     int EndedLevels() const { return ended; }
 
-    /// Whether a level is being raced (between Go and its end).
+    /// Whether a level is being raced (between its start and its end; a revive races again).
     bool Racing() const { return phase == Phase::RACING; }
 
 protected:
@@ -60,22 +63,26 @@ private:
     enum class Phase { MENU, RACING, ENDED };
 
     bool Bind();
-    void StartLevel();
+    void Unsubscribe();
+    void OnStarted();
+    void OnExited();
     void NoteEliminations();
-    void EndLevel(LevelResult result, const std::string& message = {});
+    void NoteEnd(LevelResult result);
+    void Write();
     void CheckWarmup();
     const std::vector<Character*>& Racers();
 
     Settings settings;
     engine::Ref<AppController> app;
     engine::Ref<CoreController> core;
-    engine::EventToken wonToken = 0, overToken = 0;
+    engine::EventToken startedToken = 0, reviveToken = 0, wonToken = 0, overToken = 0, exitedToken = 0;
     Phase phase = Phase::MENU;
     LevelRecord record;
-    double startedAt = 0.0;      // game time of Go
+    double startedAt = 0.0;      // game time of the start
     double endedAt = 0.0;        // real time of the level's end
     bool endPending = false;     // the core controller announced an end during the frame
     LevelResult pendingResult = LevelResult::LOST;
+    bool warmupToCheck = false;  // a return to the menu warmed a level up: did it fail?
     bool finished = false;
     int exitCode = 0;
     int ended = 0;
