@@ -92,7 +92,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, seconds (default 3)")->check(Seconds(MAX_SECONDS));
     cli.add_option("--size", size, "Window or picture size WxH (default 540x960)");
     cli.add_option("--data-dir", o.dataDir, "Folder of the saved data (default $XDG_DATA_HOME/tether-race)")->check(NOT_EMPTY);
-    cli.add_option("--assets", o.assetsDir, "Folder of the content pack (default: assets)")->check(NOT_EMPTY);
+    cli.add_option("--assets", o.assetsDir, "Folder of the content pack (default: beside the program, else ../share/tether-race from its folder)")->check(NOT_EMPTY);
     cli.add_option("--lang", o.lang, "Language code, e.g. en, fr (default: the system's)")->check(NOT_EMPTY);
     cli.add_option("--log-level", o.logLevel, "info, warning, error or off")->check(CLI::IsMember({"info", "warning", "error", "off"}));
     cli.add_flag("--dev", o.dev, "Development mode: debug panel unlocked, editor keys");

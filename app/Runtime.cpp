@@ -77,6 +77,7 @@ bool Runtime::Start(const std::string& mainScene) {
     if (windowed && !options.autoplay) {
         sdlInput = std::make_unique<engine::SdlInputSource>();
         sdlInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
+        if (std::string why; !sdlInput->StartControllers(&why)) engine::Log::Warning("No game controllers ({}); the mouse and touch still play", why);
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *sdlInput);
     } else {
         injectedInput = std::make_unique<engine::InjectedInputSource>();

@@ -1,8 +1,8 @@
 // tether-race: the game's program. Plays in a window, or runs headless for tests, simulation,
 // screenshots and the designers' tools (see --help).
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
-#include <filesystem>
 
 #include "Toolkit/PauseController.h"
 #include "Toolkit/RandomGenerator.h"
@@ -12,6 +12,7 @@
 #include "app/Signals.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/platform/ContentPack.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Language.h"
 #include "engine/platform/Storage.h"
@@ -39,8 +40,16 @@ int main(int argc, char** argv) {
     if (options.seed) ORV::UvelToolkit::RandomGenerator::SeedClockSource(*options.seed);
     ORV::UvelToolkit::PauseController::RunningInEditor() = options.dev;
     RegisterContentTypes();
-    engine::AssetDatabase database(options.assetsDir.empty() ? engine::AssetDatabase::DefaultRoot()
-                                                             : std::filesystem::path(options.assetsDir));
+    engine::PackSearch search;
+    search.option = options.assetsDir;
+    if (const char* env = std::getenv(engine::PACK_ENVIRONMENT)) search.environment = env;
+    search.programFolder = engine::ProgramFolder();
+    const engine::PackLocation pack = engine::FindContentPack(search);
+    if (!pack.found) {
+        std::fprintf(stderr, "tether-race: %s\n", engine::DescribeMissingPack(pack).c_str());
+        return 1;
+    }
+    engine::AssetDatabase database(pack.folder);
     engine::AssetDatabase::SetMain(&database);
     struct ResetMain {
         ~ResetMain() { engine::AssetDatabase::SetMain(nullptr); }

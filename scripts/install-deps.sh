@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, test and play the game, and to build
-# the fuzz targets (clang with its libFuzzer and sanitizer runtimes: libclang-rt-14-dev).
+# the fuzz targets (clang with its libFuzzer and sanitizer runtimes: libclang-rt-14-dev), and to
+# check the installed desktop entry (desktop-file-utils).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libglm-dev libbox2d-dev librecast-dev nlohmann-json3-dev libspdlog-dev libcli11-dev
   libopenal-dev libstb-dev fonts-dejavu-core
+  desktop-file-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3

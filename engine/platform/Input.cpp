@@ -6,7 +6,7 @@ namespace engine {
 
 // ---- InjectedInputSource ------------------------------------------------------------------
 
-void InjectedInputSource::Queue(EventKind kind, Vector2 position) {
+void InjectedInputSource::Queue(EventKind kind, Vector2 position, bool fromStick) {
     if (queueCount > 0) {
         PointerEvent& last = queue[(queueHead + queueCount - 1) % MAX_QUEUED];
         // Only where the finger is at the frame matters, not the path in between.
@@ -16,22 +16,22 @@ void InjectedInputSource::Queue(EventKind kind, Vector2 position) {
         }
         if (queueCount == MAX_QUEUED) {
             // Far more presses than frames: keep the latest state rather than the oldest taps.
-            if (kind != EventKind::MOVE) last = {kind, position};
+            if (kind != EventKind::MOVE) last = {kind, position, fromStick};
             return;
         }
     }
-    queue[(queueHead + queueCount) % MAX_QUEUED] = {kind, position};
+    queue[(queueHead + queueCount) % MAX_QUEUED] = {kind, position, fromStick};
     ++queueCount;
 }
 
-void InjectedInputSource::Press(Vector2 position) {
+void InjectedInputSource::Press(Vector2 position, bool fromStick) {
     if (fedDown) {
         MoveTo(position);
         return;
     }
     fedDown = true;
     fedPosition = position;
-    Queue(EventKind::PRESS, position);
+    Queue(EventKind::PRESS, position, fromStick);
 }
 
 void InjectedInputSource::MoveTo(Vector2 position) {
@@ -71,7 +71,7 @@ void InjectedInputSource::ApplyFrame() {
             if (e.kind != EventKind::PRESS) continue;
             // Moves queued after the press stay for the next frame: they are its first MOVED.
             hasTouch = true;
-            touch = Touch{0, e.position, {0.f, 0.f}, TouchPhase::BEGAN};
+            touch = Touch{0, e.position, {0.f, 0.f}, TouchPhase::BEGAN, e.fromStick};
             break;
         }
         return;
@@ -106,6 +106,8 @@ void InjectedInputSource::Update() {
     backPressed = backDownQueued;
     backReleased = backUpQueued;
     backDownQueued = backUpQueued = false;
+    navigation = queuedNavigation;
+    queuedNavigation = NavigationInput{};
 }
 
 Touch InjectedInputSource::GetTouch(int index) const {
@@ -117,6 +119,7 @@ Touch InjectedInputSource::GetTouch(int index) const {
 
 namespace {
 InputSource* g_source = nullptr;
+bool g_stickClaimed = false;
 }
 
 void Input::SetSource(InputSource* source) { g_source = source; }
@@ -142,16 +145,28 @@ bool Input::PointerHeld() {
     return p == TouchPhase::BEGAN || p == TouchPhase::MOVED || p == TouchPhase::STATIONARY;
 }
 
+NavigationInput Input::Navigation() {
+    if (!g_source) return {};
+    NavigationInput n = g_source->Navigation();
+    if (g_stickClaimed && n.stepFromStick) n.stepX = n.stepY = 0;
+    return n;
+}
+
+void Input::SetStickClaimed(bool claimed) { g_stickClaimed = claimed; }
+bool Input::StickClaimed() { return g_stickClaimed; }
+
 // ---- InputSystem ------------------------------------------------------------------------------
 
 InputSystem::InputSystem(Scene& scene_, InputSource& source_) : scene(scene_), source(source_) {
     Input::SetSource(&source);
+    Input::SetStickClaimed(false);
     scene.AddSystem(this);
 }
 
 InputSystem::~InputSystem() {
     scene.RemoveSystem(this);
     if (Input::Source() == &source) Input::SetSource(nullptr);
+    Input::SetStickClaimed(false);
 }
 
 }  // namespace engine

@@ -15,6 +15,13 @@
 // After ENDED or CANCELLED the next frame has no touch. A tap that goes down and up between two
 // frames is not lost: it gives BEGAN on one frame and ENDED on the next.
 //
+// A game controller adds two things (SdlInputSource.h says how its buttons map):
+//   - its left stick drives the first touch like a finger (the touch says `fromStick`): it steers
+//     what a finger steers, and the user interface ignores it, since a stick points nowhere on
+//     the screen;
+//   - NavigationInput: steps of the focus between the screen's buttons and a press of the
+//     focused one (engine/ui EventSystem reads them).
+//
 // The game reads input through the static `Input` facade, which reads the current InputSource.
 // An InputSource is what produces the touches: `InjectedInputSource` is fed by calls (tests,
 // autoplay), `SdlInputSource` (SdlInputSource.h) by SDL's events. `InputSystem` updates the
@@ -36,6 +43,16 @@ struct Touch {
     Vector2 position{0.f, 0.f};       // pixels, bottom-left origin
     Vector2 deltaPosition{0.f, 0.f};  // pixels moved since the previous frame
     TouchPhase phase = TouchPhase::CANCELLED;
+    bool fromStick = false;           // a game controller's stick moves it, not a finger
+};
+
+/// What a game controller asks of the user interface during one frame.
+struct NavigationInput {
+    int stepX = 0, stepY = 0;  // -1, 0 or 1: one step of the focus, y up (one step per push)
+    bool stepFromStick = false;  // the step came from the stick, not the d-pad
+    bool submit = false;       // the south button went down: press the focused button
+
+    bool HasStep() const { return stepX != 0 || stepY != 0; }
 };
 
 class InputSource {
@@ -53,6 +70,8 @@ public:
     virtual bool BackReleased() const = 0;
     /// Screen size in pixels.
     virtual Vector2 ScreenSize() const = 0;
+    /// A game controller's focus step and press during the last frame; none by default.
+    virtual NavigationInput Navigation() const { return {}; }
 };
 
 /// A source fed by calls. Between two Update() calls it queues what it is told, in order; each
@@ -62,7 +81,8 @@ class InjectedInputSource : public InputSource {
 public:
     static constexpr size_t MAX_QUEUED = 64;  // pointer events kept between two frames
 
-    void Press(Vector2 position);
+    /// `fromStick`: the touch is a game controller stick's (Touch::fromStick), until it lifts.
+    void Press(Vector2 position, bool fromStick = false);
     void MoveTo(Vector2 position);
     /// Lifts the finger where it last was.
     void Release();
@@ -73,6 +93,15 @@ public:
 
     void PressBack() { backDownQueued = true; }
     void ReleaseBack() { backUpQueued = true; }
+    /// A focus step (x and y each -1, 0 or 1) on the next frame; a later step in the same frame
+    /// replaces it.
+    void Navigate(int stepX, int stepY, bool fromStick = false) {
+        queuedNavigation.stepX = stepX;
+        queuedNavigation.stepY = stepY;
+        queuedNavigation.stepFromStick = fromStick;
+    }
+    /// The south button on the next frame.
+    void PressSubmit() { queuedNavigation.submit = true; }
 
     void SetScreenSize(Vector2 pixels) { screenSize = pixels; }
     /// Whether the finger is down as fed so far (not as the frame sees it yet).
@@ -84,14 +113,16 @@ public:
     bool BackPressed() const override { return backPressed; }
     bool BackReleased() const override { return backReleased; }
     Vector2 ScreenSize() const override { return screenSize; }
+    NavigationInput Navigation() const override { return navigation; }
 
 private:
     enum class EventKind { PRESS, MOVE, RELEASE, CANCEL };
     struct PointerEvent {
         EventKind kind;
         Vector2 position;
+        bool fromStick = false;
     };
-    void Queue(EventKind kind, Vector2 position);
+    void Queue(EventKind kind, Vector2 position, bool fromStick = false);
     /// Consumes events from the head of the queue until one frame's worth is used.
     void ApplyFrame();
 
@@ -105,6 +136,7 @@ private:
     bool hasTouch = false;
     bool backDownQueued = false, backUpQueued = false;
     bool backPressed = false, backReleased = false;
+    NavigationInput queuedNavigation, navigation;
     Vector2 screenSize{540.f, 960.f};
 };
 
@@ -123,6 +155,12 @@ public:
     static Vector2 ScreenSize();
     /// The primary pointer (first touch, mouse's left button) is held this frame.
     static bool PointerHeld();
+    static NavigationInput Navigation();
+
+    /// The game says whether the stick steers something this frame (a race is on). While it
+    /// does, the stick's pushes are not focus steps: steering must not walk the screen's focus.
+    static void SetStickClaimed(bool claimed);
+    static bool StickClaimed();
 };
 
 /// Updates a source at the input point of every frame of `scene`, and makes it the source Input

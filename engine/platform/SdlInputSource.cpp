@@ -3,12 +3,27 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 SdlInputSource::SdlInputSource() = default;
 
-SdlInputSource::~SdlInputSource() { CloseController(); }
+SdlInputSource::~SdlInputSource() {
+    CloseController();
+    if (startedControllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlInputSource::StartControllers(std::string* error) {
+    if (startedControllers) return true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    // Controllers plugged in before the start are announced by device-added events too.
+    startedControllers = true;
+    return true;
+}
 
 void SdlInputSource::SetScreenSize(Vector2 pixels, float pixelsPerPoint_) {
     InjectedInputSource::SetScreenSize(pixels);
@@ -27,7 +42,7 @@ Vector2 SdlInputSource::FromNormalised(float x, float y) const {
 
 Vector2 SdlInputSource::StickPosition() const {
     Vector2 size = ScreenSize();
-    return size * 0.5f + stick * (STICK_REACH * std::min(size.x, size.y));
+    return size * 0.5f + stick * (STICK_REACH * size.y);
 }
 
 void SdlInputSource::ReleaseOwner(Owner from) {
@@ -42,6 +57,17 @@ void SdlInputSource::OpenController(int deviceIndex) {
     opened = c;
     controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
     stick = {0.f, 0.f};
+}
+
+void SdlInputSource::OpenNextController() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+    for (int i = 0, n = SDL_NumJoysticks(); i < n && controllerId < 0; ++i)
+        if (SDL_IsGameController(i)) OpenController(i);
+}
+
+bool SdlInputSource::Follows(SDL_JoystickID which) {
+    if (controllerId < 0) controllerId = which;  // a controller opened elsewhere
+    return which == controllerId;
 }
 
 void SdlInputSource::CloseController() {
@@ -106,22 +132,37 @@ void SdlInputSource::HandleEvent(const SDL_Event& event) {
                 Release();
                 owner = Owner::NONE;
             }
+            OpenNextController();  // another one still plugged in takes over
             break;
         case SDL_CONTROLLERAXISMOTION: {
-            if (controllerId < 0) controllerId = event.caxis.which;  // a controller opened elsewhere
-            if (event.caxis.which != controllerId) break;
+            if (!Follows(event.caxis.which)) break;
             const float v = std::clamp(static_cast<float>(event.caxis.value) / 32767.f, -1.f, 1.f);
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick.x = v;
             else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick.y = -v;  // SDL's y points down
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B || event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
-                if (event.type == SDL_CONTROLLERBUTTONDOWN) PressBack();
-                else ReleaseBack();
+        case SDL_CONTROLLERBUTTONUP: {
+            if (!Follows(event.cbutton.which)) break;
+            const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+            switch (event.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    if (down) PressBack();
+                    else ReleaseBack();
+                    break;
+                case SDL_CONTROLLER_BUTTON_A:
+                    if (down) PressSubmit();
+                    break;
+                // The focus steps on the press; y up, as the screen's positions.
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: if (down) Navigate(0, 1); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: if (down) Navigate(0, -1); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (down) Navigate(-1, 0); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (down) Navigate(1, 0); break;
+                default: break;
             }
             break;
+        }
 
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -138,12 +179,21 @@ void SdlInputSource::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlInputSource::Update() {
-    const bool deflected = glm::length(stick) > STICK_DEAD_ZONE;
+    const float deflection = glm::length(stick);
+    // A push of the stick steps the focus once, along its main axis.
+    if (deflection < STICK_STEP_REARM) stickStepArmed = true;
+    if (stickStepArmed && deflection > STICK_STEP) {
+        stickStepArmed = false;
+        if (std::abs(stick.x) >= std::abs(stick.y)) Navigate(stick.x > 0.f ? 1 : -1, 0, true);
+        else Navigate(0, stick.y > 0.f ? 1 : -1, true);
+    }
+
+    const bool deflected = deflection > STICK_DEAD_ZONE;
     if (!deflected) stickMustRecentre = false;
     if (deflected && !stickMustRecentre) {
         if (owner == Owner::NONE) {
             owner = Owner::STICK;
-            Press(ScreenSize() * 0.5f);  // touches down at the centre, then follows the stick
+            Press(ScreenSize() * 0.5f, true);  // touches down at the centre, then follows the stick
         }
         if (owner == Owner::STICK) MoveTo(StickPosition());
     } else if (owner == Owner::STICK) {

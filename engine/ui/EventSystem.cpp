@@ -86,6 +86,8 @@ void EventSystem::OnDisabled() {
     // No raycast here: the scene may be tearing down around us.
     if (pressActive) Lift(event.position, true, false);
     SetSelected(nullptr);
+    focused = nullptr;
+    focusShown = false;
 }
 
 void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& out) {
@@ -113,7 +115,9 @@ void EventSystem::SubmitKey(UiKey key) {
 }
 
 void EventSystem::ProcessInput() {
-    if (Input::TouchCount() == 0) {
+    ProcessNavigation();
+    // A stick's touch points nowhere on the screen: for the widgets it is no touch at all.
+    if (Input::TouchCount() == 0 || Input::GetTouch(0).fromStick) {
         if (pressActive) Lift(event.position, true);  // the touch vanished without a lift
         return;
     }
@@ -121,6 +125,7 @@ void EventSystem::ProcessInput() {
     switch (t.phase) {
         case TouchPhase::BEGAN:
             if (pressActive) Lift(event.position, true);
+            focusShown = false;  // the finger is back: the controller's focus hides
             Press(t.position);
             break;
         case TouchPhase::MOVED:
@@ -135,6 +140,37 @@ void EventSystem::ProcessInput() {
             if (pressActive) Lift(t.position, true);
             break;
     }
+}
+
+void EventSystem::SetFocused(SceneObject* object) {
+    focused = object;
+    focusShown = true;
+}
+
+void EventSystem::ProcessNavigation() {
+    const NavigationInput nav = Input::Navigation();
+    const bool used = nav.submit || nav.HasStep();
+    // Walking the canvases costs a frame's layout: only while a controller is in use.
+    if (!used && !focusShown) return;
+    const bool wasShown = focusShown;
+    CollectFocusables(GetScene(), canvases, focusables);
+    int at = -1;
+    for (size_t i = 0; i < focusables.size(); ++i)
+        if (focusables[i].object.Get() == focused.Get()) at = static_cast<int>(i);
+    if (at < 0) {
+        at = focusables.empty() ? -1 : 0;
+    } else if (nav.HasStep() && wasShown) {  // the first step only shows where the focus is
+        if (const int next = FocusStep(focusables, at, nav.stepX, nav.stepY); next >= 0) at = next;
+    }
+    focused = at >= 0 ? focusables[static_cast<size_t>(at)].object.Get() : nullptr;
+    if (used) focusShown = true;
+    SceneObject* target = focused.Get();
+    if (!nav.submit || !target) return;
+    PointerEvent click;
+    click.position = click.pressPosition = focusables[static_cast<size_t>(at)].centre;
+    click.currentRaycast.object = target;
+    click.pressRaycast.object = target;
+    ForEachOn<PointerClickReceiver>(*target, [&](PointerClickReceiver& r) { r.OnPointerClick(click); });
 }
 
 void EventSystem::Hit(Vector2 position) {

@@ -11,6 +11,10 @@
 //   click  on lift, when the click receiver found at the lift point is the one chosen at the
 //          touch (so sliding off a button and lifting elsewhere clicks nothing); never on cancel;
 //   enter / exit as the held finger moves onto and off objects (exit for all on lift).
+// A game controller works the screens through a focus instead (engine/ui/Focus.h): its steps
+// move the focus between the topmost screen's widgets, its south button clicks the focused one
+// (the click receivers of its object, as a tap would). The touch of a controller's stick is not
+// a pointer and is ignored here.
 // Touching selects the first SelectReceiver up the hit's chain (or clears the selection);
 // text typed while something is selected goes to it (SubmitText / SubmitKey).
 //
@@ -25,6 +29,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Focus.h"
 
 namespace engine::ui {
 
@@ -117,6 +122,16 @@ public:
     /// Reads this frame's touch and dispatches (the frame calls it; tests may too).
     void ProcessInput();
 
+    /// The widget a controller's south button presses. While the controller is in use, the
+    /// focus is kept as long as it stays focusable on the topmost screen, and otherwise moves to
+    /// that screen's first focusable widget; null when there is none.
+    SceneObject* Focused() const { return focused.Get(); }
+    /// A controller stepped or pressed since a finger last touched: widgets show the focus only
+    /// then.
+    bool FocusShown() const { return focusShown; }
+    /// Focuses `object` (null: nothing) and shows the focus.
+    void SetFocused(SceneObject* object);
+
     /// Whether the finger is down on something (a press in progress).
     bool IsPointerPressed() const { return pressActive; }
     const PointerEvent& LastPointerEvent() const { return event; }
@@ -133,6 +148,8 @@ private:
     void Lift(Vector2 position, bool cancelled, bool raycast = true);
     void UpdateHover(SceneObject* now);
     void Hit(Vector2 position);
+    /// The controller's step and press of this frame.
+    void ProcessNavigation();
 
     PointerEvent event;
     std::vector<RaycastResult> hits;     // reused each frame
@@ -141,6 +158,9 @@ private:
     Ref<SceneObject> hovered;
     Ref<SceneObject> selected;
     bool pressActive = false;
+    std::vector<Focusable> focusables;   // reused each frame
+    Ref<SceneObject> focused;
+    bool focusShown = false;
 };
 
 }  // namespace engine::ui

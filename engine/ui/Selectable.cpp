@@ -12,9 +12,15 @@ bool Selectable::IsInteractable() const {
     return !GetSceneObjectPtr() || CanvasGroup::Resolve(GetSceneObject()).interactable;
 }
 
+bool Selectable::IsFocusShown() const {
+    const EventSystem* events = EventSystem::Current();
+    return events && events->FocusShown() && GetSceneObjectPtr() && events->Focused() == GetSceneObjectPtr();
+}
+
 Color Selectable::StateColor() const {
     if (!IsInteractable()) return disabledColor;
-    return IsPressed() ? pressedColor : normalColor;
+    if (IsPressed()) return pressedColor;
+    return IsFocusShown() ? focusedColor : normalColor;
 }
 
 void Selectable::OnCreate() {

@@ -21,12 +21,13 @@ public:
     Color normalColor{1.f, 1.f, 1.f, 1.f};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    Color focusedColor{1.f, 0.86f, 0.5f, 1.f};  // while a game controller's focus is on it
 
     Selectable() = default;
     /// A copy starts released.
     Selectable(const Selectable& o)
         : Component(o), interactable(o.interactable), targetGraphic(o.targetGraphic), normalColor(o.normalColor),
-          pressedColor(o.pressedColor), disabledColor(o.disabledColor) {}
+          pressedColor(o.pressedColor), disabledColor(o.disabledColor), focusedColor(o.focusedColor) {}
 
     template <class V> void Visit(V& v) {
         v("interactable", interactable);
@@ -34,12 +35,15 @@ public:
         v("normalColor", normalColor);
         v("pressedColor", pressedColor);
         v("disabledColor", disabledColor);
+        v("focusedColor", focusedColor);
     }
 
     /// Own flag and every canvas group above.
     bool IsInteractable() const;
     /// The finger went down on this widget and is still over it.
     bool IsPressed() const { return pointerDown && pointerInside; }
+    /// The current event system shows a controller's focus on this widget.
+    bool IsFocusShown() const;
     /// The tint for the current state, applied to the target graphic.
     Color StateColor() const;
 

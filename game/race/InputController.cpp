@@ -11,11 +11,15 @@ void InputController::OnFrame() {
     const engine::Vector3 screen(position.x, position.y, 0.f);
     const CoreController* c = core.Get();
     IInputsListener* listener = c ? c->GetCurrentInputsListener() : nullptr;
+    // While a racer listens, a controller's stick steers it and leaves the screens' focus alone.
+    engine::Input::SetStickClaimed(listener != nullptr);
 
     if (hasTouch && touch.phase == engine::TouchPhase::BEGAN) {
         // Every new touch decides afresh, so one that began on a button after a cancelled touch
         // does not inherit the cancelled touch's validity.
-        downValid = !ORV::UvelToolkit::UIUtils::IsInputBlocked(position);
+        // A stick's touch starts at the screen's centre, not on anything the player aimed at:
+        // no button there can block it.
+        downValid = touch.fromStick || !ORV::UvelToolkit::UIUtils::IsInputBlocked(position);
         if (downValid && listener) listener->InputDown(screen);
         return;
     }
@@ -27,3 +31,5 @@ void InputController::OnFrame() {
         if (listener) listener->InputUp();
     }
 }
+
+void InputController::OnDisabled() { engine::Input::SetStickClaimed(false); }

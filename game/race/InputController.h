@@ -3,7 +3,9 @@
 // controller's current state names as the receiver (the player's racer while a race runs,
 // nothing otherwise). A touch that begins on the user interface (a button or an input blocker,
 // UIUtils::IsInputBlocked) never becomes valid, so dragging from a button does not steer; other
-// fingers are ignored.
+// fingers are ignored. A game controller's stick is a finger too (engine/platform Input); its
+// touch is never blocked by the user interface, and while a racer listens the controller's
+// stick is claimed for steering, so it does not walk the screens' focus.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -21,6 +23,8 @@ public:
 
 protected:
     void OnFrame() override;
+    /// No racer listens through a controller that is off: the stick goes back to the screens.
+    void OnDisabled() override;
 
 private:
     engine::Ref<CoreController> core;  // set in the scene

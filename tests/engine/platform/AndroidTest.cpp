@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Android.h"
 #include "engine/platform/AndroidDevice.h"
+#include "support/VirtualController.h"
 
 using engine::LogCapture;
 using engine::LogLevel;
@@ -171,15 +172,7 @@ TEST_F(AndroidBridge, VibratorRumblesTheFirstGameController) {
     EXPECT_FALSE(Calls()[0].rumbled);
 
     RumbleLog rumble;
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    desc.userdata = &rumble;
-    desc.Rumble = OnRumble;
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    const int device = tr::test::AttachVirtualController(OnRumble, &rumble);
     ASSERT_GE(device, 0) << SDL_GetError();
     ASSERT_TRUE(SDL_IsGameController(device));
 

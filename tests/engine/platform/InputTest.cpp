@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SdlInputSource.h"
+#include "support/VirtualController.h"
 
 using engine::InjectedInputSource;
 using engine::Input;
@@ -292,19 +294,28 @@ TEST_F(SdlInput, LeftStickIsAVirtualFingerFromTheCentre) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->phase, TouchPhase::BEGAN);
     EXPECT_EQ(t->position, (Vector2{270.f, 480.f}));
+    EXPECT_TRUE(t->fromStick);
     t = Step({});
     EXPECT_EQ(t->phase, TouchPhase::MOVED);
-    EXPECT_FLOAT_EQ(t->position.x, 270.f + 0.25f * 540.f);
+    // The reach is a share of the screen's height, the floating joystick's unit.
+    constexpr float REACH = engine::SdlInputSource::STICK_REACH * 960.f;
+    EXPECT_FLOAT_EQ(t->position.x, 270.f + REACH);
     // Pushing the stick up moves the touch up the screen.
     t = Step({Axis(SDL_CONTROLLER_AXIS_LEFTX, 0), Axis(SDL_CONTROLLER_AXIS_LEFTY, -32767)});
     EXPECT_FLOAT_EQ(t->position.x, 270.f);
-    EXPECT_FLOAT_EQ(t->position.y, 480.f + 0.25f * 540.f);
+    EXPECT_FLOAT_EQ(t->position.y, 480.f + REACH);
+    EXPECT_TRUE(t->fromStick);
     // Another controller's stick is not this one.
     t = Step({Axis(SDL_CONTROLLER_AXIS_LEFTY, 0, 8)});
     EXPECT_EQ(t->phase, TouchPhase::STATIONARY);
     t = Step({Axis(SDL_CONTROLLER_AXIS_LEFTY, 0)});
     EXPECT_EQ(t->phase, TouchPhase::ENDED);
+    EXPECT_TRUE(t->fromStick);  // the lift too
     EXPECT_FALSE(Step({}));
+    // The mouse's touch right after is a finger's again.
+    t = Step({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10)});
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->fromStick);
 }
 
 TEST_F(SdlInput, LosingFocusCancelsTheTouch) {
@@ -331,9 +342,181 @@ TEST_F(SdlInput, EscapeAndControllerBAreTheBackKey) {
 
     SDL_Event b{};
     b.type = SDL_CONTROLLERBUTTONUP;
+    b.cbutton.which = 7;
     b.cbutton.button = SDL_CONTROLLER_BUTTON_B;
     Step({b});
     EXPECT_TRUE(source.BackReleased());
     Step({});
     EXPECT_FALSE(source.BackReleased());
+}
+
+namespace {
+
+SDL_Event Button(Uint32 type, Uint8 button, SDL_JoystickID which = 7) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.which = which;
+    e.cbutton.button = button;
+    return e;
+}
+
+}  // namespace
+
+TEST_F(SdlInput, ControllerButtonsStepThePressAndGoBack) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        int stepX, stepY;
+        bool submit, back;
+    };
+    const Case cases[] = {
+        {"d-pad up", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP)}, 0, 1, false, false},
+        {"d-pad down", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN)}, 0, -1, false, false},
+        {"d-pad left", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT)}, -1, 0, false, false},
+        {"d-pad right", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}, 1, 0, false, false},
+        {"d-pad released", {Button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_UP)}, 0, 0, false, false},
+        {"south", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)}, 0, 0, true, false},
+        {"south released", {Button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A)}, 0, 0, false, false},
+        {"back", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_BACK)}, 0, 0, false, true},
+        {"east", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B)}, 0, 0, false, true},
+        {"another controller's", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A, 8),
+                                  Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP, 8)}, 0, 0, false, false},
+        {"a later step wins", {Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP),
+                               Button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT)}, -1, 0, false, false},
+    };
+    Step({Axis(SDL_CONTROLLER_AXIS_LEFTX, 0)});  // follows controller 7
+    for (const Case& c : cases) {
+        for (const SDL_Event& e : c.events) source.HandleEvent(e);
+        source.Update();
+        const engine::NavigationInput n = source.Navigation();
+        EXPECT_EQ(n.stepX, c.stepX) << c.name;
+        EXPECT_EQ(n.stepY, c.stepY) << c.name;
+        EXPECT_FALSE(n.stepFromStick) << c.name;
+        EXPECT_EQ(n.submit, c.submit) << c.name;
+        EXPECT_EQ(source.BackPressed(), c.back) << c.name;
+        EXPECT_EQ(source.TouchCount(), 0) << c.name << ": buttons never touch";
+        // Each lasts one frame.
+        source.Update();
+        EXPECT_FALSE(source.Navigation().HasStep() || source.Navigation().submit || source.BackPressed()) << c.name;
+    }
+}
+
+TEST_F(SdlInput, AStickPushStepsTheFocusOncePerPush) {
+    struct Frame {
+        Sint16 x, y;  // SDL's axes: y down
+        int stepX, stepY;
+    };
+    const Frame frames[] = {
+        {12000, 0, 0, 0},        // steering gently: no step
+        {32767, 0, 1, 0},        // pushed right
+        {32767, 0, 0, 0},        // held: no repeat
+        {20000, -32767, 0, 0},   // swung up without coming back: still the same push
+        {3000, 0, 0, 0},         // back near rest
+        {-5000, -30000, 0, 1},   // pushed up (SDL's y is down)
+        {0, 0, 0, 0},
+        {-30000, 8000, -1, 0},   // the main axis decides
+    };
+    for (const Frame& f : frames) {
+        source.HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, f.x));
+        source.HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTY, f.y));
+        source.Update();
+        const engine::NavigationInput n = source.Navigation();
+        EXPECT_EQ(n.stepX, f.stepX) << f.x << "," << f.y;
+        EXPECT_EQ(n.stepY, f.stepY) << f.x << "," << f.y;
+        if (n.HasStep()) {
+            EXPECT_TRUE(n.stepFromStick);
+        }
+    }
+}
+
+TEST(InputFacade, AClaimedStickStepsNothingButTheDPadStillDoes) {
+    InjectedInputSource source;
+    Input::SetSource(&source);
+    Input::SetStickClaimed(true);
+    source.Navigate(1, 0, true);
+    source.Update();
+    EXPECT_FALSE(Input::Navigation().HasStep());
+    source.Navigate(0, -1, false);
+    source.PressSubmit();
+    source.Update();
+    EXPECT_EQ(Input::Navigation().stepY, -1);
+    EXPECT_TRUE(Input::Navigation().submit);
+    Input::SetStickClaimed(false);
+    source.Navigate(1, 0, true);
+    source.Update();
+    EXPECT_EQ(Input::Navigation().stepX, 1);
+    Input::SetSource(nullptr);
+    EXPECT_FALSE(Input::Navigation().HasStep());
+}
+
+// A virtual controller through SDL itself: plugged in, announced, followed, unplugged, and the
+// next one taken over.
+class VirtualController : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(source.StartControllers(&why)) << why;
+        source.SetScreenSize({540.f, 960.f});
+    }
+    void TearDown() override {
+        for (SDL_JoystickID device : attached) SDL_JoystickDetachVirtual(DeviceIndexOf(device));
+    }
+    /// Plugs in a controller; returns its instance id.
+    SDL_JoystickID Attach() {
+        const int index = tr::test::AttachVirtualController();
+        EXPECT_GE(index, 0) << SDL_GetError();
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+        attached.push_back(id);
+        return id;
+    }
+    void Detach(SDL_JoystickID id) {
+        SDL_JoystickDetachVirtual(DeviceIndexOf(id));
+        std::erase(attached, id);
+    }
+    static int DeviceIndexOf(SDL_JoystickID id) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+        return -1;
+    }
+    SDL_Joystick* Handle(SDL_JoystickID id) { return SDL_JoystickFromInstanceID(id); }
+    /// Pumps SDL's events into the source and starts a frame.
+    void Frame() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) source.HandleEvent(e);
+        source.Update();
+    }
+
+    engine::SdlInputSource source;
+    std::vector<SDL_JoystickID> attached;
+};
+
+TEST_F(VirtualController, HotPluggedControllerSteersPressesAndHandsOver) {
+    const SDL_JoystickID first = Attach();
+    Frame();
+    ASSERT_EQ(source.ControllerId(), first);
+    const SDL_JoystickID second = Attach();
+    Frame();
+    EXPECT_EQ(source.ControllerId(), first) << "one controller at a time";
+
+    SDL_JoystickSetVirtualAxis(Handle(first), SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Frame();
+    ASSERT_EQ(source.TouchCount(), 1);
+    EXPECT_TRUE(source.GetTouch(0).fromStick);
+    EXPECT_EQ(source.GetTouch(0).phase, TouchPhase::BEGAN);
+    SDL_JoystickSetVirtualButton(Handle(first), SDL_CONTROLLER_BUTTON_A, 1);
+    Frame();
+    EXPECT_TRUE(source.Navigation().submit);
+    EXPECT_EQ(source.GetTouch(0).phase, TouchPhase::MOVED);
+
+    // Unplugged mid-push: the touch lifts and the other controller takes over.
+    Detach(first);
+    Frame();
+    EXPECT_EQ(source.GetTouch(0).phase, TouchPhase::ENDED);
+    EXPECT_EQ(source.ControllerId(), second);
+    SDL_JoystickSetVirtualButton(Handle(second), SDL_CONTROLLER_BUTTON_BACK, 1);
+    Frame();
+    EXPECT_TRUE(source.BackPressed());
+    SDL_JoystickSetVirtualButton(Handle(second), SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+    Frame();
+    EXPECT_EQ(source.Navigation().stepX, 1);
 }

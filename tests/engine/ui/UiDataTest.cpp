@@ -111,10 +111,10 @@ TEST_F(UiData, FieldsAreWrittenInDeclarationOrder) {
         {"Label", {"color", "raycastTarget", "text", "fontSize", "alignment", "wrap", "lineSpacing", "fontPath"}},
         {"TextLabel", {"color", "raycastTarget", "text", "fontSize", "alignment", "wrap", "lineSpacing", "fontPath",
                        "autoSize", "fontSizeMin", "fontSizeMax"}},
-        {"Button", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor"}},
-        {"Toggle", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "isOn", "graphic",
+        {"Button", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "focusedColor"}},
+        {"Toggle", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "focusedColor", "isOn", "graphic",
                     "group"}},
-        {"InputField", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "text",
+        {"InputField", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "focusedColor", "text",
                         "textComponent", "placeholder", "characterLimit", "multiLine", "caretBlinkRate"}},
         {"EventSystem", {"dragThreshold"}},
     };

@@ -134,4 +134,22 @@ TEST_F(Touching, ATouchThatBeginsOnAnInputBlockerNeverSteersButOneOnAPictureDoes
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"down 270,180", "up"}));
 }
 
+TEST_F(Touching, AStickSteersFromTheCentreEvenOverAButtonAndIsClaimedOnlyInARace) {
+    core->GameStateMachine.SetState(&core->GS_GAME_OVER);
+    Frame();
+    EXPECT_FALSE(engine::Input::StickClaimed());
+    core->GameStateMachine.SetState(&core->GS_STARTED);
+    // The stick's touch starts at the screen's centre, where the button is.
+    input.Press(BUTTON, true);
+    Frame();
+    EXPECT_TRUE(engine::Input::StickClaimed());
+    input.MoveTo({300.f, 480.f});
+    Frame();
+    input.Release();
+    Frame();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"down 270,480", "move 300,480", "up"}));
+    controller->SetEnabled(false);
+    EXPECT_FALSE(engine::Input::StickClaimed());
+}
+
 }  // namespace
