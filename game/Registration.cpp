@@ -73,6 +73,7 @@
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIMenu.h"
 #include "game/screens/UIRootController.h"
+#include "game/screens/UIScreenMusic.h"
 #include "game/screens/UISection.h"
 #include "game/screens/UISettings.h"
 #include "game/screens/UIValueForGaugeMultiply.h"
@@ -153,6 +154,7 @@ void RegisterGameTypes() {
     r.Register<UIGameOver>("UIGameOver");
     r.Register<UIBestScorePanel>("UIBestScorePanel");
     r.Register<UIRootController>("UIRootController");
+    r.Register<UIScreenMusic>("UIScreenMusic");
     r.Register<UIHud>("UIHud");
     r.Register<UICoins>("UICoins");
     r.Register<UIDisplayOnTouch>("UIDisplayOnTouch");
