@@ -1,15 +1,23 @@
 #include "Rope/MyRopeGraphics.h"
 
+#include "engine/core/Log.h"
+
 namespace Rope {
 
 void MyRopeGraphics::OnFrame() {
-    const MyRope* r = rope.Get();
-    if (!r) {
-        linePoints.clear();
+    engine::LineRenderer* l = line.Get();
+    if (!l) {
+        if (!warnedNoLine) engine::Log::Warning("MyRopeGraphics {} has no line renderer (line): its rope is not drawn", Name());
+        warnedNoLine = true;
         return;
     }
-    linePoints.resize(r->nodes.size());
-    for (size_t i = 0; i < r->nodes.size(); ++i) linePoints[i] = r->nodes[i].position;
+    const MyRope* r = rope.Get();
+    if (!r) {
+        l->SetPositionCount(0);
+        return;
+    }
+    l->SetPositionCount(static_cast<int>(r->nodes.size()));
+    for (size_t i = 0; i < r->nodes.size(); ++i) l->SetPosition(static_cast<int>(i), r->nodes[i].position);
 }
 
 }  // namespace Rope

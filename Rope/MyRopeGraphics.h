@@ -1,26 +1,32 @@
 #pragma once
-// Draws a MyRope as a line: each frame the line's points become the rope's node positions. The
-// line is plain data (point count and points) that the renderer's line drawing reads.
-#include <vector>
-
+// Draws a MyRope as a line: each frame the line renderer's points become the rope's node
+// positions, in order (world space). The line's storage is reused, so a rope of steady length
+// costs no allocation per frame.
 #include "Rope/MyRope.h"
+#include "engine/render/LineRenderer.h"
 
 namespace Rope {
 
 class MyRopeGraphics : public engine::Component {
 public:
-    engine::Ref<MyRope> rope;
+    MyRopeGraphics() = default;
+    MyRopeGraphics(const MyRopeGraphics& o) : engine::Component(o), rope(o.rope), line(o.line) {}
 
-    int PositionCount() const { return static_cast<int>(linePoints.size()); }
-    const std::vector<Vector3>& LinePoints() const { return linePoints; }
+    template <class V> void Visit(V& v) {
+        v("rope", rope);
+        v("line", line);
+    }
 
-    template <class V> void Visit(V& v) { v("rope", rope); }
+    void SetRope(MyRope* r) { rope = r; }
+    void SetLine(engine::LineRenderer* l) { line = l; }
 
 protected:
     void OnFrame() override;
 
 private:
-    std::vector<Vector3> linePoints;  // reused: grows only when the rope gains nodes
+    engine::Ref<MyRope> rope;
+    engine::Ref<engine::LineRenderer> line;
+    bool warnedNoLine = false;
 };
 
 }  // namespace Rope

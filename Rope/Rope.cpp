@@ -30,28 +30,24 @@ void Rope::OnCreate() {
     nodes.reserve(n);
     collisionInfos.assign(MAX_ROPE_COLLISIONS, CollisionInfo(count));
     numCollisions = 0;
-    render.points.assign(n, Vector4(0.f));
+    renderPositions.assign(n, Vector4(0.f));
 
     // A straight line hanging down from the component's position.
     const Vector3 top = GetTransform().Position();
     for (int i = 0; i < count; ++i) {
         const Vector3 p = top - Vector3(0.f, static_cast<float>(i) * nodeDistance, 0.f);
         nodes.emplace_back(p);
-        render.points[static_cast<size_t>(i)] = Vector4(p, 1.f);
+        renderPositions[static_cast<size_t>(i)] = Vector4(p, 1.f);
     }
 
-    // The mesh: 8 vertices and 4 triangles per node, placed by the shader.
-    render.vertices.assign(n * VERTICES_PER_NODE, Vector3(0.f));
-    render.indices.clear();
-    render.indices.reserve(n * TRIANGLES_PER_NODE * 3);
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
-        const std::uint32_t a = VERTICES_PER_NODE * i;
-        render.indices.insert(render.indices.end(),
-                              {a, a + 1, a + 2, a, a + 3, a + 1, a + 4, a + 7, a + 6, a + 4, a + 5, a + 7});
+    // The renderer's mesh is sized by the first hand-over of the points and never changes after.
+    renderer = GetSceneObject().Find<engine::VerletRopeRenderer>();
+    if (engine::VerletRopeRenderer* r = renderer.Get()) {
+        r->SetWidth(drawWidth);
+        r->SetPoints(renderPositions);
+    } else {
+        engine::Log::Warning("Rope {} has no VerletRopeRenderer on its object: it is simulated but not drawn", Name());
     }
-    render.boundsCenter = Vector3(0.f);
-    render.boundsSize = Vector3(100.f);
-    render.width = drawWidth;
 }
 
 void Rope::SnapshotCollisions() {
@@ -143,8 +139,9 @@ void Rope::OnFrame() {
 }
 
 void Rope::OnAfterFrame() {
-    for (size_t i = 0; i < nodes.size() && i < render.points.size(); ++i) render.points[i] = Vector4(nodes[i].position, 1.f);
-    ++render.pointsVersion;
+    for (size_t i = 0; i < nodes.size() && i < renderPositions.size(); ++i)
+        renderPositions[i] = Vector4(nodes[i].position, 1.f);
+    if (engine::VerletRopeRenderer* r = renderer.Get()) r->SetPoints(renderPositions);
 }
 
 }  // namespace Rope

@@ -4,23 +4,26 @@
 // crude collision with box colliders found around the nodes (a node inside a box is put at
 // world height 0).
 //
-// Drawing: the render mesh (8 vertices and 4 triangles per node, all vertices at the origin)
-// never changes; the shader places the vertices from the node positions handed over after each
-// frame as the vector array "_Points", with the rope width as the float "_Width". The mesh and
-// those two inputs are plain data here, read by the renderer.
+// Drawing goes through the VerletRopeRenderer on the rope's object: at creation the rope gives
+// it the node count (its fixed mesh, 8 vertices and 4 triangles per node, all at the origin) and
+// the width "_Width"; after each frame it hands the node positions (world space, w = 1) to the
+// renderer's own material as the vector array "_Points", and the rope shader places the
+// vertices from them. A rope without that renderer simulates but is not drawn (a warning at
+// creation).
 //
 // Box colliders come from an injectable sphere-overlap query (the physics layer plugs its own in
 // with SetDefaultOverlapQuery). Nothing allocates per frame: the collider buffer, the collision
 // records and the render array are made once at creation.
 #include <array>
-#include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace Rope {
 
@@ -64,17 +67,6 @@ public:
     explicit CollisionInfo(int maxCollisions) : collidingNodes(static_cast<size_t>(std::max(0, maxCollisions)), 0) {}
 };
 
-/// What the renderer needs: a fixed mesh and the shader's two inputs.
-struct RopeRenderData {
-    std::vector<Vector3> vertices;        // all at the origin: the shader places them
-    std::vector<std::uint32_t> indices;   // 12 per node
-    Vector3 boundsCenter{0.f};
-    Vector3 boundsSize{0.f};
-    float width = 0.f;                    // "_Width"
-    std::vector<Vector4> points;          // "_Points": node positions, w = 1
-    std::uint64_t pointsVersion = 0;      // grows each time "_Points" is handed over
-};
-
 class Rope : public engine::Component {
 public:
     static constexpr int MAX_ROPE_COLLISIONS = 32;
@@ -105,7 +97,10 @@ public:
 
     const std::vector<VerletNode>& Nodes() const { return nodes; }
     std::vector<VerletNode>& Nodes() { return nodes; }
-    const RopeRenderData& RenderData() const { return render; }
+    /// The node positions as last handed to the material (w = 1), one per node.
+    std::span<const Vector4> RenderPositions() const { return renderPositions; }
+    /// The renderer found on the rope's object at creation; null when there is none.
+    engine::VerletRopeRenderer* Renderer() const { return renderer.Get(); }
     int CollisionCount() const { return numCollisions; }
     const CollisionInfo& Collision(int i) const { return collisionInfos[static_cast<size_t>(i)]; }
     bool SnapshotPending() const { return shouldSnapshotCollision; }
@@ -144,7 +139,8 @@ private:
     int numCollisions = 0;
     bool shouldSnapshotCollision = false;
     std::array<OverlapHit, COLLIDER_BUFFER_SIZE> colliderBuffer{};
-    RopeRenderData render;
+    std::vector<Vector4> renderPositions;            // "_Points"
+    engine::Ref<engine::VerletRopeRenderer> renderer;  // draws with its own material instance
     SphereQuery overlapQuery;
     int lastSubSteps = 0;
     bool warnedStep = false;

@@ -3,6 +3,7 @@
 #include "Rope/MyRope.h"
 #include "Rope/MyRopeGraphics.h"
 #include "Rope/Rope.h"
+#include "Rope/RopeBunting.h"
 #include "Rope/Ruler.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -14,6 +15,7 @@ void RegisterRopeTypes() {
     r.Register<MyRope>("Rope.MyRope");
     r.Register<MyRopeGraphics>("Rope.MyRopeGraphics");
     r.Register<Ruler>("Rope.Ruler");
+    r.Register<RopeBunting>("Rope.RopeBunting");
 }
 
 }  // namespace Rope

@@ -89,8 +89,21 @@ void LevelRecorder::OnStarted() {
         record.sections.push_back(s.Get() ? s->Name() : std::string("?"));
     record.result = LevelResult::LOST;
     startedAt = engine::Time::GameTime();
+    progress.Start(startedAt);
     endPending = false;
     phase = Phase::RACING;
+}
+
+void LevelRecorder::WatchProgress() {
+    const double now = engine::Time::GameTime();
+    for (Character* c : Racers())
+        progress.Observe(c->GetSceneObject().Id(), c->color, c->isAlive && !c->Won(), c->currentAnchorIdx,
+                         c->GetTransform().Position().z, now);
+}
+
+void LevelRecorder::NoteProgress() {
+    record.longestStall = progress.LongestStall();
+    record.stalledRacer = progress.StalledRacer();
 }
 
 void LevelRecorder::NoteEliminations() {
@@ -109,6 +122,7 @@ void LevelRecorder::NoteEnd(LevelResult result) {
     record.winner.reset();
     for (Character* c : Racers())
         if (c->Won()) record.winner = c->color;
+    NoteProgress();
     phase = Phase::ENDED;
     endedAt = engine::Time::RealTime();
 }
@@ -120,6 +134,7 @@ void LevelRecorder::OnExited() {
         NoteEliminations();
         record.seconds = engine::Time::GameTime() - startedAt;
         if (const ScoreController* score = core->scoreController.Get()) record.score = score->Score();
+        NoteProgress();
     }
     // Coins are credited on the victory screen, before it leaves; the warm-up that follows this
     // event clears them.
@@ -149,6 +164,7 @@ void LevelRecorder::OnFrame() {
             return;
         case Phase::RACING:
             NoteEliminations();
+            WatchProgress();
             if (endPending) {
                 endPending = false;
                 NoteEnd(pendingResult);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/LevelReport.h"
+#include "app/ProgressWatch.h"
 #include "engine/core/Component.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
@@ -54,6 +55,8 @@ public:
 
     /// Whether a level is being raced (between its start and its end; a revive races again).
     bool Racing() const { return phase == Phase::RACING; }
+    /// The racers' progress in the level being raced (or the last one).
+    const ProgressWatch& Progress() const { return progress; }
 
 protected:
     void OnFirstFrame() override;
@@ -67,6 +70,8 @@ private:
     void OnStarted();
     void OnExited();
     void NoteEliminations();
+    void WatchProgress();
+    void NoteProgress();
     void NoteEnd(LevelResult result);
     void Write();
     void CheckWarmup();
@@ -87,6 +92,7 @@ private:
     int exitCode = 0;
     int ended = 0;
     std::vector<Character*> racers;  // scratch of Racers()
+    ProgressWatch progress;
 };
 
 }  // namespace app

@@ -34,6 +34,9 @@ std::string ToJsonLine(const LevelRecord& r) {
     j["coins"] = r.coins;
     j["sections"] = r.sections;
     j["eliminated"] = r.eliminated;
+    j["stall"] = std::round(r.longestStall * 10.0) / 10.0;
+    if (r.stalledRacer.empty()) j["stalled"] = nullptr;
+    else j["stalled"] = r.stalledRacer;
     return j.dump();
 }
 

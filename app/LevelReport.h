@@ -9,6 +9,10 @@
 // eliminated, or the level timed out); `seconds` is game time from the start to the end, to a
 // tenth; `eliminated` lists colours in the order the racers were eliminated. An "error" record
 // carries `message` (why the level could not be played) instead of a race.
+//
+// Last come `stall`, the longest time in game seconds (to a tenth) that a racer still in the race
+// went without progress, and `stalled`, that racer's colour (null when nobody stalled); see
+// ProgressWatch.h for what counts as progress.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +35,8 @@ struct LevelRecord {
     std::vector<std::string> sections;
     std::vector<std::string> eliminated;
     std::string message;  // "error" records only
+    double longestStall = 0.0;   // game seconds
+    std::string stalledRacer;    // colour; empty: nobody
 };
 
 /// The record as one line of JSON, without the line break.

@@ -87,6 +87,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--headless", o.headless, "No window; frame time 1/60 s; as fast as possible");
     cli.add_flag("--autoplay", o.autoplay, "The computer steers the player's racer and presses the screens' buttons");
     cli.add_option("--levels", o.levels, "Stop after N levels have ended; one JSON line per level on stdout")->check(WholeNumber(0, INT_MAX, "0 or more"));
+    cli.add_option("--level", o.level, "Play from level index N (0: the first level); the saved progress is set to it")
+        ->check(WholeNumber(0, LLONG_MAX, "0 or more"));
+    cli.add_option("--section", o.section, "Make every level of the section NAME (e.g. Meadow) instead of drawing it")->check(NOT_EMPTY);
     cli.add_option("--seed", o.seed, "Seed of every clock-seeded generator and of the global random source")->check(WholeNumber(INT_MIN, INT_MAX, "-2147483648 to 2147483647"));
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at seconds of game time, then exit")->check(NOT_EMPTY);
     cli.add_option("--at", o.screenshotAt, "Game time of the screenshot, seconds (default 3)")->check(Seconds(MAX_SECONDS));
@@ -140,7 +143,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         bool play, gallery;  // where it has an effect (--assets and --log-level work everywhere)
     };
     const Use uses[] = {
-        {"--headless", true, false}, {"--autoplay", true, false}, {"--levels", true, false}, {"--seed", true, true},
+        {"--headless", true, false}, {"--autoplay", true, false}, {"--levels", true, false}, {"--level", true, false},
+        {"--section", true, false}, {"--seed", true, true},
         {"--screenshot", true, false}, {"--size", true, true}, {"--data-dir", true, false}, {"--lang", true, false},
         {"--dev", true, false}, {"--frames", true, false}, {"--at", true, false}, {"--gallery", false, true},
         {"--validate", false, false},

@@ -12,6 +12,8 @@ struct Options {
     bool autoplay = false;
     int levels = -1;               // stop after this many ended levels (-1: never)
     std::optional<int> seed;       // seeds clock-seeded generators and the global random source
+    std::optional<long long> level;  // level index to play from (written to the saved progress)
+    std::string section;           // name of the section every level is made of; empty: drawn
     std::string screenshot;        // PNG path; empty: none
     float screenshotAt = 3.f;      // seconds of game time
     int width = 540, height = 960;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/Autopilot.h"
+#include "app/LevelChoice.h"
 #include "app/LevelRecorder.h"
 #include "app/ScreenPilot.h"
 
@@ -26,6 +27,8 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/nav/NavBuildSettings.h"
+#include "game/core/CoreController.h"
+#include "game/race/Character.h"
 #include "Rope/PhysicsOverlap.h"
 
 namespace app {
@@ -96,6 +99,11 @@ bool Runtime::Start(const std::string& mainScene) {
         std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
         return false;
     }
+    if (options.level || !options.section.empty()) {
+        // Before the recorder's object, so a pinned section is in place for each of its warm-ups.
+        LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
+        if (!choice->Apply(options.level, options.section)) return false;
+    }
     StartRecorder();
     return true;
 }
@@ -140,6 +148,17 @@ bool Runtime::PumpWindowEvents() {
     return true;
 }
 
+void Runtime::NoteLeftRace() {
+    // A window closed mid-race says how far the player got: what a person who closed it can
+    // check, and what the real-window test reads.
+    const LevelRecorder* r = recorder.Get();
+    const CoreController* core = scene->Find<CoreController>();
+    const Character* player = core ? core->PlayerCharacter() : nullptr;
+    if (!r || !r->Racing() || !player) return;
+    engine::Log::Info("Left the race of level {}: the player's racer ({}) got {:.1f} m forward", core->CurrentLevelIdx(), player->color,
+                      r->Progress().Forward(player->color));
+}
+
 bool Runtime::TakeScreenshot() {
     if (!renderer->WritePng(options.screenshot)) {
         std::fprintf(stderr, "tether-race: cannot write the screenshot %s\n", options.screenshot.c_str());
@@ -173,6 +192,7 @@ int Runtime::Run() {
         }
     }
     scene->NotifyQuit();
+    NoteLeftRace();
     if (StopRequested()) return 0;  // a stop asked for is a clean end, whatever was still running
     if (wantShot) {
         // Never a silent success without the file that was asked for.

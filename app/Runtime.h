@@ -44,6 +44,7 @@ private:
     bool PumpWindowEvents();  // false once the window asks to close
     bool TakeScreenshot();
     void StartRecorder();
+    void NoteLeftRace();
 
     Options options;
     std::unique_ptr<engine::Scene> scene;

@@ -65,6 +65,8 @@
 #include "game/screens/UICoins.h"
 #include "game/screens/UIConfirmPopup.h"
 #include "game/screens/UICoreGame.h"
+#include "game/screens/UIDebug.h"
+#include "game/screens/UIDebugToggle.h"
 #include "game/screens/UIDisplayOnTouch.h"
 #include "game/screens/UIGameOver.h"
 #include "game/screens/UIGaugeMultiply.h"
@@ -139,6 +141,9 @@ void RegisterGameTypes() {
     r.Register<CamController>("CamController");
     r.Register<CameraBorder>("CameraBorder");
     r.Register<FacingCamera>("FacingCamera");
+    // The debug panel: its guard and its content.
+    r.Register<UIDebugToggle>("UIDebugToggle");
+    r.Register<UIDebug>("UIDebug");
     // Screens: the menu base of the game's screens, the screens, their widgets, the root
     // controller, the HUD's coins.
     r.Register<UIMenu>("UIMenu");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, test and play the game, and to build
-# the fuzz targets (clang with its libFuzzer and sanitizer runtimes: libclang-rt-14-dev), and to
-# check the installed desktop entry (desktop-file-utils).
+# the fuzz targets (clang with its libFuzzer and sanitizer runtimes: libclang-rt-14-dev), the
+# balance report's plots (python3-matplotlib), the real-window test (xvfb, xdotool, and
+# imagemagick for its screenshots) and the check of the installed desktop entry (desktop-file-utils).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -11,7 +12,8 @@ packages=(
   desktop-file-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3
+  python3 python3-matplotlib
+  xvfb xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -35,7 +35,8 @@ bool MakeMeshItem(const MeshRenderer& mr, const Material& m, bool tube, bool rop
     const Mesh* caster = mr.CasterMesh();
     item.mesh = caster && !caster->Indices().empty() ? caster : mesh;
     item.drawMesh = mesh;
-    item.model = tube ? Matrix4(1.f) : mr.GetTransform().LocalToWorld();
+    // Tubes and ropes are given in world coordinates: their object's placement is not applied.
+    item.model = tube || rope ? Matrix4(1.f) : mr.GetTransform().LocalToWorld();
     item.color = Tint(m.color, mr.tint);
     item.castShadows = mr.castShadows;
     item.receiveShadows = mr.receiveShadows;

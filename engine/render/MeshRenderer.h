@@ -141,7 +141,9 @@ private:
 
 /// The Verlet rope's renderer. Owns a mesh of `nodeCount` x 8 vertices that the rope shader
 /// expands from the points and the width in its material (an instance with the rope shader; the
-/// parameters' names are the shader's, shaders::ROPE_POINTS and the two beside it).
+/// parameters' names are the shader's, shaders::ROPE_POINTS and the two beside it). The points
+/// are world positions, as a rope simulates in world space: the object's placement is not
+/// applied to them.
 class VerletRopeRenderer : public MeshRenderer {
 public:
     static constexpr int MAX_POINTS = 256;  // nodes the shader can place
@@ -159,7 +161,7 @@ public:
     /// triangles per node that join node i to node i + 1 as two crossed ribbons.
     static void BuildRopeMesh(Mesh& mesh, int nodeCount);
 
-    /// Node positions (w ignored) and the rope width, written to the material's parameters.
+    /// Node positions (world, w ignored) and the rope width, written to the material's parameters.
     /// Nodes beyond MAX_POINTS are not drawn. Rebuilds the mesh if the count changed.
     void SetPoints(std::span<const Vector4> points);
     void SetWidth(float width);

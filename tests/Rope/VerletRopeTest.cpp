@@ -1,25 +1,33 @@
-// The stand-alone Verlet ropes: creation and render data, the sub-step accumulator, the
-// constraints, box collisions through a fake overlap query, MyRope and its line, the ruler.
+// The stand-alone Verlet ropes: creation and what reaches the renderer's material, the sub-step
+// accumulator, the constraints, box collisions through a fake overlap query, MyRope and its
+// line, the bunting's flags, the ruler.
 #include <gtest/gtest.h>
 
 #include "Rope/MyRope.h"
 #include "Rope/MyRopeGraphics.h"
 #include "Rope/Rope.h"
 #include "Rope/RopeTypes.h"
+#include "BuntingKit.h"
 #include "Rope/Ruler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Shader.h"
 
 namespace {
 
 using engine::Vector3;
 using engine::Vector4;
 
-// Makes a rope inactive first so its fields can be set before its creation hook runs.
-Rope::Rope* MakeRope(engine::Scene& scene, int nodes, float distance, const Vector3& at) {
+// Makes a rope (drawn by a rope renderer on its object) inactive first so its fields can be set
+// before its creation hook runs.
+Rope::Rope* MakeRope(engine::Scene& scene, int nodes, float distance, const Vector3& at, bool drawn = true) {
     auto* obj = scene.CreateObject("Rope");
     obj->SetActive(false);
     obj->GetTransform().SetPosition(at);
+    if (drawn) obj->AddComponent<engine::VerletRopeRenderer>();
     auto* rope = obj->AddComponent<Rope::Rope>();
     rope->totalNodes = nodes;
     rope->nodeDistance = distance;
@@ -27,7 +35,20 @@ Rope::Rope* MakeRope(engine::Scene& scene, int nodes, float distance, const Vect
     return rope;
 }
 
-TEST(VerletRope, CreationHangsTheNodesAndBuildsTheFixedMesh) {
+// The points the rope's material holds for the shader, as positions.
+std::vector<Vector3> MaterialPoints(const Rope::Rope& rope) {
+    std::vector<Vector3> out;
+    for (const Vector4& p : rope.Renderer()->SharedMaterial()->GetVectorArray(engine::shaders::ROPE_POINTS))
+        out.emplace_back(p);
+    return out;
+}
+std::vector<Vector3> NodePositions(const Rope::Rope& rope) {
+    std::vector<Vector3> out;
+    for (const auto& n : rope.Nodes()) out.push_back(n.position);
+    return out;
+}
+
+TEST(VerletRope, CreationHangsTheNodesAndHandsTheRendererItsMeshAndWidth) {
     Rope::RegisterRopeTypes();
     engine::Scene scene;
     Rope::Rope* rope = MakeRope(scene, 5, 0.5f, {1.f, 3.f, 2.f});
@@ -39,17 +60,34 @@ TEST(VerletRope, CreationHangsTheNodesAndBuildsTheFixedMesh) {
         const auto& n = rope->Nodes()[static_cast<size_t>(i)];
         EXPECT_EQ(n.position, Vector3(1.f, 3.f - 0.5f * static_cast<float>(i), 2.f));
         EXPECT_EQ(n.oldPosition, n.position);
-        EXPECT_EQ(rope->RenderData().points[static_cast<size_t>(i)], Vector4(n.position, 1.f));
+        EXPECT_EQ(rope->RenderPositions()[static_cast<size_t>(i)], Vector4(n.position, 1.f));
     }
-    const Rope::RopeRenderData& r = rope->RenderData();
-    EXPECT_EQ(r.vertices.size(), 40u);
-    for (const Vector3& v : r.vertices) EXPECT_EQ(v, Vector3(0.f));
-    ASSERT_EQ(r.indices.size(), 60u);
-    const std::vector<std::uint32_t> node1(r.indices.begin() + 12, r.indices.begin() + 24);
+    engine::VerletRopeRenderer* renderer = rope->Renderer();
+    ASSERT_NE(renderer, nullptr);
+    const engine::Material* m = renderer->SharedMaterial();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->shader, engine::ShaderKind::VERLET_ROPE);
+    EXPECT_EQ(m->GetFloat(engine::shaders::ROPE_WIDTH), 0.04f);
+    EXPECT_EQ(m->GetFloat(engine::shaders::ROPE_POINT_COUNT), 5.f);
+    EXPECT_EQ(MaterialPoints(*rope), NodePositions(*rope));  // drawn where it hangs from the start
+    const engine::Mesh& mesh = *renderer->DrawnMesh();
+    EXPECT_EQ(mesh.Vertices().size(), 40u);
+    for (const auto& v : mesh.Vertices()) EXPECT_EQ(v.position, Vector3(0.f));
+    ASSERT_EQ(mesh.Indices().size(), 60u);
+    const std::vector<std::uint32_t> node1(mesh.Indices().begin() + 12, mesh.Indices().begin() + 24);
     EXPECT_EQ(node1, (std::vector<std::uint32_t>{8, 9, 10, 8, 11, 9, 12, 15, 14, 12, 13, 15}));
-    EXPECT_EQ(r.boundsCenter, Vector3(0.f));
-    EXPECT_EQ(r.boundsSize, Vector3(100.f));
-    EXPECT_EQ(r.width, 0.04f);
+}
+
+TEST(VerletRope, WithoutARendererItWarnsAndStillSimulates) {
+    engine::Scene scene;
+    Rope::Rope* rope = MakeRope(scene, 4, 0.1f, {0.f, 2.f, 0.f}, false);
+    engine::LogCapture log;
+    rope->GetSceneObject().SetActive(true);
+    EXPECT_EQ(log.Count(engine::LogLevel::WARNING, "no VerletRopeRenderer"), 1);
+    rope->Nodes()[3].oldPosition.x -= 0.01f;
+    scene.Frame(0.02f);
+    EXPECT_EQ(rope->Renderer(), nullptr);
+    EXPECT_GT(rope->Nodes()[3].position.x, 0.f);
 }
 
 TEST(VerletRope, TooManyNodesLogsOnceAndStillSimulatesAll) {
@@ -66,7 +104,10 @@ TEST(VerletRope, TooManyNodesLogsOnceAndStillSimulatesAll) {
     EXPECT_EQ(log.Count(engine::LogLevel::ERROR), 1);
     ASSERT_EQ(rope->Nodes().size(), 300u);
     EXPECT_GT(rope->Nodes()[299].position.x, 0.f);
-    EXPECT_EQ(rope->RenderData().points.size(), 300u);
+    EXPECT_EQ(rope->RenderPositions().size(), 300u);
+    // The shader takes the first 256.
+    EXPECT_EQ(rope->Renderer()->SharedMaterial()->GetVectorArray(engine::shaders::ROPE_POINTS).size(), 256u);
+    EXPECT_EQ(rope->Renderer()->DrawnMesh()->Vertices().size(), 256u * 8u);
 }
 
 struct AccumulatorCase {
@@ -204,7 +245,7 @@ TEST(VerletRope, MoreThanThirtyTwoBoxesKeepTheFirstAndSnapshotAgain) {
     EXPECT_EQ(rope->CollisionCount(), Rope::Rope::MAX_ROPE_COLLISIONS);
 }
 
-TEST(VerletRope, OriginHoldsNodeZeroAndRenderPointsFollowTheNodes) {
+TEST(VerletRope, OriginHoldsNodeZeroAndTheMaterialsPointsFollowTheNodes) {
     engine::Scene scene;
     auto* originObj = scene.CreateObject("Origin");
     originObj->GetTransform().SetPosition({2.f, 6.f, 0.f});
@@ -216,8 +257,7 @@ TEST(VerletRope, OriginHoldsNodeZeroAndRenderPointsFollowTheNodes) {
     for (int i = 0; i < 30; ++i) scene.Frame(1.f / 60.f);
     const auto& n = rope->Nodes();
     EXPECT_LT(glm::length(n[0].position - Vector3(3.f, 6.f, 0.f)), 0.05f);
-    for (size_t i = 0; i < n.size(); ++i) EXPECT_EQ(rope->RenderData().points[i], Vector4(n[i].position, 1.f));
-    EXPECT_EQ(rope->RenderData().pointsVersion, 60u);
+    EXPECT_EQ(MaterialPoints(*rope), NodePositions(*rope));
 }
 
 TEST(VerletRopeMyRope, HangsBetweenItsEndsAboveTheGround) {
@@ -233,8 +273,10 @@ TEST(VerletRopeMyRope, HangsBetweenItsEndsAboveTheGround) {
     rope->end = &b->GetTransform();
     rope->nbNodes = 50;
     rope->gravity = {0.f, -10.f, 0.f};
+    auto* line = obj->AddComponent<engine::LineRenderer>();
     auto* graphics = obj->AddComponent<Rope::MyRopeGraphics>();
-    graphics->rope = rope;
+    graphics->SetRope(rope);
+    graphics->SetLine(line);
     obj->SetActive(true);
     ASSERT_EQ(rope->nodes.size(), 50u);
     for (const auto& n : rope->nodes) EXPECT_EQ(n.position, Vector3(0.f, 1.f, 0.f));
@@ -245,12 +287,12 @@ TEST(VerletRopeMyRope, HangsBetweenItsEndsAboveTheGround) {
     EXPECT_LT(glm::length(n.back().position - b->GetTransform().Position()), 0.1f);
     for (const auto& node : n) EXPECT_GE(node.position.y, 0.f);
     EXPECT_EQ(n[25].position.y, 0.f);  // 4.9 units of rope over a 3-unit gap sag onto the ground
-    ASSERT_EQ(graphics->PositionCount(), 50);
-    for (size_t i = 0; i < n.size(); ++i) EXPECT_EQ(graphics->LinePoints()[i], n[i].position);
+    ASSERT_EQ(line->PositionCount(), 50);
+    for (size_t i = 0; i < n.size(); ++i) EXPECT_EQ(line->GetPosition(static_cast<int>(i)), n[i].position);
 
-    graphics->rope = nullptr;
+    graphics->SetRope(nullptr);
     scene.Frame(0.02f);
-    EXPECT_EQ(graphics->PositionCount(), 0);
+    EXPECT_EQ(line->PositionCount(), 0);
 }
 
 TEST(VerletRopeMyRope, GravityIsScaledOnceByTheStep) {
@@ -266,6 +308,36 @@ TEST(VerletRopeMyRope, GravityIsScaledOnceByTheStep) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::WARNING, "no origin"));
     rope->Simulate(0.02f);
     EXPECT_NEAR(rope->nodes[0].position.y, 5.f - 10.f * 0.02f, 1e-6f);
+}
+
+TEST(VerletRopeBunting, FlagsHangFromEveryNthInnerNodeInTurnsOfColourAndRideTheirNodes) {
+    // Copies are made through the registry: the flag's types must be known to it.
+    engine::RegisterRenderTypes();
+    Rope::RegisterRopeTypes();
+    engine::Scene scene;
+    ropetest::BuntingKit kit(scene, 2.f, 4.f, 9, 0.55f);
+    Rope::RopeBunting* bunting = kit.AddFlags(2, [](const Vector3&, float, Rope::OverlapHit*, int) { return 0; });
+    const Rope::MyRope* garland = kit.garland;
+    const engine::Color red(1, 0, 0), blue(0, 0, 1);
+    bunting->colors = {red, blue};
+    kit.Hang();
+
+    ASSERT_EQ(bunting->FlagCount(), 3);  // nodes 2, 4, 6: the held ends 0 and 8 stay bare
+    const engine::Color expected[] = {red, blue, red};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bunting->FlagNode(i), 2 * (i + 1));
+        EXPECT_EQ(bunting->Flag(i)->Find<engine::VerletRopeRenderer>()->tint, expected[i]) << i;
+        EXPECT_EQ(&bunting->Flag(i)->GetTransform().Parent()->GetSceneObject(), kit.object);
+    }
+    for (int i = 0; i < 120; ++i) scene.Frame(0.02f);
+    for (int i = 0; i < 3; ++i) {
+        const Vector3 node = garland->nodes[static_cast<size_t>(bunting->FlagNode(i))].position;
+        const Rope::Rope* hung = bunting->Flag(i)->Find<Rope::Rope>();
+        EXPECT_EQ(bunting->Flag(i)->GetTransform().Position(), node);
+        EXPECT_LT(glm::length(hung->Nodes()[0].position - node), 0.05f) << "flag " << i << " hangs from its node";
+        EXPECT_LT(hung->Nodes()[2].position.y, hung->Nodes()[0].position.y) << "and hangs down";
+    }
+    EXPECT_LT(garland->nodes[4].position.y, 3.5f);  // the garland sags between its posts
 }
 
 TEST(VerletRopeRuler, ResetFirstPositionSetsOnlyTheFirstEntry) {

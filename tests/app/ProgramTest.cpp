@@ -176,6 +176,8 @@ TEST_F(ProgramTest, CommandLinesThatCannotWorkAreRefusedWithAReadableMessage) {
         {{"--at", "-1"}, "--at: \"-1\" is out of range: expected 0 to 86400 seconds"},
         {{"--at", "soon"}, "--at: \"soon\" is not a number of seconds"},
         {{"--seed", "99999999999"}, "--seed: \"99999999999\" is out of range: expected -2147483648 to 2147483647"},
+        {{"--level", "-1"}, "--level: \"-1\" is out of range: expected 0 or more"},
+        {{"--section", "Nowhere"}, "--section Nowhere: no such section in the progression (sections: Meadow, "},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -280,7 +282,8 @@ TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
 
     const std::vector<engine::Json> lines = Lines(out[0]);
     ASSERT_EQ(lines.size(), 2u);
-    const std::vector<std::string> members = {"level", "seed", "result", "winner", "seconds", "score", "coins", "sections", "eliminated"};
+    const std::vector<std::string> members = {"level",    "seed",     "result",     "winner", "seconds", "score",
+                                              "coins",    "sections", "eliminated", "stall",  "stalled"};
     std::int64_t coins = 0, wins = 0;
     for (const engine::Json& line : lines) {
         std::vector<std::string> keys;
@@ -381,6 +384,18 @@ TEST_F(ProgramTest, InDevelopmentModeTheVictoryGaugeMultipliesTheCoinsAfterThePl
     EXPECT_EQ(SavedCounts(engine::Json::parse(ReadAll(data / "save.json")))[0], coins);
 }
 
+TEST_F(ProgramTest, LevelAndSectionChooseWhatEveryLevelOfTheRunPlays) {
+    ProgramRun r = Program({"--headless", "--autoplay", "--levels", "2", "--level", "3", "--section", "Quarry", "--seed", "5", "--assets",
+                            Assets(), "--data-dir", temp.string(), "--log-level", "off"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<engine::Json> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0]["level"], 3);
+    // A won level still moves the index on from where --level put it.
+    EXPECT_EQ(lines[1]["level"].get<std::int64_t>(), 3 + (lines[0]["result"] == "won"));
+    for (const engine::Json& line : lines) EXPECT_EQ(line["sections"], engine::Json::array({"Quarry"})) << line.dump();
+}
+
 TEST_F(ProgramTest, AutoplayedLevelsReachTheSdksAsOneStartAndOneEndPerLevelInOrder) {
     const fs::path data = temp / "data";
     ProgramRun r = Program({"--headless", "--autoplay", "--levels", "2", "--seed", "3", "--assets", Assets(), "--data-dir",
@@ -448,4 +463,33 @@ TEST_F(ProgramTest, AScreenshotOfAnAutoplayedRaceShowsThePlayersGreenRacerAndCab
         }
     stbi_image_free(px);
     EXPECT_GT(green, w * h / 200) << "too little of the player's green below the middle of the picture";
+}
+
+TEST_F(ProgramTest, TheDebugPanelsPasswordIsWrittenNeitherToTheLogNorToTheAnalytics) {
+    // The pack's password, read from the main scene, so that the check follows it if it changes.
+    const engine::Json scene = engine::Json::parse(ReadAll(Assets() + "/scenes/main.json"));
+    const engine::Json panel = [&] {
+        for (const engine::Json& o : scene["objects"])
+            if (o.value("$template", "") == "ui/debug_panel.json") return o;
+        return engine::Json();
+    }();
+    ASSERT_FALSE(panel.is_null()) << "the main scene has no debug panel";
+    const std::string password = panel["overrides"]["components"]["UIDebugToggle"]["password"];
+    ASSERT_FALSE(password.empty());
+    for (const bool dev : {false, true}) {
+        SCOPED_TRACE(dev ? "--dev" : "without --dev");
+        const fs::path data = temp / (dev ? "dev" : "player");
+        std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--assets", Assets(),
+                                         "--data-dir", data.string(), "--log-level", "info"};
+        if (dev) args.push_back("--dev");
+        ProgramRun r = Program(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string log = ReadAll(data / "log.txt");
+        const std::string analytics = ReadAll(data / "analytics.jsonl");
+        ASSERT_NE(log.find("[info]"), std::string::npos) << "the run was logged";
+        ASSERT_NE(analytics.find("GameStarted"), std::string::npos) << "and reported";
+        EXPECT_EQ(log.find(password), std::string::npos);
+        EXPECT_EQ(analytics.find(password), std::string::npos);
+        EXPECT_EQ((r.out + r.err).find(password), std::string::npos);
+    }
 }

@@ -1,11 +1,16 @@
 // The pack's widget templates drawn off-screen on a 540 x 960 screen: a gauge filled to half
 // shows its green fill on the left half only, the flying coin is gold, and the pick-up bubble
-// reads "+3". TR_WIDGET_PNG=<path> also writes the picture for a look.
+// reads "+3". The debug panel, opened on its buttons, shows them bright on its white card, every
+// label written in English and in French. TR_WIDGET_PNG=<path> and TR_DEBUG_PANEL_PNG=<path> also
+// write the pictures for a look.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "../../engine/ui/UiTestKit.h"
+#include "Toolkit/Localization/LocalizationManager.h"
+#include "Toolkit/Localization/LocalizedText.h"
 #include "Toolkit/UI/UIIncrementableCounter.h"
 #include "Toolkit/UI/UIIncrementableGauge.h"
 #include "Toolkit/UI/UIMoveToTarget.h"
@@ -14,6 +19,7 @@
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiRenderer.h"
+#include "game/screens/UIDebugToggle.h"
 
 namespace {
 
@@ -96,6 +102,50 @@ TEST_F(WidgetPicture, GaugeCoinAndBubbleLookAsMeant) {
         for (int x = 340; x < 400; ++x) green += (At(x, y).g > 0.5f && At(x, y).r < 0.4f) ? 1 : 0;
     EXPECT_GT(green, 40);
     EXPECT_GT(At(335, 630).r, 0.9f);  // the bubble's white left of the text
+}
+
+TEST_F(WidgetPicture, TheOpenDebugPanelIsBrightAndEveryLabelIsWrittenInBothLanguages) {
+    auto locales = db->TryLoad<ORV::UvelToolkit::Localization::LocalesList>("locales/locales.json");
+    ASSERT_TRUE(locales.value);
+    auto* texts = scene->CreateObject("Localization")->AddComponent<ORV::UvelToolkit::Localization::LocalizationManager>();
+    texts->localesList = locales.value;
+    texts->SetLanguage(Language::ENGLISH);
+    auto loaded = db->TryLoadTemplate("ui/debug_panel.json");
+    for (const auto& p : loaded.problems) ADD_FAILURE() << p.ToString();
+    ASSERT_TRUE(loaded.value);
+    SceneObject* panel = Instantiate(*loaded.value);
+    ASSERT_TRUE(OpenDebugPanelForPicture(*panel));
+    Frame();
+
+    for (Language language : {Language::FRENCH, Language::ENGLISH}) {
+        texts->SetLanguage(language);
+        std::vector<ORV::UvelToolkit::Localization::LocalizedText*> labels;
+        panel->FindAllInDescendants(labels, true);  // the password entry and the list too
+        ASSERT_FALSE(labels.empty());
+        for (const auto* label : labels) {
+            const std::string text = texts->Localize(label->key);
+            EXPECT_FALSE(text.empty() || text.front() == '#') << label->key << " reads \"" << text << "\"";
+        }
+    }
+
+    renderer->OnRender();
+    ASSERT_TRUE(renderer->ReadPixels(rgba, width, height));
+    if (const char* path = std::getenv("TR_DEBUG_PANEL_PNG")) renderer->WritePng(path);
+    // Half a unit per pixel. The card (x 30..510, y 165..755 px) is white below its buttons, its
+    // title pink near its top, the version line dark above the buttons, and the restart button
+    // (left column, top row: x 60..265, y 520..580 px) a strong colour with white text.
+    EXPECT_GT(std::min({At(270, 185).r, At(270, 185).g, At(270, 185).b}), 0.95f);
+    auto count = [&](int x0, int x1, int y0, int y1, auto&& is) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += is(At(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count(200, 340, 700, 720, [](Color c) { return c.r > 0.8f && c.g < 0.4f; }), 40);
+    EXPECT_GT(count(40, 500, 600, 665, [](Color c) { return std::max({c.r, c.g, c.b}) < 0.35f; }), 100);
+    EXPECT_GT(count(90, 235, 540, 560, [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }), 30);
+    EXPECT_GT(count(90, 235, 540, 560, [](Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 0.4f; }),
+              1000);
 }
 
 }  // namespace
