@@ -245,6 +245,9 @@ bool Autopilot::PlanPickup(const Character& racer, const Situation& at) {
     for (const auto& p : listedSection->pickups) {
         PickupLength* pickup = p.Get();
         if (!pickup || !pickup->CanBeTaken() || !pickup->color.Get() || pickup->color->color != racer.color) continue;
+        // A pickup is taken on entering it: one that came back under the racer's feet is not
+        // taken by standing on it.
+        if (Flat(at.me, At(*pickup)) < PICKUP_UNDERFOOT) continue;
         if (WalkLength(at.anchor, At(*pickup)) > at.reach) continue;
         // Forward first, and not too far out of the way.
         const float score = Flat(At(*pickup), at.ahead) + 0.5f * Flat(at.me, At(*pickup));

@@ -54,6 +54,7 @@ public:
     static constexpr float SLOW_SHARE = 0.25f;    // of the top speed: closing in slower is being held back
     static constexpr float CORNER_REACHED = 0.4f; // path corners nearer than this are passed
     static constexpr float DROP_CLEARANCE = 2.5f; // from the held socket before the cable is let go
+    static constexpr float PICKUP_UNDERFOOT = 1.1f; // a pickup this near is one the racer stands in
 
     Autopilot() = default;
     Autopilot(const Autopilot&) = delete;

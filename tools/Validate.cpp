@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/core/CoreDef.h"
 #include "game/core/CoreController.h"
 #include "game/levels/Section.h"
@@ -124,14 +125,20 @@ void CollectActive(const SceneObject& object, std::vector<const T*>& out) {
     for (size_t i = 0; i < object.ChildCount(); ++i) CollectActive(object.Child(i), out);
 }
 
+/// Whether a floor collider (one the racers walk on, its top at or below the ground plane) lies
+/// on a navigation layer at or below `object`. Walls carry blocks on those layers too, so that
+/// the navigation routes round them; those are obstacles, not ground.
 bool HasNavGround(engine::AssetDatabase& db, const SceneObject& object) {
     if (object.IsSelfActive()) {
         const int layer = object.Layer();
         bool navLayer = false;
         for (const char* name : Section::NAV_LAYERS) navLayer = navLayer || db.LayerIndex(name) == layer;
+        const engine::PhysicsSettings physics;
         if (navLayer)
             for (size_t i = 0; i < object.ComponentCount(); ++i)
-                if (auto* c = dynamic_cast<const engine::Collider*>(&object.ComponentAt(i)); c && !c->isTrigger) return true;
+                if (auto* c = dynamic_cast<const engine::Collider*>(&object.ComponentAt(i));
+                    c && !c->isTrigger && c->Bounds().max.y <= physics.groundHeight + physics.floorTolerance)
+                    return true;
         for (size_t i = 0; i < object.ChildCount(); ++i)
             if (HasNavGround(db, object.Child(i))) return true;
     }

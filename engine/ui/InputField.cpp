@@ -65,8 +65,25 @@ void InputField::Changed() {
 }
 
 void InputField::ShowText() {
-    if (TextGraphic* t = textComponent.Get()) t->SetText(text);
+    shownFor = text;
+    if (TextGraphic* t = textComponent.Get()) {
+        if (mask.empty()) {
+            t->SetText(text);
+        } else {
+            std::string shown;
+            const size_t count = CodePointCount(text);
+            shown.reserve(count * mask.size());
+            for (size_t i = 0; i < count; ++i) shown += mask;
+            t->SetText(shown);
+        }
+    }
     if (Graphic* p = placeholder.Get()) p->SetOwnerAlpha(text.empty() ? 1.f : 0.f);
+}
+
+int InputField::ShownCaret() const {
+    const size_t at = std::min(caret, text.size());
+    if (mask.empty()) return static_cast<int>(at);
+    return static_cast<int>(CodePointCount(std::string_view(text).substr(0, at)) * mask.size());
 }
 
 void InputField::OnSelect() {
@@ -142,13 +159,14 @@ void InputField::OnKey(UiKey key) {
 
 void InputField::OnFrame() {
     if (TextGraphic* t = textComponent.Get()) {
-        if (t->text != text) t->SetText(text);
+        // The text may have been set directly (a template, a test): show it once it changed.
+        if (text != shownFor || (mask.empty() && t->text != text)) ShowText();
         bool visible = focused;
         if (focused && caretBlinkRate > 0.f) {
             const double phase = (Time::RealTime() - focusTime) * static_cast<double>(caretBlinkRate);
             visible = phase - std::floor(phase) < 0.5;
         }
-        t->SetCaret(focused ? static_cast<int>(std::min(caret, text.size())) : -1, visible);
+        t->SetCaret(focused ? ShownCaret() : -1, visible);
     }
     if (Graphic* p = placeholder.Get()) p->SetOwnerAlpha(text.empty() ? 1.f : 0.f);
 }

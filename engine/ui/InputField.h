@@ -5,7 +5,8 @@
 // multiLine), or selecting something else, ends the edit and raises onEndEdit.
 //
 // The field draws through two graphics of its own tree: `textComponent` shows the text and the
-// caret, `placeholder` shows while the text is empty.
+// caret, `placeholder` shows while the text is empty. A field with a `mask` (a password) shows the
+// mask once per character typed instead of the text; `text` and the events keep the real text.
 #include <string>
 #include <string_view>
 
@@ -23,13 +24,15 @@ public:
     int characterLimit = 0;        // code points; 0: no limit
     bool multiLine = false;
     float caretBlinkRate = 0.85f;  // blinks per second; 0: always shown
+    std::string mask;              // shown once per code point instead of the text; empty: the text
     EventList<const std::string&> onValueChanged;
     EventList<const std::string&> onEndEdit;
 
     InputField() = default;
     InputField(const InputField& o)
         : Selectable(o), text(o.text), textComponent(o.textComponent), placeholder(o.placeholder),
-          characterLimit(o.characterLimit), multiLine(o.multiLine), caretBlinkRate(o.caretBlinkRate) {}
+          characterLimit(o.characterLimit), multiLine(o.multiLine), caretBlinkRate(o.caretBlinkRate),
+          mask(o.mask) {}
 
     template <class V> void Visit(V& v) {
         Selectable::Visit(v);
@@ -39,6 +42,7 @@ public:
         v("characterLimit", characterLimit);
         v("multiLine", multiLine);
         v("caretBlinkRate", caretBlinkRate);
+        v("mask", mask);
     }
 
     const std::string& Text() const { return text; }
@@ -61,12 +65,14 @@ protected:
 private:
     void Changed();
     void ShowText();
+    int ShownCaret() const;  // the caret in bytes of what textComponent shows
     size_t PreviousCodePoint(size_t at) const;
     size_t NextCodePointAt(size_t at) const;
 
     bool focused = false;
     size_t caret = 0;
     double focusTime = 0.0;  // real time the edit began (caret blink phase)
+    std::string shownFor;    // the text that textComponent last showed (masked or not)
 };
 
 /// Starts or stops the platform's text input (on-screen keyboard, IME). Does nothing when no

@@ -54,6 +54,7 @@ public:
     /// The caret drawn after `index` bytes of the text (an input field editing this label);
     /// -1: none.
     void SetCaret(int index, bool visible) { caretIndex = index; caretVisible = visible; }
+    int CaretIndex() const { return caretIndex; }
 
     void BuildMesh(UiMeshBuilder& mesh, const UiDrawContext& context) override;
 

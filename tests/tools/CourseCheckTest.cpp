@@ -1,6 +1,7 @@
 // The course check: every section template of the pack, built with ten seeds as a warm-up builds
 // it, lets a racer walk (a complete navigation path) from each start marker to the win marker
-// and to every socket and door socket of the parts drawn.
+// and to every socket, door socket and pickup of the parts drawn: walls of the section and of
+// its parts never shut one of them in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "game/Registration.h"
 #include "game/race/DoorTrigger.h"
 #include "game/race/NewAnchorTrigger.h"
+#include "game/race/PickupLength.h"
 #include "tools/CourseStage.h"
 #include "tools/RaceEstimate.h"
 
@@ -26,7 +28,7 @@ std::string At(const engine::Vector3& p) {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.z) + ")";
 }
 
-TEST(CourseCheck, EverySocketAndTheWinCanBeWalkedToFromEveryStart) {
+TEST(CourseCheck, EverySocketPickupAndTheWinCanBeWalkedToFromEveryStart) {
     RegisterContentTypes();
     engine::AssetDatabase db(toolstest::AssetsRoot());
     tools::CourseStage stage(db);
@@ -52,6 +54,12 @@ TEST(CourseCheck, EverySocketAndTheWinCanBeWalkedToFromEveryStart) {
             EXPECT_EQ(sockets.size(), 9u);
             for (auto* s : sockets) goals.emplace_back("socket " + s->GetSceneObject().Name(), s->GetTransform().Position());
             for (auto* d : doorSockets) goals.emplace_back("door socket " + d->GetSceneObject().Name(), d->GetTransform().Position());
+            std::vector<PickupLength*> pickups;
+            section->FindAllInDescendants(pickups);
+            EXPECT_FALSE(pickups.empty());
+            for (auto* p : pickups)
+                goals.emplace_back("pickup " + p->GetTransform().Parent()->GetSceneObject().Name() + "/" + p->GetSceneObject().Name(),
+                                   p->GetTransform().Position());
             for (StartMarker* start : starts) {
                 const engine::Vector3 from = start->GetTransform().Position();
                 for (const auto& [what, to] : goals) {

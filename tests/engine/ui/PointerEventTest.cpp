@@ -336,6 +336,26 @@ TEST_F(InputFields, LimitAndLineBreaksAreRespected) {
     EXPECT_EQ(f->Text(), "1234");
 }
 
+TEST_F(InputFields, AMaskedFieldShowsOneMaskPerCharacterButKeepsTheText) {
+    InputField* f = MakeField(A_CENTRE);
+    f->mask = "*";
+    Tap(A_CENTRE);
+    events->SubmitText("k\xC3\xAFwi");  // "kïwi": four characters, five bytes
+    Frame();
+    EXPECT_EQ(f->Text(), "k\xC3\xAFwi");
+    EXPECT_EQ(values.back(), "k\xC3\xAFwi");
+    EXPECT_EQ(f->textComponent.Get()->text, "****");
+    events->SubmitKey(UiKey::LEFT);  // the caret sits after three characters: after three masks
+    Frame();
+    EXPECT_EQ(f->CaretPosition(), 4u);
+    EXPECT_EQ(f->textComponent.Get()->CaretIndex(), 3);
+    f->text = "ab";  // set directly, as a template would
+    Frame();
+    EXPECT_EQ(f->textComponent.Get()->text, "**");
+    events->SubmitKey(UiKey::SUBMIT);
+    EXPECT_EQ(ended, (Log{"ab"}));
+}
+
 TEST_F(InputFields, TappingElsewhereEndsTheEdit) {
     InputField* f = MakeField(A_CENTRE);
     Tap(A_CENTRE);

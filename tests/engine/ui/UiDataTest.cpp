@@ -115,7 +115,7 @@ TEST_F(UiData, FieldsAreWrittenInDeclarationOrder) {
         {"Toggle", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "focusedColor", "isOn", "graphic",
                     "group"}},
         {"InputField", {"interactable", "targetGraphic", "normalColor", "pressedColor", "disabledColor", "focusedColor", "text",
-                        "textComponent", "placeholder", "characterLimit", "multiLine", "caretBlinkRate"}},
+                        "textComponent", "placeholder", "characterLimit", "multiLine", "caretBlinkRate", "mask"}},
         {"EventSystem", {"dragThreshold"}},
     };
     for (const Row& row : rows) {
