@@ -22,6 +22,7 @@
 #include "Toolkit/UI/UIIncrementableCounter.h"
 #include "Toolkit/UI/UIIncrementableGauge.h"
 #include "Toolkit/UI/UIInputBlocker.h"
+#include "Toolkit/UI/UIMenuDisableOnHidden.h"
 #include "Toolkit/UI/UIMenusController.h"
 #include "Toolkit/UI/UIMoveToTarget.h"
 #include "Toolkit/UI/UIToggleOffGraphic.h"
@@ -53,6 +54,7 @@ void RegisterToolkitTypes() {
     registry.Register<TextWrapper>("TextWrapper");
     registry.Register<UI::UIMenuBase>("UIMenuBase");
     registry.Register<UI::UIMenusController>("UIMenusController");
+    registry.Register<UI::UIMenuDisableOnHidden>("UIMenuDisableOnHidden");
     registry.Register<UI::UIIncrementableCounter>("UIIncrementableCounter");
     registry.Register<UI::UIIncrementableGauge>("UIIncrementableGauge");
     registry.Register<UI::UIMoveToTarget>("UIMoveToTarget");

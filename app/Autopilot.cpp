@@ -342,7 +342,7 @@ void Autopilot::Steer(Character& racer) {
 void Autopilot::OnFrame() {
     if (!input || !Bind()) return;
     Character* racer = nullptr;
-    if (!RaceOn(racer)) {
+    if (holdOff || !RaceOn(racer)) {
         LiftFinger();
         return;
     }

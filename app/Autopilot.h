@@ -62,6 +62,9 @@ public:
     /// The source the finger's touches are fed to (not owned; it outlives the scene).
     void SetInput(engine::InjectedInputSource* source) { input = source; }
 
+    /// While on, the finger stays up (a button is being pressed on the screen meanwhile).
+    void HoldOff(bool on) { holdOff = on; }
+
     enum class GoalKind { NONE, WIN, SOCKET, PICKUP, GATE };
     GoalKind CurrentGoal() const { return goal; }
 
@@ -122,7 +125,7 @@ private:
     bool wantDrop = false;
     bool goalNeedsCable = false;
     float reachCap = std::numeric_limits<float>::max();  // what the held cable was found to give
-    float cappedAtLength = 0.f;                 // the cable's length when reachCap was found                // a win socket or a door: never let go on the way
+    float cappedAtLength = 0.f;                 // the cable's length when reachCap was found
     double nextPlanAt = 0.0;
     double progressAt = 0.0;         // game time of the last progress check
     float checkpointDistance = 0.f;  // distance to the goal at that check
@@ -131,6 +134,7 @@ private:
     size_t nextCorner = 0;
     engine::NavMeshPath scratch;  // reach and walking-distance queries
     bool pressed = false;
+    bool holdOff = false;
     int releasedFrames = 0;       // frames since the finger lifted
 };
 

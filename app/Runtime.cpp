@@ -8,7 +8,8 @@
 
 #include "app/Autopilot.h"
 #include "app/LevelChoice.h"
-#include "app/LevelDriver.h"
+#include "app/LevelRecorder.h"
+#include "app/ScreenPilot.h"
 
 #include "app/Signals.h"
 #include "engine/assets/AssetDatabase.h"
@@ -84,6 +85,8 @@ bool Runtime::Start(const std::string& mainScene) {
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *sdlInput);
     } else {
         injectedInput = std::make_unique<engine::InjectedInputSource>();
+        // The autopilot's taps land on the buttons where the canvas lays them out for this device.
+        injectedInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *injectedInput);
     }
 
@@ -98,7 +101,7 @@ bool Runtime::Start(const std::string& mainScene) {
         return false;
     }
     if (options.level || !options.section.empty()) {
-        // Before the loop's object, so a pinned section is in place for each of its warm-ups.
+        // Before the recorder's object, so a pinned section is in place for each of its warm-ups.
         LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
         if (!choice->Apply(options.level, options.section)) return false;
     }
@@ -107,24 +110,32 @@ bool Runtime::Start(const std::string& mainScene) {
     if (const int programs = renderer->PreparePrograms())
         engine::Log::Info("{} programs ready in {:.0f} ms", programs,
                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepareStart).count());
-    StartDriver();
+    StartRecorder();
     return true;
 }
 
-LevelDriver* Runtime::Driver() const { return driver.Get(); }
+LevelRecorder* Runtime::Recorder() const { return recorder.Get(); }
 
-void Runtime::StartDriver() {
-    // After the main scene, so the driver sees each frame's outcome once every component of the
-    // scene has run.
-    engine::SceneObject* o = scene->CreateObject("LevelDriver");
-    LevelDriver* d = o->AddComponent<LevelDriver>();
-    driver = d;
-    LevelDriver::Settings settings;
-    settings.startOnTap = windowed && !options.autoplay;
+void Runtime::StartRecorder() {
+    // After the main scene, so the recorder sees each frame's outcome once every component of
+    // the scene has run.
+    engine::SceneObject* o = scene->CreateObject("LevelRecorder");
+    LevelRecorder* r = o->AddComponent<LevelRecorder>();
+    recorder = r;
+    LevelRecorder::Settings settings;
+    // Headless without the autopilot nobody could press the screens' buttons.
+    settings.unattended = !windowed && !options.autoplay;
     settings.levels = options.levels;
     if (options.levels >= 0) settings.report = &std::cout;
-    d->Configure(settings);
-    if (options.autoplay) o->AddComponent<Autopilot>()->SetInput(injectedInput.get());
+    r->Configure(settings);
+    if (!options.autoplay) return;
+    engine::SceneObject* player = scene->CreateObject("Autoplay");
+    Autopilot* racer = player->AddComponent<Autopilot>();
+    racer->SetInput(injectedInput.get());
+    ScreenPilot* screens = player->AddComponent<ScreenPilot>();
+    screens->SetInput(injectedInput.get());
+    screens->SetRacePilot(racer);
+    screens->SetSeed(static_cast<std::uint32_t>(options.seed.value_or(1)));
 }
 
 bool Runtime::PumpWindowEvents() {
@@ -148,12 +159,12 @@ bool Runtime::PumpWindowEvents() {
 void Runtime::NoteLeftRace() {
     // A window closed mid-race says how far the player got: what a person who closed it can
     // check, and what the real-window test reads.
-    const LevelDriver* d = driver.Get();
+    const LevelRecorder* r = recorder.Get();
     const CoreController* core = scene->Find<CoreController>();
     const Character* player = core ? core->PlayerCharacter() : nullptr;
-    if (!d || !d->Racing() || !player) return;
+    if (!r || !r->Racing() || !player) return;
     engine::Log::Info("Left the race of level {}: the player's racer ({}) got {:.1f} m forward", core->CurrentLevelIdx(), player->color,
-                      d->Progress().Forward(player->color));
+                      r->Progress().Forward(player->color));
 }
 
 bool Runtime::TakeScreenshot() {
@@ -179,9 +190,9 @@ int Runtime::Run() {
             last = now;
         }
         scene->Frame(dt);
-        if (driver.Get() && driver->Finished()) {
+        if (recorder.Get() && recorder->Finished()) {
             scene->NotifyQuit();
-            return driver->ExitCode();
+            return recorder->ExitCode();
         }
         if (wantShot && engine::Time::GameTime() + 1e-6 >= options.screenshotAt) {
             scene->NotifyQuit();
@@ -197,7 +208,7 @@ int Runtime::Run() {
                      engine::Time::GameTime(), static_cast<double>(options.screenshotAt));
         return 1;
     }
-    return driver.Get() ? driver->ExitCode() : 0;
+    return recorder.Get() ? recorder->ExitCode() : 0;
 }
 
 }  // namespace app

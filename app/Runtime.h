@@ -23,7 +23,7 @@ class UiRenderer;
 
 namespace app {
 
-class LevelDriver;
+class LevelRecorder;
 
 class Runtime {
 public:
@@ -41,13 +41,13 @@ public:
     engine::Scene& GetScene() { return *scene; }
     /// The scene's renderer (after Start); benchmarks drive and time it themselves.
     engine::Renderer& GetRenderer() { return *renderer; }
-    /// The level loop once Start succeeded (null before).
-    LevelDriver* Driver() const;
+    /// The level recorder once Start succeeded (null before).
+    LevelRecorder* Recorder() const;
 
 private:
     bool PumpWindowEvents();  // false once the window asks to close
     bool TakeScreenshot();
-    void StartDriver();
+    void StartRecorder();
     void NoteLeftRace();
 
     Options options;
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<engine::InjectedInputSource> injectedInput;
     std::unique_ptr<engine::InputSystem> inputSystem;
     bool windowed = false;
-    engine::Ref<LevelDriver> driver;  // the level loop, on its object in the scene
+    engine::Ref<LevelRecorder> recorder;  // the record of the levels, on its object in the scene
 };
 
 }  // namespace app

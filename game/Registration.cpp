@@ -61,14 +61,25 @@
 #include "game/race/WalkerToPosition.h"
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
+#include "game/screens/UIBestScorePanel.h"
 #include "game/screens/UICoins.h"
+#include "game/screens/UIConfirmPopup.h"
 #include "game/screens/UICoreGame.h"
 #include "game/screens/UIDebug.h"
 #include "game/screens/UIDebugToggle.h"
 #include "game/screens/UIDisplayOnTouch.h"
+#include "game/screens/UIGameOver.h"
+#include "game/screens/UIGaugeMultiply.h"
 #include "game/screens/UIHud.h"
+#include "game/screens/UILevelSectionsProgression.h"
+#include "game/screens/UIMainMenu.h"
 #include "game/screens/UIMenu.h"
 #include "game/screens/UIRootController.h"
+#include "game/screens/UIScreenMusic.h"
+#include "game/screens/UISection.h"
+#include "game/screens/UISettings.h"
+#include "game/screens/UIValueForGaugeMultiply.h"
+#include "game/screens/UIVictory.h"
 
 void RegisterGameTypes() {
     auto& r = engine::TypeRegistry::Instance();
@@ -133,10 +144,22 @@ void RegisterGameTypes() {
     // The debug panel: its guard and its content.
     r.Register<UIDebugToggle>("UIDebugToggle");
     r.Register<UIDebug>("UIDebug");
-    // Screens: the menu base of the game's screens, the root controller, the HUD's coins.
+    // Screens: the menu base of the game's screens, the screens, their widgets, the root
+    // controller, the HUD's coins.
     r.Register<UIMenu>("UIMenu");
+    r.Register<UIMainMenu>("UIMainMenu");
+    r.Register<UISettings>("UISettings");
     r.Register<UICoreGame>("UICoreGame");
+    r.Register<UIConfirmPopup>("UIConfirmPopup");
+    r.Register<UILevelSectionsProgression>("UILevelSectionsProgression");
+    r.Register<UISection>("UISection");
+    r.Register<UIVictory>("UIVictory");
+    r.Register<UIValueForGaugeMultiply>("UIValueForGaugeMultiply");
+    r.Register<UIGaugeMultiply>("UIGaugeMultiply");
+    r.Register<UIGameOver>("UIGameOver");
+    r.Register<UIBestScorePanel>("UIBestScorePanel");
     r.Register<UIRootController>("UIRootController");
+    r.Register<UIScreenMusic>("UIScreenMusic");
     r.Register<UIHud>("UIHud");
     r.Register<UICoins>("UICoins");
     r.Register<UIDisplayOnTouch>("UIDisplayOnTouch");

@@ -5,7 +5,7 @@
 // and the autopilot. The caller runs the frames:
 //
 //   tr::HeadlessGame game(1, 3);
-//   while (game.Started() && !game.Driver().Finished()) game.Scene().Frame(app::HEADLESS_FRAME_SECONDS);
+//   while (game.Started() && !game.Recorder().Finished()) game.Scene().Frame(app::HEADLESS_FRAME_SECONDS);
 //
 // The content types must be registered first (RegisterContentTypes). One at a time per process.
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <string>
 
 #include "Toolkit/RandomGenerator.h"
-#include "app/LevelDriver.h"
+#include "app/LevelRecorder.h"
 #include "app/Options.h"
 #include "app/Runtime.h"
 #include "engine/assets/AssetDatabase.h"
@@ -57,9 +57,9 @@ public:
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     /// False when the main scene could not be loaded (the log says why).
-    bool Started() const { return started && runtime->Driver(); }
+    bool Started() const { return started && runtime->Recorder(); }
     engine::Scene& Scene() { return runtime->GetScene(); }
-    app::LevelDriver& Driver() { return *runtime->Driver(); }
+    app::LevelRecorder& Recorder() { return *runtime->Recorder(); }
 
 private:
     static std::filesystem::path PackRoot(const std::filesystem::path& fallback) {

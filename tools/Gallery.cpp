@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "game/race/StartMarker.h"
 #include "tools/CourseStage.h"
+#include "tools/ScreenGallery.h"
 
 namespace tools {
 namespace {
@@ -143,7 +144,14 @@ bool RenderGallery(engine::AssetDatabase& db, const std::string& dir, const Gall
 
 int RunGallery(engine::AssetDatabase& db, const std::string& dir, std::ostream& out, const GalleryOptions& options) {
     std::vector<std::string> written;
-    const bool ok = RenderGallery(db, dir, options, written, out);
+    bool ok = RenderGallery(db, dir, options, written, out);
+    if (options.only.empty()) {
+        ScreenGalleryOptions screens;
+        screens.width = options.width;
+        screens.height = options.height;
+        screens.seed = options.seed;
+        ok = RenderScreenGallery(db, dir, screens, written, out) && ok;
+    }
     for (const std::string& p : written) out << p << "\n";
     return ok && !written.empty() ? 0 : 1;
 }

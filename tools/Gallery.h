@@ -27,7 +27,9 @@ struct GalleryOptions {
 bool RenderGallery(engine::AssetDatabase& db, const std::string& dir, const GalleryOptions& options,
                    std::vector<std::string>& written, std::ostream& log);
 
-/// What --gallery DIR does: RenderGallery, one line per picture on `out`; exit code 0 or 1.
+/// What --gallery DIR does: RenderGallery, then (unless `only` narrows it to some sections) the
+/// screens over a warmed-up level (ScreenGallery.h), one line per picture on `out`; exit code 0
+/// or 1.
 int RunGallery(engine::AssetDatabase& db, const std::string& dir, std::ostream& out, const GalleryOptions& options = {});
 
 }  // namespace tools

@@ -59,6 +59,8 @@ const std::string& UIIncrementableCounter::LocalizedFormat() {
     const Localization::LocaleDef* locale = manager ? manager->CurrentLocale() : nullptr;
     if (!localizedValid || locale != localizedFrom || localizedKey != strFormat) {
         localizedFormat = Localization::LocalizationUtils::Localize(locale, strFormat);
+        const std::string* separator = locale ? locale->keys.Find(DIGIT_GROUP_KEY) : nullptr;
+        digitGroup = separator ? *separator : std::string();
         localizedKey = strFormat;
         localizedFrom = locale;
         localizedValid = true;
@@ -70,7 +72,21 @@ void UIIncrementableCounter::SetCurrentValue(std::int64_t value) {
     current = value;
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const std::string_view number(digits, static_cast<size_t>(end - digits));
+    std::string_view number(digits, static_cast<size_t>(end - digits));
+    // Digits grouped in threes, the separator between groups: "12,500" (sign kept in front).
+    char grouped[64];
+    if (localized && !strFormat.empty()) LocalizedFormat();  // brings digitGroup up to date
+    if (localized && !strFormat.empty() && !digitGroup.empty() && digitGroup.size() <= 4) {
+        const size_t sign = number.front() == '-' ? 1 : 0;
+        const size_t count = number.size() - sign;
+        size_t n = 0;
+        for (size_t i = 0; i < number.size(); ++i) {
+            if (i > sign && (count - (i - sign)) % 3 == 0)
+                for (char c : digitGroup) grouped[n++] = c;
+            grouped[n++] = number[i];
+        }
+        number = std::string_view(grouped, n);
+    }
     if (formatted.capacity() < TEXT_CAPACITY) formatted.reserve(TEXT_CAPACITY);
     if (strFormat.empty()) {
         formatted.assign(number);

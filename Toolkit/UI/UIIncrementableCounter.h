@@ -6,8 +6,10 @@
 // The value is interpolated in single precision, as a float tween would (values above 2^24 move
 // in float-sized steps), and always lands exactly on the target. Formatting: the plain decimal
 // form when strFormat is empty; otherwise strFormat as a composite format with {0} for the
-// value, or, when `localized` is set, the current locale's text for the key strFormat. A counting
-// frame allocates nothing: the text is built in a buffer kept by the counter.
+// value, or, when `localized` is set, the current locale's text for the key strFormat; a
+// localised counter also groups the digits of its value in threes with the locale's text for
+// DIGIT_GROUP_KEY ("," in English, "." in German; a locale without the key does not group). A
+// counting frame allocates nothing: the text is built in a buffer kept by the counter.
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,8 @@ namespace ORV::UvelToolkit::UI {
 
 class UIIncrementableCounter : public engine::Component {
 public:
+    static constexpr const char* DIGIT_GROUP_KEY = "digit_group";
+
     float delay = 0.f;                      // seconds of real time after a new target
     float incDuration = 0.1f;               // seconds of real time to count to the target
     engine::Ref<engine::Animator> animator;  // gets "Increment" / "Decrement"; may be empty
@@ -67,6 +71,7 @@ private:
     // The localised format and what it was looked up for: looked up again only when the
     // language or the key changes.
     std::string localizedFormat;
+    std::string digitGroup;  // the locale's separator of thousands; empty: none
     std::string localizedKey;
     const Localization::LocaleDef* localizedFrom = nullptr;
     bool localizedValid = false;

@@ -28,8 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "app/LevelDriver.h"
+#include "app/LevelRecorder.h"
 #include "app/Options.h"
+#include "app/ScreenPilot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/Registration.h"
@@ -74,10 +75,10 @@ bool PlayRun(int levels, bool sortFrames, RunFigures& f, std::string& error) {
         return false;
     }
     engine::Scene& scene = game.Scene();
-    app::LevelDriver& driver = game.Driver();
+    app::LevelRecorder& recorder = game.Recorder();
     tr::CableSnapshot before, after;
-    while (!driver.Finished()) {
-        const bool racing = driver.Racing();
+    while (!recorder.Finished()) {
+        const bool racing = recorder.Racing();
         if (racing && sortFrames) before.Read(scene);
         const double gameBefore = scene.GetClock().gameTime;
         const std::int64_t allocs0 = tr::AllocationCount();
@@ -97,7 +98,7 @@ bool PlayRun(int levels, bool sortFrames, RunFigures& f, std::string& error) {
         f.gameSeconds += frameGame;
         if (!sortFrames) continue;
         after.Read(scene);
-        if (!driver.Racing()) {
+        if (!recorder.Racing()) {
             ++f.endFrames;  // the level ended: progress saved, racers celebrate
             f.allocsEnd += allocs;
         } else if (after != before) {
@@ -107,7 +108,7 @@ bool PlayRun(int levels, bool sortFrames, RunFigures& f, std::string& error) {
             f.allocsSteady += allocs;
         }
     }
-    if (driver.ExitCode() != 0) {
+    if (recorder.ExitCode() != 0) {
         error = "a level could not be played (see the log)";
         return false;
     }
@@ -160,7 +161,9 @@ void BM_LevelWarmup(benchmark::State& state) {
         state.SkipWithError("the game cannot start (see the log)");
         return;
     }
-    game.Driver().SetEnabled(false);  // nobody presses play: the menu stays
+    // Nobody presses play: the menu stays, and the benchmark warms the levels up itself.
+    if (app::ScreenPilot* pilot = game.Scene().Find<app::ScreenPilot>()) pilot->SetEnabled(false);
+    game.Recorder().SetEnabled(false);
     engine::Scene& scene = game.Scene();
     scene.Frame(app::HEADLESS_FRAME_SECONDS);  // the application controller's first warm-up
     AppController* application = scene.Find<AppController>();

@@ -1,4 +1,4 @@
-// The real race frame: the game itself (the content pack, the main scene, the level driver and
+// The real race frame: the game itself (the content pack, the main scene, the level recorder and
 // the autopilot, seed 7) on the off-screen back end at 540x960, llvmpipe with two threads. The
 // simulation runs untimed; what is timed is the render step (the 3D picture and the user
 // interface over it) up to the finished picture (glFinish).
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Toolkit/RandomGenerator.h"
-#include "app/LevelDriver.h"
+#include "app/LevelRecorder.h"
 #include "app/Runtime.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -65,7 +65,7 @@ Percentiles Summarise(std::vector<double> ms) {
 struct Game {
     std::unique_ptr<engine::AssetDatabase> database;
     std::unique_ptr<app::Runtime> runtime;
-    app::LevelDriver* driver = nullptr;
+    app::LevelRecorder* recorder = nullptr;
     double startMs = 0.0;      // Start() and the first frame drawn
     double firstFrameMs = 0.0; // the first frame's render step alone
 
@@ -99,9 +99,9 @@ struct Game {
             return false;
         }
         runtime->GetScene().RemoveSystem(&runtime->GetRenderer());
-        driver = runtime->GetScene().Find<app::LevelDriver>();
-        if (!driver) {
-            why = "no level driver";
+        recorder = runtime->GetScene().Find<app::LevelRecorder>();
+        if (!recorder) {
+            why = "no level recorder";
             return false;
         }
         firstFrameMs = Frame();
@@ -141,11 +141,11 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     double goAt = -1.0;
     for (int frame = 0; frame < 60 * 120; ++frame) {
-        if (game.driver->Racing() && goAt < 0.0) goAt = engine::Time::GameTime();
+        if (game.recorder->Racing() && goAt < 0.0) goAt = engine::Time::GameTime();
         if (goAt >= 0.0 && engine::Time::GameTime() - goAt >= RACED_BEFORE) break;
         game.Frame();
     }
-    if (goAt < 0.0 || !game.driver->Racing()) {
+    if (goAt < 0.0 || !game.recorder->Racing()) {
         state.SkipWithError("the race did not get going");
         return;
     }
@@ -176,7 +176,7 @@ void BM_WholeRace(benchmark::State& state) {
         bool raced = false;
         int programsBuilt = game.runtime->GetRenderer().Stats().programsBuilt;  // by the first frame
         for (int frame = 0; frame < 60 * 320; ++frame) {
-            const bool racing = game.driver->Racing();
+            const bool racing = game.recorder->Racing();
             if (raced && !racing) break;  // the race ended
             const double ms = game.Frame();
             programsBuilt += game.runtime->GetRenderer().Stats().programsBuilt;

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RowLayout.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 
@@ -27,6 +28,7 @@ void RegisterUiTypes() {
     r.Register<Toggle>("Toggle");
     r.Register<ToggleGroup>("ToggleGroup");
     r.Register<InputField>("InputField");
+    r.Register<RowLayout>("RowLayout");
 }
 
 }  // namespace engine::ui

@@ -15,8 +15,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/EventList.h"
 #include "game/screens/UICoreGame.h"
+#include "game/screens/UIGameOver.h"
 #include "game/screens/UIHud.h"
-#include "game/screens/UIMenu.h"
+#include "game/screens/UIMainMenu.h"
+#include "game/screens/UIVictory.h"
 
 class AppController;
 class CoreController;
@@ -24,10 +26,10 @@ class CoreController;
 class UIRootController : public engine::Component {
 public:
     engine::Ref<AppController> appController;
-    engine::Ref<UIMenu> mainMenu;
+    engine::Ref<UIMainMenu> mainMenu;
     engine::Ref<UICoreGame> coreGame;
-    engine::Ref<UIMenu> gameOver;
-    engine::Ref<UIMenu> victory;
+    engine::Ref<UIGameOver> gameOver;
+    engine::Ref<UIVictory> victory;
     engine::Ref<UIHud> hud;
 
     UIRootController() = default;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 #include <fcntl.h>
 #include <signal.h>
@@ -243,6 +244,25 @@ std::vector<engine::Json> Lines(const std::string& out) {
     return lines;
 }
 
+/// The counts of the saved inventory by unit type (0 coins, 10 best score, 11 level index).
+std::map<int, std::int64_t> SavedCounts(const engine::Json& record) {
+    std::map<int, std::int64_t> counts;
+    const auto& keys = record["inventory"]["keys"];
+    const auto& values = record["inventory"]["values"];
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) counts[keys[i]["type"].get<int>()] = values[i].get<std::int64_t>();
+    return counts;
+}
+
+/// The names of the buttons the autopilot tapped, in order, from its information lines.
+std::vector<std::string> Taps(const std::string& log) {
+    std::vector<std::string> taps;
+    const std::string mark = "Autoplay taps ";
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (const size_t at = line.find(mark); at != std::string::npos) taps.push_back(line.substr(at + mark.size()));
+    return taps;
+}
+
 }  // namespace
 
 TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
@@ -287,17 +307,81 @@ TEST_F(ProgramTest, AutoplayedLevelsAreReportedAndRecordedTheSameWayEveryRun) {
     }
     // A won level moves the level index on; a lost one plays the same index again.
     EXPECT_EQ(lines[1]["level"].get<std::int64_t>(), lines[0]["level"].get<std::int64_t>() + (lines[0]["result"] == "won"));
-    // The saved inventory: level index, best score and coins, as the lines add up.
-    const engine::Json record = engine::Json::parse(saved[0]);
-    std::int64_t level = 0, coinsSaved = 0;
-    const auto& keys = record["inventory"]["keys"];
-    const auto& values = record["inventory"]["values"];
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i]["type"] == 11) level = values[i];
-        if (keys[i]["type"] == 0) coinsSaved = values[i];
+    // The saved inventory: level index, best score and coins, as the lines add up: the victory
+    // screen credited each won level's coins once, however often collect was tapped.
+    std::map<int, std::int64_t> counts = SavedCounts(engine::Json::parse(saved[0]));
+    std::int64_t best = 0;
+    for (const engine::Json& line : lines)
+        if (line["result"] != "timeout") best = std::max(best, line["score"].get<std::int64_t>());
+    EXPECT_EQ(counts[11], wins);
+    EXPECT_EQ(counts[0], coins);
+    EXPECT_EQ(counts[10], best);
+}
+
+TEST_F(ProgramTest, AutoplayPressesTheScreensButtonsAsAPlayerWould) {
+    // One level: the first visit to the menu opens the settings and switches the sound, the
+    // first race asks to quit and stays; the level then ends and its screen leads back.
+    const fs::path data = temp / "data";
+    ProgramRun r = Program({"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--assets", Assets(), "--data-dir",
+                            data.string(), "--log-level", "info"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::vector<engine::Json> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    const std::string result = lines[0]["result"];
+    // A quit question left open would have frozen the race for good: it was answered.
+    ASSERT_TRUE(result == "won" || result == "lost") << lines[0].dump();
+
+    std::vector<std::string> expected = {"Gear", "SoundSwitch", "Close", "Play", "Quit", "No"};
+    if (result == "won") expected.push_back(lines[0]["score"].get<std::int64_t>() > 0 ? "Collect" : "Continue");
+    else expected.push_back("Retry");
+    std::vector<std::string> taps = Taps(r.err);
+    // A hasty second tap on collect is allowed; it must not credit twice (checked below).
+    if (taps.size() == expected.size() + 1 && taps.back() == "Collect") taps.pop_back();
+    EXPECT_EQ(taps, expected) << r.err;
+
+    const engine::Json record = engine::Json::parse(ReadAll(data / "save.json"));
+    EXPECT_EQ(record["audioEnabled"], true) << "a new player's sound is off; the settings switched it on";
+    std::map<int, std::int64_t> counts = SavedCounts(record);
+    EXPECT_EQ(counts[0], lines[0]["coins"].get<std::int64_t>());
+    EXPECT_EQ(counts[0], result == "won" ? lines[0]["score"].get<std::int64_t>() : 0);
+}
+
+TEST_F(ProgramTest, InDevelopmentModeTheVictoryGaugeMultipliesTheCoinsAfterThePlaceholderVideo) {
+    // With --dev the fake provider's placeholder is a rewarded video: the victory screen offers
+    // the gauge and the autopilot stops it (always the first time) and finishes the video. Each won level
+    // credits its score, or its score times the whole multiplier the gauge stopped on (2 to 5
+    // on this pack's gauge), never both.
+    const fs::path data = temp / "data";
+    ProgramRun r = Program({"--headless", "--autoplay", "--dev", "--levels", "2", "--seed", "7", "--assets", Assets(),
+                            "--data-dir", data.string(), "--log-level", "info"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::vector<engine::Json> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    std::int64_t coins = 0;
+    int multiplied = 0;
+    for (const engine::Json& line : lines) {
+        const std::int64_t score = line["score"], credited = line["coins"];
+        coins += credited;
+        if (line["result"] != "won") {
+            EXPECT_EQ(credited, 0) << line.dump();
+            continue;
+        }
+        if (credited == score) continue;
+        ++multiplied;
+        ASSERT_GT(score, 0) << line.dump();
+        EXPECT_EQ(credited % score, 0) << line.dump();
+        EXPECT_GE(credited / score, 2) << line.dump();
+        EXPECT_LE(credited / score, 5) << line.dump();
     }
-    EXPECT_EQ(level, wins);
-    EXPECT_EQ(coinsSaved, coins);
+    const bool anyWin = std::any_of(lines.begin(), lines.end(), [](const engine::Json& l) { return l["result"] == "won"; });
+    if (anyWin) {
+        EXPECT_GE(multiplied, 1) << "the first gauge offered is always stopped";
+    }
+    const std::vector<std::string> taps = Taps(r.err);
+    const auto claims = std::count(taps.begin(), taps.end(), "Claim");
+    EXPECT_EQ(claims, multiplied) << r.err;
+    EXPECT_EQ(std::count(taps.begin(), taps.end(), "Finish"), claims) << "each stopped gauge is followed by its video";
+    EXPECT_EQ(SavedCounts(engine::Json::parse(ReadAll(data / "save.json")))[0], coins);
 }
 
 TEST_F(ProgramTest, LevelAndSectionChooseWhatEveryLevelOfTheRunPlays) {

@@ -4,7 +4,7 @@
     python3 tests/app/window_test.py --binary build/test/app/tether-race [--shots DIR]
 
 Starts a virtual X server (Xvfb), opens the game in a window there (not headless, no autoplay),
-and with xdotool taps the window (the level starts when the finger lifts), then presses, drags
+and with xdotool taps the main menu's play button (low in the middle), then presses, drags
 forward and holds as a finger steering the racer would, and lets go. Then it sends the window a
 close request (WM_DELETE_WINDOW, the message a window manager's close button sends) and checks
 that the game exits 0 within a few seconds, that the saved file is there and reads as JSON, and
@@ -146,8 +146,8 @@ def main():
 
         time.sleep(2)  # the first frames (the sanitizer build is slow)
         shoot(env, os.path.join(shots, "window_start.png"))
-        # A tap starts the level when it lifts.
-        xdotool(display, "mousemove", *at(0.5, 0.7), "click", "1")
+        # The main menu's play button starts the level (its middle stands at 0.78 of the height).
+        xdotool(display, "mousemove", *at(0.5, 0.78), "click", "1")
         time.sleep(1.5)
         # Press low on the screen, drag up (forward) a finger's length, hold, let go.
         xdotool(display, "mousemove", *at(0.5, 0.9), "mousedown", "1")

@@ -161,6 +161,53 @@ TEST_F(Counter, ALocalizedFormatFollowsTheLanguage) {
     EXPECT_EQ(label->Text(), "NIVEAU 5");
 }
 
+TEST_F(Counter, ALocalizedCounterGroupsItsDigitsAsItsLanguageWrites) {
+    using namespace ORV::UvelToolkit::Localization;
+    LocaleDef en, de, none;
+    en.language = engine::Language::ENGLISH;
+    en.keys.Add("Coins", "{0}");
+    en.keys.Add(UIIncrementableCounter::DIGIT_GROUP_KEY, ",");
+    de.language = engine::Language::GERMAN;
+    de.keys.Add("Coins", "{0} Münzen");
+    de.keys.Add(UIIncrementableCounter::DIGIT_GROUP_KEY, ".");
+    none.language = engine::Language::FRENCH;  // no separator in its table: digits stay together
+    none.keys.Add("Coins", "{0}");
+    LocalesList list;
+    list.locales = {&en, &de, &none};
+    auto* manager = scene->CreateObject("Locales")->AddComponent<LocalizationManager>();
+    manager->localesList = &list;
+    struct Case {
+        engine::Language language;
+        std::int64_t value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {engine::Language::ENGLISH, 7, "7"},
+        {engine::Language::ENGLISH, 999, "999"},
+        {engine::Language::ENGLISH, 1000, "1,000"},
+        {engine::Language::ENGLISH, 12500, "12,500"},
+        {engine::Language::ENGLISH, -1234567, "-1,234,567"},
+        {engine::Language::ENGLISH, -100, "-100"},
+        {engine::Language::ENGLISH, INT64_MAX, "9,223,372,036,854,775,807"},
+        {engine::Language::GERMAN, 2450, "2.450 Münzen"},
+        {engine::Language::FRENCH, 2450, "2450"},
+    };
+    counter->strFormat = "Coins";
+    counter->localized = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        manager->SetLanguage(c.language);
+        counter->Init(c.value);
+        EXPECT_EQ(label->Text(), c.shown);
+    }
+    // A counter that is not localised never groups, whatever the language.
+    manager->SetLanguage(engine::Language::ENGLISH);
+    counter->localized = false;
+    counter->strFormat = "{0}";
+    counter->Init(12500);
+    EXPECT_EQ(label->Text(), "12500");
+}
+
 class Gauge : public ui_test::UiTest {
 protected:
     void SetUp() override {

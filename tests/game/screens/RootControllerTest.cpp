@@ -43,10 +43,10 @@ protected:
         ScreensTest::SetUp();
         ui = scene->CreateObject("UI", &canvas->GetTransform());
         ui->SetActive(false);
-        main = Screen<UIMenu>("MainMenu");
+        main = Screen<UIMainMenu>("MainMenu");
         game = Screen<UICoreGame>("CoreGame");
-        over = Screen<UIMenu>("GameOver");
-        victory = Screen<UIMenu>("Victory");
+        over = Screen<UIGameOver>("GameOver");
+        victory = Screen<UIVictory>("Victory");
         settings = Screen<UIMenu>("Settings", false);  // a popup nested deeper, inactive
     }
     template <class T>
@@ -79,10 +79,10 @@ protected:
     bool Up(const UIMenu* m) const { return m->GetSceneObject().IsSelfActive(); }
 
     engine::SceneObject* ui = nullptr;
-    Probe<UIMenu>* main = nullptr;
+    Probe<UIMainMenu>* main = nullptr;
     Probe<UICoreGame>* game = nullptr;
-    Probe<UIMenu>* over = nullptr;
-    Probe<UIMenu>* victory = nullptr;
+    Probe<UIGameOver>* over = nullptr;
+    Probe<UIVictory>* victory = nullptr;
     Probe<UIMenu>* settings = nullptr;
     UIMenusController* menus = nullptr;
     UIRootController* root = nullptr;

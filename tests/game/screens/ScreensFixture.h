@@ -11,13 +11,18 @@
 #include <string>
 
 #include "../../engine/ui/UiTestKit.h"
+#include "FakeBridge.h"
 #include "Toolkit/Pooling/PooledObject.h"
 #include "Toolkit/Pooling/PoolsManager.h"
+#include "Toolkit/UI/TextWrapper.h"
+#include "Toolkit/UI/UIIncrementableCounter.h"
 #include "Toolkit/UI/UIMoveToTarget.h"
 #include "engine/platform/Storage.h"
 #include "game/core/AppController.h"
 #include "game/core/CoreController.h"
+#include "game/core/AppSettings.h"
 #include "game/core/SavedData.h"
+#include "game/screens/UIMenu.h"
 
 namespace screenstest {
 
@@ -45,9 +50,15 @@ protected:
         app = game->AddComponent<AppController>();
         app->coreGame = core;
         app->savedDataController = saved;
+        engine::SceneObject* settingsObject = scene->CreateObject("AppSettings");
+        settingsObject->SetActive(false);
+        settingsObject->AddComponent<AppSettings>()->savedDataController = saved;
+        settingsObject->SetActive(true);
         canvas = MakeCanvas("Canvas");
+        UIMenu::UseBridge(&bridge);
     }
     void TearDown() override {
+        UIMenu::UseBridge(nullptr);
         UiTest::TearDown();
         engine::Storage::SetDataFolder("");
         std::error_code ec;
@@ -70,11 +81,37 @@ protected:
         move->yCurve = engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
         return coin;
     }
+    /// The middle of `button`'s rectangle on the screen.
+    static engine::Vector2 Centre(engine::Component& widget) {
+        engine::ui::RectTransform* rt = engine::ui::RectTransform::Of(widget.GetSceneObject());
+        rt->LayoutChain();
+        return rt->WorldRect().Centre();
+    }
+    /// A finger's tap on the middle of `widget`, through the event system.
+    void TapOn(engine::Component& widget) { Tap(Centre(widget)); }
+    /// A button under `parent` at `position` (canvas units from the parent's centre).
+    engine::ui::Button* MakeButton(const std::string& name, engine::SceneObject* parent, engine::Vector2 position) {
+        engine::SceneObject* o = MakeRect(name, parent, ui_test::Centred(position, {300, 120}));
+        o->AddComponent<engine::ui::Image>();
+        return o->AddComponent<engine::ui::Button>();
+    }
+    /// A counter that writes into a label of its own, under `parent`.
+    ORV::UvelToolkit::UI::UIIncrementableCounter* MakeCounter(const std::string& name, engine::SceneObject* parent,
+                                                              const std::string& format = {}) {
+        engine::SceneObject* o = MakeRect(name, parent, ui_test::Centred({0, 0}, {400, 100}));
+        o->AddComponent<engine::ui::TextLabel>();
+        auto* c = o->AddComponent<ORV::UvelToolkit::UI::UIIncrementableCounter>();
+        c->text = o->AddComponent<TextWrapper>();
+        c->strFormat = format;
+        return c;
+    }
+    static std::string TextOf(const ORV::UvelToolkit::UI::UIIncrementableCounter* c) { return c->text->text(); }
     void SetSavedCoins(std::int64_t coins) {
         saved->SavedData().inventory.SetCount(SavedDataTUType::CURRENCY, coins);
         app->onCurrenciesChanged.Invoke();
     }
 
+    FakeBridge bridge;
     std::filesystem::path folder;
     engine::Transform* parked = nullptr;
     SavedDataController* saved = nullptr;
