@@ -111,7 +111,7 @@ Selectable* ScreenPilot::FromRace() {
         raceShowing = game->Showings();
         ++races;
         // The first race always asks to quit (and stays), so every run answers the question once.
-        quitThisRace = game->quitButton.Get() && (races == 1 || Chance(QUIT_CHANCE));
+        quitThisRace = game->quitButton.Get() && (races == 1 || Chance(QUIT_CHANCE)) && quitDuringRaces;
         quitAt = now + 2.0 + 3.0 * std::uniform_real_distribution<double>(0.0, 1.0)(random);
     }
     const CoreController* core = game->appController.Get() ? game->appController->coreGame.Get() : nullptr;

@@ -69,6 +69,9 @@ public:
     /// The racer's pilot, whose finger is lifted while a button is pressed during a race.
     void SetRacePilot(Autopilot* pilot);
     void SetSeed(std::uint32_t seed) { random.seed(seed); }
+    /// False: races are left alone (no quit question asked during them); the draws stay the same,
+    /// so the rest of the run repeats. For measuring races without a screen's taps in them.
+    void SetQuitDuringRaces(bool quit) { quitDuringRaces = quit; }
 
     /// Screen point (pixels, origin bottom-left) of the middle of `widget`'s rectangle.
     static engine::Vector2 ScreenPoint(engine::Component& widget);
@@ -108,6 +111,7 @@ private:
     bool holdRacer = false;          // this frame's button is pressed during the race
     std::vector<ORV::UvelToolkit::Ads::UIFakeVideoAd*> ads;  // scratch of Wanted()
     bool quitThisRace = false;
+    bool quitDuringRaces = true;
     double quitAt = 0.0;  // game time in the race at which the quit button is pressed
 };
 
