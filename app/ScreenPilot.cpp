@@ -121,11 +121,19 @@ Selectable* ScreenPilot::FromRace() {
 }
 
 Selectable* ScreenPilot::Wanted() {
-    // A video placeholder covers everything: wait for its finish button.
-    ads.clear();
-    GetScene()->FindAll(ads);
-    for (ORV::UvelToolkit::Ads::UIFakeVideoAd* ad : ads)
-        if (Active(&ad->GetSceneObject())) return Active(ad->finishButton.Get()) ? ButtonIn(ad->finishButton.Get()) : nullptr;
+    // A video placeholder covers everything: wait for its finish button. The scene is searched
+    // for placeholders a few times a second, not every frame: that walk was a quarter of a
+    // headless race, and a button is pressed only once it has stood far longer anyway.
+    if (--framesToAdLookUp <= 0) {
+        framesToAdLookUp = AD_LOOK_UP_FRAMES;
+        ads.clear();
+        GetScene()->FindAll(ads);
+        adRefs.clear();
+        for (ORV::UvelToolkit::Ads::UIFakeVideoAd* ad : ads) adRefs.emplace_back(ad);
+    }
+    for (const engine::Ref<ORV::UvelToolkit::Ads::UIFakeVideoAd>& ref : adRefs)
+        if (ORV::UvelToolkit::Ads::UIFakeVideoAd* ad = ref.Get(); ad && Active(&ad->GetSceneObject()))
+            return Active(ad->finishButton.Get()) ? ButtonIn(ad->finishButton.Get()) : nullptr;
 
     UICoreGame* game = root->coreGame.Get();
     if (UIConfirmPopup* popup = game ? game->quitConfirmPopup.Get() : nullptr; Shown(popup)) {

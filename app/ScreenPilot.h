@@ -109,7 +109,10 @@ private:
     double multiplyFrom = 0.0;       // real time from which the gauge may be stopped
     double multiplyTappedAt = -1.0;  // real time of the tap on the gauge; negative: none
     bool holdRacer = false;          // this frame's button is pressed during the race
-    std::vector<ORV::UvelToolkit::Ads::UIFakeVideoAd*> ads;  // scratch of Wanted()
+    std::vector<ORV::UvelToolkit::Ads::UIFakeVideoAd*> ads;             // scratch of the look-up
+    std::vector<engine::Ref<ORV::UvelToolkit::Ads::UIFakeVideoAd>> adRefs;  // what it found last
+    int framesToAdLookUp = 0;
+    static constexpr int AD_LOOK_UP_FRAMES = 10;  // a sixth of a second at 60 frames a second
     bool quitThisRace = false;
     bool quitDuringRaces = true;
     double quitAt = 0.0;  // game time in the race at which the quit button is pressed
