@@ -133,6 +133,7 @@ void Autopilot::Plan(Character& racer) {
     goalDoor = nullptr;
     wantDrop = false;
     goalNeedsCable = false;
+    gateAhead = false;
     const bool planned = PlanGate(racer, at) || (at.nextStep == NO_STEP && PlanWin(at)) || PlanSocket(at, true) ||
                          PlanPickup(racer, at) || PlanWalkFree(at);
     if (!planned) return;
@@ -145,38 +146,7 @@ void Autopilot::Plan(Character& racer) {
 }
 
 const Door* Autopilot::ClosedDoorOn(const engine::NavMeshPath& route) const {
-    const std::vector<Vector3>& corners = route.Corners();
-    for (const auto& d : doors) {
-        const Door* door = d.Get();
-        if (!door || door->isOpen) continue;
-        const auto* box = dynamic_cast<const engine::BoxCollider*>(door->blockingCollider.Get());
-        if (!box) continue;
-        // The path's segments against the leaf's box, in the box's own frame.
-        const engine::Transform& t = box->GetTransform();
-        const Vector2 lo(box->center.x - box->size.x * 0.5f, box->center.z - box->size.z * 0.5f);
-        const Vector2 hi(box->center.x + box->size.x * 0.5f, box->center.z + box->size.z * 0.5f);
-        for (size_t i = 1; i < corners.size(); ++i) {
-            const Vector3 a = t.InverseTransformPoint(corners[i - 1]), b = t.InverseTransformPoint(corners[i]);
-            float enter = 0.f, leave = 1.f;
-            bool misses = false;
-            for (int axis = 0; axis < 2 && !misses; ++axis) {
-                const float from = axis == 0 ? a.x : a.z, to = axis == 0 ? b.x : b.z;
-                const float min = axis == 0 ? lo.x : lo.y, max = axis == 0 ? hi.x : hi.y;
-                const float delta = to - from;
-                if (std::fabs(delta) < 1e-6f) {
-                    misses = from < min || from > max;
-                    continue;
-                }
-                float t0 = (min - from) / delta, t1 = (max - from) / delta;
-                if (t0 > t1) std::swap(t0, t1);
-                enter = std::max(enter, t0);
-                leave = std::min(leave, t1);
-                misses = enter > leave;
-            }
-            if (!misses) return door;
-        }
-    }
-    return nullptr;
+    return FirstClosedDoorOn(route.Corners(), doors);
 }
 
 bool Autopilot::PlanGate(const Character& racer, Situation& at) {
@@ -194,12 +164,16 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
         if (const float d2 = Flat(at.me, At(*socket)); d2 < nearest) nearest = d2, opener = socket;
     }
     if (!opener) return false;
+    gateAhead = true;
     if (!at.holding) {
-        // The door takes a cable: fetch one from the nearest free socket, whatever its step.
+        // The door takes a cable: fetch one from the nearest free socket on this side of every
+        // closed door, whatever its step (a socket behind the gate cannot be walked to).
         float best = INF;
         for (const auto& s : sockets)
-            if (NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken())
-                if (Aim(GoalKind::SOCKET, At(*a), WalkLength(at.me, At(*a)), best)) goalSocket = a;
+            if (NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken()) {
+                const float walk = WalkLength(at.me, At(*a));
+                if (walk < best && !ClosedDoorOn(scratch) && Aim(GoalKind::SOCKET, At(*a), walk, best)) goalSocket = a;
+            }
         return best < INF;
     }
     // The cable must reach the door, not what lies behind it.
@@ -267,7 +241,8 @@ bool Autopilot::PlanWalkFree(const Situation& at) {
         return false;
     }
     if (!PlanSocket(at, false)) return false;
-    wantDrop = at.holding;
+    // A cable let go before a closed gate is the one thing that would open it.
+    wantDrop = at.holding && !gateAhead;
     return true;
 }
 
@@ -303,7 +278,7 @@ void Autopilot::Steer(Character& racer) {
         const CoreDef* def = core->def.Get();
         const float expected = SLOW_SHARE * (def ? def->player.maxMoveSpeed : 5.f) * STUCK_TIME;
         if (d > 1.f && checkpointDistance - d < expected) {
-            if (racer.rope.Get() && !goalNeedsCable) wantDrop = true;
+            if (racer.rope.Get() && !goalNeedsCable && !gateAhead) wantDrop = true;
             // The cable gives no more than this here, whatever its length says: plan with it.
             if (const NewAnchorTrigger* held = racer.currentAnchor.Get())
                 reachCap = WalkLength(At(*held), me);

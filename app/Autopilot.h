@@ -5,7 +5,8 @@
 //
 // The plan, made again every PLAN_INTERVAL seconds and whenever the goal goes stale:
 //   0. a closed door between the racer and what it must reach next comes first: the cable goes
-//      into that door's socket (a racer without a cable fetches one from the nearest free socket);
+//      into that door's socket (a racer without a cable fetches one from the nearest free socket
+//      on its side of the door), and it is never let go while such a door lies ahead;
 //   1. the win, when the held cable reaches it (a win socket needs a cable; a win volume does not,
 //      so a cable too short for it is let go);
 //   2. else the nearest free socket of the next elimination step that the held cable reaches
@@ -120,6 +121,7 @@ private:
     int lastHeldStep = -2;                      // step of the last socket held; -2: none yet
     bool wantDrop = false;
     bool goalNeedsCable = false;
+    bool gateAhead = false;  // a closed door lies between the racer and what it must reach next
     float reachCap = std::numeric_limits<float>::max();  // what the held cable was found to give
     float cappedAtLength = 0.f;                 // the cable's length when reachCap was found                // a win socket or a door: never let go on the way
     double nextPlanAt = 0.0;

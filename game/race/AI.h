@@ -4,7 +4,10 @@
 // generator, and steers the walker from corner to corner of a navigation path:
 //
 //   SeekEnd     walk to a free socket of the elimination step after the one held (chosen
-//               uniformly), or to the section's end when there is none;
+//               uniformly among those the navigation mesh fully leads to, if any), or to the
+//               section's end when there is none; the moment that socket carries a cable
+//               (another racer took it, or this one did) the choice is made again, so a rival
+//               never stands at a socket it lost while its cable winds it back;
 //   SeekPickup  walk to the best pickup of its own colour: of the three nearest in a straight
 //               line, the one with the shortest complete navigation path;
 //   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
@@ -35,6 +38,7 @@
 #include "game/core/CoreBehaviour.h"
 
 class Character;
+class Door;
 class NewAnchorTrigger;
 class PickupLength;
 class Section;
@@ -69,6 +73,10 @@ public:
     static constexpr float CORNER_REACHED_DISTANCE = 0.4f;
     /// How many of the nearest pickups (straight line) get a navigation query.
     static constexpr int PICKUP_CANDIDATES = 3;
+    /// How many of the nearest free sockets (straight line) a racer without a cable considers.
+    static constexpr int CABLE_CANDIDATES = 4;
+    /// Game seconds between checks, while walking without a cable, for a gate that closed ahead.
+    static constexpr float DOOR_CHECK_INTERVAL = 0.5f;
 
     engine::Ref<Character> charac;  // the opponent's racer
 
@@ -105,6 +113,8 @@ public:
     std::int32_t EndIdxNotToBeReached() const { return endIdxNotToBeReached; }
     /// The pickup the current path leads to, or null.
     PickupLength* CurrentPickupTarget() const;
+    /// The socket the current path leads to (seeking the end), or null.
+    NewAnchorTrigger* CurrentSocketTarget() const;
     const std::vector<Durations>& StateDurations() const { return stateDurations; }
 
     template <class V> void Visit(V& v) {
@@ -123,6 +133,14 @@ private:
     void UpdatePath();
     void SeekPickup();
     void SeekEnd();
+    /// Fills freeSockets with the sockets of `step` without a cable, keeping only those with a
+    /// complete path from `at` when there is any such.
+    /// Lists the current section's doors and sockets, once per section.
+    void ListCourse();
+    /// Aims the path at the nearest free socket reachable without crossing a closed door;
+    /// false, path unchanged, when there is none.
+    bool FetchCable(const engine::Vector3& at);
+    void ListFreeSockets(const std::vector<engine::Ref<NewAnchorTrigger>>& step, const engine::Vector3& at);
     /// Seconds the state `s` lasts this time; 0, with one error, when no duration is listed for it.
     float DrawDuration(State s);
     bool IsRaceRunning() const;
@@ -134,6 +152,16 @@ private:
     double timeToUpdatePath = 0.0;  // game time (s) at which the current state ends
     std::int32_t currentStateIndex = 0;
     engine::Ref<PickupLength> currentPickupTarget;
+    // The socket the SeekEnd path leads to; socketTargetChosen tells "none chosen" from "chosen,
+    // since destroyed".
+    engine::Ref<NewAnchorTrigger> currentSocketTarget;
+    bool socketTargetChosen = false;
+    double nextDoorCheckAt = 0.0;  // game time
+
+    // The doors and sockets of the section listed last.
+    engine::Ref<Section> listedSection;
+    std::vector<engine::Ref<Door>> doors;
+    std::vector<engine::Ref<NewAnchorTrigger>> allSockets;
 
     // Scratch, reused by every path update.
     struct Candidate {
@@ -144,6 +172,13 @@ private:
     engine::NavMeshPath query;
     std::vector<Candidate> candidates;
     std::vector<NewAnchorTrigger*> freeSockets;
+    struct SocketCandidate {
+        float distanceSquared;
+        std::size_t order;
+        NewAnchorTrigger* socket;
+    };
+    std::vector<SocketCandidate> socketCandidates;
+    std::vector<engine::Vector3> route;
     bool warnedNoDurations = false;
     bool warnedNoStates = false;
 };
