@@ -153,6 +153,9 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
     if (!engine::NavMesh::CalculatePath(at.me, at.ahead, engine::NAV_ALL_AREAS, scratch)) return false;
     const Door* door = ClosedDoorOn(scratch);
     if (!door) return false;
+    // Whether or not its socket takes this cable now (a cable just laid has no colour yet), the
+    // cable is what opens the door: it is not let go.
+    gateAhead = true;
     // The nearest empty socket of that door that would take the cable.
     DoorTrigger* opener = nullptr;
     float nearest = INF;
@@ -164,18 +167,7 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
         if (const float d2 = Flat(at.me, At(*socket)); d2 < nearest) nearest = d2, opener = socket;
     }
     if (!opener) return false;
-    gateAhead = true;
-    if (!at.holding) {
-        // The door takes a cable: fetch one from the nearest free socket on this side of every
-        // closed door, whatever its step (a socket behind the gate cannot be walked to).
-        float best = INF;
-        for (const auto& s : sockets)
-            if (NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken()) {
-                const float walk = WalkLength(at.me, At(*a));
-                if (walk < best && !ClosedDoorOn(scratch) && Aim(GoalKind::SOCKET, At(*a), walk, best)) goalSocket = a;
-            }
-        return best < INF;
-    }
+    if (!at.holding) return PlanFetchCable(at);  // the door takes a cable
     // The cable must reach the door, not what lies behind it.
     at.ahead = At(*opener);
     if (WalkLength(at.anchor, at.ahead) > at.reach && PlanPickup(racer, at)) return true;
@@ -186,12 +178,28 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
     return true;
 }
 
+bool Autopilot::PlanFetchCable(const Situation& at) {
+    // The nearest free socket on this side of every closed door, whatever its step (a socket
+    // behind a shut gate cannot be walked to).
+    float best = INF;
+    for (const auto& s : sockets)
+        if (NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken()) {
+            const float walk = WalkLength(at.me, At(*a));
+            if (walk < best && !ClosedDoorOn(scratch) && Aim(GoalKind::SOCKET, At(*a), walk, best)) goalSocket = a;
+        }
+    return best < INF;
+}
+
 bool Autopilot::PlanWin(const Situation& at) {
     float best = INF;
-    // A win volume needs no cable: one that does not reach it is let go.
-    for (const auto& v : winVolumes)
-        if (v.Get() && Aim(GoalKind::WIN, At(*v), WalkLength(at.me, At(*v)), best))
+    // A win volume needs no cable: one that does not reach it is let go. One behind a shut
+    // door (the finish doors open with the win socket) is no way in.
+    for (const auto& v : winVolumes) {
+        if (!v.Get()) continue;
+        const float walk = WalkLength(at.me, At(*v));
+        if (walk < best && !ClosedDoorOn(scratch) && Aim(GoalKind::WIN, At(*v), walk, best))
             wantDrop = at.holding && WalkLength(at.anchor, At(*v)) > at.reach;
+    }
     // A win socket takes the cable, so the cable must reach it.
     for (const auto& w : winSockets)
         if (w.Get() && at.holding && WalkLength(at.anchor, At(*w)) <= at.reach &&
@@ -230,7 +238,8 @@ bool Autopilot::PlanPickup(const Character& racer, const Situation& at) {
 bool Autopilot::PlanWalkFree(const Situation& at) {
     if (at.nextStep == NO_STEP) {
         // Keep a cable the win socket needs: walk towards it as far as it goes (a pickup may
-        // still turn up on the way).
+        // still turn up on the way). Without one, fetch one first.
+        if (!at.holding && !winSockets.empty()) return PlanFetchCable(at);
         for (const auto& w : winSockets)
             if (w.Get()) {
                 goal = GoalKind::WIN;

@@ -87,6 +87,8 @@ private:
     // The plan's steps in order; each sets the goal and says whether it found one.
     bool PlanGate(const Character& racer, Situation& at);
     bool PlanWin(const Situation& at);
+    /// Aims at the nearest free socket reachable without crossing a closed door.
+    bool PlanFetchCable(const Situation& at);
     bool PlanSocket(const Situation& at, bool withinReach);
     bool PlanPickup(const Character& racer, const Situation& at);
     bool PlanWalkFree(const Situation& at);

@@ -244,9 +244,19 @@ void AI::SeekEnd() {
         }
     }
 
-    // 3. Whatever the path's completeness: as close as the mesh allows.
+    // 3. Whatever the path's completeness: as close as the mesh allows. A racer held back this
+    // level never heads for the end (a win volume takes racers without a cable too): it stays
+    // where it is, or without a cable fetches one, until a state change sends it for pickups.
     currentPickupTarget = nullptr;
     nextCorner = 0;
+    if (!socketTargetChosen && endIdxNotToBeReached != -1) {
+        path.Clear();
+        if (!c->rope) {
+            ListCourse();
+            FetchCable(at);
+        }
+        return;
+    }
     if (!target) {
         path.Clear();  // a section without an end (set-up refuses those): nowhere to go
         return;

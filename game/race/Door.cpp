@@ -40,9 +40,13 @@ const Door* FirstClosedDoorOn(std::span<const engine::Vector3> route, std::span<
         const auto* box = dynamic_cast<const engine::BoxCollider*>(door->blockingCollider.Get());
         if (!box) continue;
         // Each segment against the leaf's box, in the box's own frame (slab test on x and z).
+        // The box grows by a margin: a racer has a body, and two leaves that meet in the middle
+        // must leave no seam for a route to slip through.
         const engine::Transform& t = box->GetTransform();
-        const float lo[2] = {box->center.x - box->size.x * 0.5f, box->center.z - box->size.z * 0.5f};
-        const float hi[2] = {box->center.x + box->size.x * 0.5f, box->center.z + box->size.z * 0.5f};
+        const float lo[2] = {box->center.x - box->size.x * 0.5f - DOOR_ROUTE_MARGIN,
+                             box->center.z - box->size.z * 0.5f - DOOR_ROUTE_MARGIN};
+        const float hi[2] = {box->center.x + box->size.x * 0.5f + DOOR_ROUTE_MARGIN,
+                             box->center.z + box->size.z * 0.5f + DOOR_ROUTE_MARGIN};
         for (std::size_t i = 1; i < route.size(); ++i) {
             const engine::Vector3 a = t.InverseTransformPoint(route[i - 1]), b = t.InverseTransformPoint(route[i]);
             const float from[2] = {a.x, a.z}, to[2] = {b.x, b.z};

@@ -35,6 +35,9 @@ private:
     engine::Ref<engine::Animator> anim;
 };
 
+/// Metres a door's blocking box is grown by when routes are checked against it.
+inline constexpr float DOOR_ROUTE_MARGIN = 0.1f;
+
 /// The first of `doors` that is closed and whose blocking box (a box collider; other shapes are
 /// not checked) a segment of `route` crosses, in the x-z plane; null when none does. Navigation
 /// meshes are built without doors, so this is how a route learns that a gate shuts it.

@@ -369,15 +369,18 @@ TEST_F(Opponent, WhenItsSocketGetsACableItChoosesAgainAtOnce) {
         bool takesItItself;         // the racer plugs in (it now holds the socket), else a rival
         bool otherAlsoTaken;        // the step's other socket carries a cable too
         std::optional<Vector3> to;  // where the new path ends; empty: the other socket of the step
+        std::int64_t level = 2;
+        bool stands = false;  // no path left
     };
     const Case cases[] = {
         {"a rival takes it: the other socket of the step", false, false, std::nullopt},
         {"a rival takes the last free one: the end", false, true, end},
         {"it takes it itself: on to what follows the last step", true, false, end},
+        {"held back, it takes its last socket itself: it stays there", true, false, end, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Build(Course());
+        Build(Course(), c.level);
         // Seeking the end for long, so that only a lost socket changes the path.
         Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})}});
         Socket("B0")->GetTransform().SetPosition(b0);
@@ -396,10 +399,17 @@ TEST_F(Opponent, WhenItsSocketGetsACableItChoosesAgainAtOnce) {
         OrvLumoRope* cable = SomeCable();
         target->currentRope = cable;
         if (c.otherAlsoTaken) other->currentRope = cable;
-        if (c.takesItItself) racer->currentAnchor = target;
+        if (c.takesItItself) {
+            racer->currentAnchor = target;
+            racer->currentAnchorIdx = ai->EndIdxNotToBeReached();  // on level 0: its count (3) reached
+        }
         Frames(1);
         EXPECT_EQ(ai->CurrentState(), State::SeekEnd);
         EXPECT_EQ(ai->TimeToUpdatePath(), stateEnds);  // the same state goes on
+        if (c.stands) {
+            EXPECT_TRUE(ai->Path().empty());
+            continue;
+        }
         const Vector3 to = c.to ? *c.to : other->GetTransform().Position();
         ASSERT_FALSE(ai->Path().empty());
         EXPECT_LT(Horizontal(ai->Path().back(), to), 1.f) << "ends at " << ai->Path().back().x << ", " << ai->Path().back().z;
