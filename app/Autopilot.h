@@ -8,13 +8,14 @@
 //      into that door's socket (a racer without a cable fetches one from the nearest free socket
 //      on its side of the door), and it is never let go while such a door lies ahead;
 //   1. the win, when the held cable reaches it (a win socket needs a cable; a win volume does not,
-//      so a cable too short for it is let go);
+//      so a cable too short for it is let go, but one behind a shut door is no way in);
 //   2. else the nearest free socket of the next elimination step that the held cable reaches
 //      (walking distance from the held socket no more than the cable's length, less a margin);
 //   3. else the pickup of the racer's colour within reach that lies nearest the next step, which
 //      lengthens the cable;
 //   4. else the finger lifts (the cable drops) and the racer walks free to the nearest free socket
-//      of the next step.
+//      of the next step; past the last step, a racer without a cable fetches one for the win
+//      socket.
 // Steering follows the corners of a navigation path to the goal. A racer that closes in on its
 // goal at less than SLOW_SHARE of its top speed over STUCK_TIME seconds is held back (a taut
 // cable that does not give, a racer in the way): it drops its cable, if it holds one, and plans

@@ -16,9 +16,12 @@
 //               its drawn time, by at most 5 seconds.
 //
 // Sockets, door sockets and pickups are taken on contact by the Character, as for the player;
-// the opponent never drops its cable. On the first levels the core controller holds opponents
-// back (SetWinCondition): once one has taken endIdxNotToBeReached sockets it seeks pickups
-// instead of the end, so it cannot reach the win.
+// the opponent never drops its cable. Doors are not in the navigation mesh: an opponent without
+// a cable (it plugged it into a gate's socket, and the gate shut again before it got through)
+// that finds a shut door on its way fetches a cable from the nearest free socket on its side
+// first. On the first levels the core controller holds opponents back (SetWinCondition): once
+// one has taken endIdxNotToBeReached sockets it seeks pickups instead of the end, and a held-back
+// opponent never walks to the end at all, so it cannot reach the win.
 //
 // Since timeToUpdatePath starts at 0, the first frame of a race changes state at once, from
 // index 0 to index 1: with the default cycle an opponent begins by seeking a pickup, then
@@ -82,8 +85,8 @@ public:
 
 private:
     // Indexed by the State value: SeekEnd, SeekPickup, Rewind. Long enough to walk a whole cable
-    // to the next socket and to chain a few pickups; a short rewind. On the pack's courses such
-    // opponents win about half again as slowly as a flawless player.
+    // to the next socket and to chain a few pickups; a short rewind. The pack's opponent template
+    // sets its own (a longer SeekEnd, shorter pickups).
     std::vector<Durations> stateDurations{Durations(8.f, 12.f), Durations(5.f, 8.f), Durations(0.5f, 1.f)};
     float percentageOfRewindDistanceBeforeMoving = 0.2f;  // fraction of the racer's maxRopeSize
     std::int32_t endIdxNotToBeReached = -1;  // sockets taken at which the end is no longer sought; -1 never
