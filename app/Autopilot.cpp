@@ -133,6 +133,7 @@ void Autopilot::Plan(Character& racer) {
     goalDoor = nullptr;
     wantDrop = false;
     goalNeedsCable = false;
+    gateAhead = false;
     const bool planned = PlanGate(racer, at) || (at.nextStep == NO_STEP && PlanWin(at)) || PlanSocket(at, true) ||
                          PlanPickup(racer, at) || PlanWalkFree(at);
     if (!planned) return;
@@ -145,44 +146,16 @@ void Autopilot::Plan(Character& racer) {
 }
 
 const Door* Autopilot::ClosedDoorOn(const engine::NavMeshPath& route) const {
-    const std::vector<Vector3>& corners = route.Corners();
-    for (const auto& d : doors) {
-        const Door* door = d.Get();
-        if (!door || door->isOpen) continue;
-        const auto* box = dynamic_cast<const engine::BoxCollider*>(door->blockingCollider.Get());
-        if (!box) continue;
-        // The path's segments against the leaf's box, in the box's own frame.
-        const engine::Transform& t = box->GetTransform();
-        const Vector2 lo(box->center.x - box->size.x * 0.5f, box->center.z - box->size.z * 0.5f);
-        const Vector2 hi(box->center.x + box->size.x * 0.5f, box->center.z + box->size.z * 0.5f);
-        for (size_t i = 1; i < corners.size(); ++i) {
-            const Vector3 a = t.InverseTransformPoint(corners[i - 1]), b = t.InverseTransformPoint(corners[i]);
-            float enter = 0.f, leave = 1.f;
-            bool misses = false;
-            for (int axis = 0; axis < 2 && !misses; ++axis) {
-                const float from = axis == 0 ? a.x : a.z, to = axis == 0 ? b.x : b.z;
-                const float min = axis == 0 ? lo.x : lo.y, max = axis == 0 ? hi.x : hi.y;
-                const float delta = to - from;
-                if (std::fabs(delta) < 1e-6f) {
-                    misses = from < min || from > max;
-                    continue;
-                }
-                float t0 = (min - from) / delta, t1 = (max - from) / delta;
-                if (t0 > t1) std::swap(t0, t1);
-                enter = std::max(enter, t0);
-                leave = std::min(leave, t1);
-                misses = enter > leave;
-            }
-            if (!misses) return door;
-        }
-    }
-    return nullptr;
+    return FirstClosedDoorOn(route.Corners(), doors);
 }
 
 bool Autopilot::PlanGate(const Character& racer, Situation& at) {
     if (!engine::NavMesh::CalculatePath(at.me, at.ahead, engine::NAV_ALL_AREAS, scratch)) return false;
     const Door* door = ClosedDoorOn(scratch);
     if (!door) return false;
+    // Whether or not its socket takes this cable now (a cable just laid has no colour yet), the
+    // cable is what opens the door: it is not let go.
+    gateAhead = true;
     // The nearest empty socket of that door that would take the cable.
     DoorTrigger* opener = nullptr;
     float nearest = INF;
@@ -194,14 +167,7 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
         if (const float d2 = Flat(at.me, At(*socket)); d2 < nearest) nearest = d2, opener = socket;
     }
     if (!opener) return false;
-    if (!at.holding) {
-        // The door takes a cable: fetch one from the nearest free socket, whatever its step.
-        float best = INF;
-        for (const auto& s : sockets)
-            if (NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken())
-                if (Aim(GoalKind::SOCKET, At(*a), WalkLength(at.me, At(*a)), best)) goalSocket = a;
-        return best < INF;
-    }
+    if (!at.holding) return PlanFetchCable(at);  // the door takes a cable
     // The cable must reach the door, not what lies behind it.
     at.ahead = At(*opener);
     if (WalkLength(at.anchor, at.ahead) > at.reach && PlanPickup(racer, at)) return true;
@@ -212,12 +178,28 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
     return true;
 }
 
+bool Autopilot::PlanFetchCable(const Situation& at) {
+    // The nearest free socket on this side of every closed door, whatever its step (a socket
+    // behind a shut gate cannot be walked to).
+    float best = INF;
+    for (const auto& s : sockets)
+        if (NewAnchorTrigger* a = s.Get(); a && a->CanBeTaken()) {
+            const float walk = WalkLength(at.me, At(*a));
+            if (walk < best && !ClosedDoorOn(scratch) && Aim(GoalKind::SOCKET, At(*a), walk, best)) goalSocket = a;
+        }
+    return best < INF;
+}
+
 bool Autopilot::PlanWin(const Situation& at) {
     float best = INF;
-    // A win volume needs no cable: one that does not reach it is let go.
-    for (const auto& v : winVolumes)
-        if (v.Get() && Aim(GoalKind::WIN, At(*v), WalkLength(at.me, At(*v)), best))
+    // A win volume needs no cable: one that does not reach it is let go. One behind a shut
+    // door (the finish doors open with the win socket) is no way in.
+    for (const auto& v : winVolumes) {
+        if (!v.Get()) continue;
+        const float walk = WalkLength(at.me, At(*v));
+        if (walk < best && !ClosedDoorOn(scratch) && Aim(GoalKind::WIN, At(*v), walk, best))
             wantDrop = at.holding && WalkLength(at.anchor, At(*v)) > at.reach;
+    }
     // A win socket takes the cable, so the cable must reach it.
     for (const auto& w : winSockets)
         if (w.Get() && at.holding && WalkLength(at.anchor, At(*w)) <= at.reach &&
@@ -259,7 +241,8 @@ bool Autopilot::PlanPickup(const Character& racer, const Situation& at) {
 bool Autopilot::PlanWalkFree(const Situation& at) {
     if (at.nextStep == NO_STEP) {
         // Keep a cable the win socket needs: walk towards it as far as it goes (a pickup may
-        // still turn up on the way).
+        // still turn up on the way). Without one, fetch one first.
+        if (!at.holding && !winSockets.empty()) return PlanFetchCable(at);
         for (const auto& w : winSockets)
             if (w.Get()) {
                 goal = GoalKind::WIN;
@@ -270,7 +253,8 @@ bool Autopilot::PlanWalkFree(const Situation& at) {
         return false;
     }
     if (!PlanSocket(at, false)) return false;
-    wantDrop = at.holding;
+    // A cable let go before a closed gate is the one thing that would open it.
+    wantDrop = at.holding && !gateAhead;
     return true;
 }
 
@@ -306,7 +290,7 @@ void Autopilot::Steer(Character& racer) {
         const CoreDef* def = core->def.Get();
         const float expected = SLOW_SHARE * (def ? def->player.maxMoveSpeed : 5.f) * STUCK_TIME;
         if (d > 1.f && checkpointDistance - d < expected) {
-            if (racer.rope.Get() && !goalNeedsCable) wantDrop = true;
+            if (racer.rope.Get() && !goalNeedsCable && !gateAhead) wantDrop = true;
             // The cable gives no more than this here, whatever its length says: plan with it.
             if (const NewAnchorTrigger* held = racer.currentAnchor.Get())
                 reachCap = WalkLength(At(*held), me);

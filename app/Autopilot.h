@@ -5,15 +5,17 @@
 //
 // The plan, made again every PLAN_INTERVAL seconds and whenever the goal goes stale:
 //   0. a closed door between the racer and what it must reach next comes first: the cable goes
-//      into that door's socket (a racer without a cable fetches one from the nearest free socket);
+//      into that door's socket (a racer without a cable fetches one from the nearest free socket
+//      on its side of the door), and it is never let go while such a door lies ahead;
 //   1. the win, when the held cable reaches it (a win socket needs a cable; a win volume does not,
-//      so a cable too short for it is let go);
+//      so a cable too short for it is let go, but one behind a shut door is no way in);
 //   2. else the nearest free socket of the next elimination step that the held cable reaches
 //      (walking distance from the held socket no more than the cable's length, less a margin);
 //   3. else the pickup of the racer's colour within reach that lies nearest the next step, which
 //      lengthens the cable;
 //   4. else the finger lifts (the cable drops) and the racer walks free to the nearest free socket
-//      of the next step.
+//      of the next step; past the last step, a racer without a cable fetches one for the win
+//      socket.
 // Steering follows the corners of a navigation path to the goal. A racer that closes in on its
 // goal at less than SLOW_SHARE of its top speed over STUCK_TIME seconds is held back (a taut
 // cable that does not give, a racer in the way): it drops its cable, if it holds one, and plans
@@ -90,6 +92,8 @@ private:
     // The plan's steps in order; each sets the goal and says whether it found one.
     bool PlanGate(const Character& racer, Situation& at);
     bool PlanWin(const Situation& at);
+    /// Aims at the nearest free socket reachable without crossing a closed door.
+    bool PlanFetchCable(const Situation& at);
     bool PlanSocket(const Situation& at, bool withinReach);
     bool PlanPickup(const Character& racer, const Situation& at);
     bool PlanWalkFree(const Situation& at);
@@ -124,6 +128,7 @@ private:
     int lastHeldStep = -2;                      // step of the last socket held; -2: none yet
     bool wantDrop = false;
     bool goalNeedsCable = false;
+    bool gateAhead = false;  // a closed door lies between the racer and what it must reach next
     float reachCap = std::numeric_limits<float>::max();  // what the held cable was found to give
     float cappedAtLength = 0.f;                 // the cable's length when reachCap was found
     double nextPlanAt = 0.0;

@@ -13,6 +13,7 @@
 #include "game/core/CoreController.h"
 #include "game/levels/Section.h"
 #include "game/race/Character.h"
+#include "game/race/Door.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/PickupLength.h"
 #include "game/race/Walker.h"
@@ -47,6 +48,8 @@ AI::State AI::CurrentState() const {
 }
 
 PickupLength* AI::CurrentPickupTarget() const { return currentPickupTarget.Get(); }
+
+NewAnchorTrigger* AI::CurrentSocketTarget() const { return currentSocketTarget.Get(); }
 
 const Section* AI::RaceSection() const {
     const Character* c = charac.Get();
@@ -113,6 +116,29 @@ void AI::OnFrame() {
 
     // 5. Someone took the pickup the path leads to.
     if (const PickupLength* target = currentPickupTarget.Get(); target && !target->CanBeTaken()) UpdatePath();
+
+    // 6. The socket the path leads to carries a cable now: another racer's, and standing where it
+    // was would let the cable wind the racer back; or its own, and the next step is the goal.
+    if (CurrentState() != State::SeekEnd) return;
+    if (socketTargetChosen) {
+        const NewAnchorTrigger* socket = currentSocketTarget.Get();
+        if (!socket || socket->currentRope) {
+            UpdatePath();
+            return;
+        }
+    }
+    // 7. Without a cable, a gate that shuts on the way (someone walked through and let it close)
+    // sends the racer for a cable first. Checked a few times a second: the answer changes only
+    // when a door does.
+    if (!c->rope && now >= nextDoorCheckAt) {
+        nextDoorCheckAt = now + DOOR_CHECK_INTERVAL;
+        ListCourse();
+        // From where the racer stands: the corners behind it are walked already.
+        route.clear();
+        route.push_back(c->GetTransform().Position());
+        route.insert(route.end(), Path().begin(), Path().end());
+        if (FirstClosedDoorOn(route, doors)) UpdatePath();
+    }
 }
 
 float AI::DrawDuration(State s) {
@@ -213,24 +239,112 @@ void AI::SeekEnd() {
 
     // 1. The end, unless 2. a socket of the step after the held one is still free.
     std::optional<engine::Vector3> target;
+    currentSocketTarget = nullptr;
+    socketTargetChosen = false;
     if (const engine::Transform* end = section->endPosition.Get()) target = end->Position();
     if (const NewAnchorTrigger* held = c->currentAnchor.Get()) {
         const std::int64_t next = static_cast<std::int64_t>(held->eliminationStep) + 1;
         if (next >= 0 && next < static_cast<std::int64_t>(section->eliminationSteps.size())) {
-            freeSockets.clear();
-            for (const engine::Ref<NewAnchorTrigger>& ref : section->eliminationSteps[static_cast<std::size_t>(next)].anchors)
-                if (NewAnchorTrigger* s = ref.Get(); s && !s->currentRope) freeSockets.push_back(s);
-            if (!freeSockets.empty())
-                target = RandomExtensions::ListElem(RandomGenerator::Global(), freeSockets)->GetTransform().Position();
+            ListFreeSockets(section->eliminationSteps[static_cast<std::size_t>(next)].anchors, at);
+            if (!freeSockets.empty()) {
+                NewAnchorTrigger* chosen = RandomExtensions::ListElem(RandomGenerator::Global(), freeSockets);
+                target = chosen->GetTransform().Position();
+                currentSocketTarget = chosen;
+                socketTargetChosen = true;
+            }
         }
     }
 
-    // 3. Whatever the path's completeness: as close as the mesh allows.
+    // 3. Whatever the path's completeness: as close as the mesh allows. A racer held back this
+    // level never heads for the end (a win volume takes racers without a cable too): it stays
+    // where it is, or without a cable fetches one, until a state change sends it for pickups.
     currentPickupTarget = nullptr;
     nextCorner = 0;
+    if (!socketTargetChosen && endIdxNotToBeReached != -1) {
+        path.Clear();
+        if (!c->rope) {
+            ListCourse();
+            FetchCable(at);
+        }
+        return;
+    }
     if (!target) {
         path.Clear();  // a section without an end (set-up refuses those): nowhere to go
         return;
     }
     engine::NavMesh::CalculatePath(at, *target, engine::NAV_ALL_AREAS, path);
+
+    // 4. A closed gate on the way and no cable to open it with: fetch one from the nearest free
+    // socket on this side of every closed door. With none, the racer waits at the gate for
+    // someone to open it.
+    if (c->rope) return;
+    ListCourse();
+    if (FirstClosedDoorOn(Path(), doors)) FetchCable(at);
+}
+
+void AI::ListCourse() {
+    const Section* section = RaceSection();
+    if (section == listedSection.Get()) return;
+    listedSection = const_cast<Section*>(section);
+    doors.clear();
+    allSockets.clear();
+    if (!section) return;
+    std::vector<Door*> foundDoors;
+    section->GetSceneObject().FindAllInDescendants<Door>(foundDoors);
+    for (Door* d : foundDoors) doors.emplace_back(d);
+    std::vector<NewAnchorTrigger*> foundSockets;
+    section->GetSceneObject().FindAllInDescendants<NewAnchorTrigger>(foundSockets);
+    for (NewAnchorTrigger* s : foundSockets) allSockets.emplace_back(s);
+}
+
+bool AI::FetchCable(const engine::Vector3& at) {
+    // The nearest few free sockets in a straight line; of those, the shortest complete path that
+    // crosses no closed door.
+    socketCandidates.clear();
+    for (const engine::Ref<NewAnchorTrigger>& ref : allSockets) {
+        NewAnchorTrigger* s = ref.Get();
+        if (!s || !s->CanBeTaken()) continue;
+        const engine::Vector3 offset = s->GetTransform().Position() - at;
+        socketCandidates.push_back({glm::dot(offset, offset), socketCandidates.size(), s});
+    }
+    const std::size_t kept = std::min<std::size_t>(socketCandidates.size(), CABLE_CANDIDATES);
+    std::partial_sort(socketCandidates.begin(), socketCandidates.begin() + static_cast<std::ptrdiff_t>(kept),
+                      socketCandidates.end(), [](const SocketCandidate& a, const SocketCandidate& b) {
+                          return a.distanceSquared < b.distanceSquared ||
+                                 (a.distanceSquared == b.distanceSquared && a.order < b.order);
+                      });
+    float best = std::numeric_limits<float>::max();
+    NewAnchorTrigger* chosen = nullptr;
+    for (std::size_t i = 0; i < kept; ++i) {
+        NewAnchorTrigger* s = socketCandidates[i].socket;
+        engine::NavMesh::CalculatePath(at, s->GetTransform().Position(), engine::NAV_ALL_AREAS, query);
+        if (query.Status() != engine::NavMeshPathStatus::COMPLETE || query.Corners().empty()) continue;
+        if (FirstClosedDoorOn(query.Corners(), doors)) continue;
+        const float length = engine::math::Distance(at, query.Corners().front()) + query.Length();
+        if (length < best) {
+            best = length;
+            chosen = s;
+            path = query;
+            nextCorner = 0;
+        }
+    }
+    if (!chosen) return false;
+    currentSocketTarget = chosen;
+    socketTargetChosen = true;
+    return true;
+}
+
+void AI::ListFreeSockets(const std::vector<engine::Ref<NewAnchorTrigger>>& step, const engine::Vector3& at) {
+    freeSockets.clear();
+    for (const engine::Ref<NewAnchorTrigger>& ref : step)
+        if (NewAnchorTrigger* s = ref.Get(); s && !s->currentRope) freeSockets.push_back(s);
+    // A socket the mesh cannot lead to (behind a closed door, on an island) is a goal no rival
+    // walks at while another is there for the taking: those stay only when every one is so.
+    // Compacted in place, order kept, so the uniform draw sees the step's own order.
+    std::size_t reachable = 0;
+    for (std::size_t i = 0; i < freeSockets.size(); ++i) {
+        engine::NavMesh::CalculatePath(at, freeSockets[i]->GetTransform().Position(), engine::NAV_ALL_AREAS, query);
+        if (query.Status() == engine::NavMeshPathStatus::COMPLETE) std::swap(freeSockets[reachable++], freeSockets[i]);
+    }
+    if (reachable > 0) freeSockets.resize(reachable);
 }

@@ -4,7 +4,10 @@
 // generator, and steers the walker from corner to corner of a navigation path:
 //
 //   SeekEnd     walk to a free socket of the elimination step after the one held (chosen
-//               uniformly), or to the section's end when there is none;
+//               uniformly among those the navigation mesh fully leads to, if any), or to the
+//               section's end when there is none; the moment that socket carries a cable
+//               (another racer took it, or this one did) the choice is made again, so a rival
+//               never stands at a socket it lost while its cable winds it back;
 //   SeekPickup  walk to the best pickup of its own colour: of the three nearest in a straight
 //               line, the one with the shortest complete navigation path;
 //   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
@@ -13,9 +16,12 @@
 //               its drawn time, by at most 5 seconds.
 //
 // Sockets, door sockets and pickups are taken on contact by the Character, as for the player;
-// the opponent never drops its cable. On the first levels the core controller holds opponents
-// back (SetWinCondition): once one has taken endIdxNotToBeReached sockets it seeks pickups
-// instead of the end, so it cannot reach the win.
+// the opponent never drops its cable. Doors are not in the navigation mesh: an opponent without
+// a cable (it plugged it into a gate's socket, and the gate shut again before it got through)
+// that finds a shut door on its way fetches a cable from the nearest free socket on its side
+// first. On the first levels the core controller holds opponents back (SetWinCondition): once
+// one has taken endIdxNotToBeReached sockets it seeks pickups instead of the end, and a held-back
+// opponent never walks to the end at all, so it cannot reach the win.
 //
 // Since timeToUpdatePath starts at 0, the first frame of a race changes state at once, from
 // index 0 to index 1: with the default cycle an opponent begins by seeking a pickup, then
@@ -35,6 +41,7 @@
 #include "game/core/CoreBehaviour.h"
 
 class Character;
+class Door;
 class NewAnchorTrigger;
 class PickupLength;
 class Section;
@@ -69,13 +76,17 @@ public:
     static constexpr float CORNER_REACHED_DISTANCE = 0.4f;
     /// How many of the nearest pickups (straight line) get a navigation query.
     static constexpr int PICKUP_CANDIDATES = 3;
+    /// How many of the nearest free sockets (straight line) a racer without a cable considers.
+    static constexpr int CABLE_CANDIDATES = 4;
+    /// Game seconds between checks, while walking without a cable, for a gate that closed ahead.
+    static constexpr float DOOR_CHECK_INTERVAL = 0.5f;
 
     engine::Ref<Character> charac;  // the opponent's racer
 
 private:
     // Indexed by the State value: SeekEnd, SeekPickup, Rewind. Long enough to walk a whole cable
-    // to the next socket and to chain a few pickups; a short rewind. On the pack's courses such
-    // opponents win about half again as slowly as a flawless player.
+    // to the next socket and to chain a few pickups; a short rewind. The pack's opponent template
+    // sets its own (a longer SeekEnd, shorter pickups).
     std::vector<Durations> stateDurations{Durations(8.f, 12.f), Durations(5.f, 8.f), Durations(0.5f, 1.f)};
     float percentageOfRewindDistanceBeforeMoving = 0.2f;  // fraction of the racer's maxRopeSize
     std::int32_t endIdxNotToBeReached = -1;  // sockets taken at which the end is no longer sought; -1 never
@@ -105,6 +116,8 @@ public:
     std::int32_t EndIdxNotToBeReached() const { return endIdxNotToBeReached; }
     /// The pickup the current path leads to, or null.
     PickupLength* CurrentPickupTarget() const;
+    /// The socket the current path leads to (seeking the end), or null.
+    NewAnchorTrigger* CurrentSocketTarget() const;
     const std::vector<Durations>& StateDurations() const { return stateDurations; }
 
     template <class V> void Visit(V& v) {
@@ -124,6 +137,14 @@ private:
     void ReserveScratch();
     void SeekPickup();
     void SeekEnd();
+    /// Fills freeSockets with the sockets of `step` without a cable, keeping only those with a
+    /// complete path from `at` when there is any such.
+    /// Lists the current section's doors and sockets, once per section.
+    void ListCourse();
+    /// Aims the path at the nearest free socket reachable without crossing a closed door;
+    /// false, path unchanged, when there is none.
+    bool FetchCable(const engine::Vector3& at);
+    void ListFreeSockets(const std::vector<engine::Ref<NewAnchorTrigger>>& step, const engine::Vector3& at);
     /// Seconds the state `s` lasts this time; 0, with one error, when no duration is listed for it.
     float DrawDuration(State s);
     bool IsRaceRunning() const;
@@ -135,6 +156,16 @@ private:
     double timeToUpdatePath = 0.0;  // game time (s) at which the current state ends
     std::int32_t currentStateIndex = 0;
     engine::Ref<PickupLength> currentPickupTarget;
+    // The socket the SeekEnd path leads to; socketTargetChosen tells "none chosen" from "chosen,
+    // since destroyed".
+    engine::Ref<NewAnchorTrigger> currentSocketTarget;
+    bool socketTargetChosen = false;
+    double nextDoorCheckAt = 0.0;  // game time
+
+    // The doors and sockets of the section listed last.
+    engine::Ref<Section> listedSection;
+    std::vector<engine::Ref<Door>> doors;
+    std::vector<engine::Ref<NewAnchorTrigger>> allSockets;
 
     // Scratch, reused by every path update.
     struct Candidate {
@@ -145,6 +176,13 @@ private:
     engine::NavMeshPath query;
     std::vector<Candidate> candidates;
     std::vector<NewAnchorTrigger*> freeSockets;
+    struct SocketCandidate {
+        float distanceSquared;
+        std::size_t order;
+        NewAnchorTrigger* socket;
+    };
+    std::vector<SocketCandidate> socketCandidates;
+    std::vector<engine::Vector3> route;
     bool warnedNoDurations = false;
     bool warnedNoStates = false;
 };

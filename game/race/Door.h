@@ -2,6 +2,9 @@
 // A door opened and closed by door sockets. The animator's bool "IsOpen" follows the state (the
 // controller animates the leaf), and the blocking collider is switched off while the door is
 // open so racers can walk through.
+#include <span>
+
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/anim/Animator.h"
@@ -31,3 +34,11 @@ protected:
 private:
     engine::Ref<engine::Animator> anim;
 };
+
+/// Metres a door's blocking box is grown by when routes are checked against it.
+inline constexpr float DOOR_ROUTE_MARGIN = 0.1f;
+
+/// The first of `doors` that is closed and whose blocking box (a box collider; other shapes are
+/// not checked) a segment of `route` crosses, in the x-z plane; null when none does. Navigation
+/// meshes are built without doors, so this is how a route learns that a gate shuts it.
+const Door* FirstClosedDoorOn(std::span<const engine::Vector3> route, std::span<const engine::Ref<Door>> doors);

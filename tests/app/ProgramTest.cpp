@@ -384,6 +384,28 @@ TEST_F(ProgramTest, InDevelopmentModeTheVictoryGaugeMultipliesTheCoinsAfterThePl
     EXPECT_EQ(SavedCounts(engine::Json::parse(ReadAll(data / "save.json")))[0], coins);
 }
 
+TEST_F(ProgramTest, SummitRacesThatOnceStoodForeverAtAShutGateEndInTime) {
+    // Each of these once ran into the 300 s limit: a racer without a cable stood at the shut gate
+    // while the only free sockets lay beyond it.
+    struct Case {
+        int level;
+        int seed;
+    };
+    for (const Case& c : {Case{1, 100021}, Case{2, 200023}, Case{3, 300022}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
+        const fs::path data = temp / ("summit" + std::to_string(c.seed));
+        ProgramRun r = Program({"--headless", "--autoplay", "--levels", "1", "--level", std::to_string(c.level), "--section",
+                                "Summit", "--seed", std::to_string(c.seed), "--assets", Assets(), "--data-dir", data.string(),
+                                "--log-level", "off"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<engine::Json> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        const std::string result = lines[0]["result"];
+        EXPECT_TRUE(result == "won" || result == "lost") << lines[0].dump();
+        EXPECT_LT(lines[0]["seconds"].get<double>(), 180.0) << lines[0].dump();
+    }
+}
+
 TEST_F(ProgramTest, LevelAndSectionChooseWhatEveryLevelOfTheRunPlays) {
     ProgramRun r = Program({"--headless", "--autoplay", "--levels", "2", "--level", "3", "--section", "Quarry", "--seed", "5", "--assets",
                             Assets(), "--data-dir", temp.string(), "--log-level", "off"});

@@ -20,6 +20,9 @@
 #include "engine/nav/NavBuildSettings.h"
 #include "engine/nav/NavMesh.h"
 #include "game/race/AI.h"
+#include "game/race/ColorRopeString.h"
+#include "game/race/Door.h"
+#include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
 #include "support/AllocationCounter.h"
@@ -357,6 +360,135 @@ TEST_F(Opponent, SeekingTheEndItHeadsForAFreeSocketOfTheNextStepElseForTheEnd) {
             EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Vector3& s) { return s == t; }))
                 << "never " << t.x << ", " << t.z;
     }
+}
+
+TEST_F(Opponent, WhenItsSocketGetsACableItChoosesAgainAtOnce) {
+    const Vector3 b0(-3.f, 0.f, 90.f), b1(3.f, 0.f, 90.f), end(0.f, 0.f, 110.f);
+    struct Case {
+        const char* name;
+        bool takesItItself;         // the racer plugs in (it now holds the socket), else a rival
+        bool otherAlsoTaken;        // the step's other socket carries a cable too
+        std::optional<Vector3> to;  // where the new path ends; empty: the other socket of the step
+        std::int64_t level = 2;
+        bool stands = false;  // no path left
+    };
+    const Case cases[] = {
+        {"a rival takes it: the other socket of the step", false, false, std::nullopt},
+        {"a rival takes the last free one: the end", false, true, end},
+        {"it takes it itself: on to what follows the last step", true, false, end},
+        {"held back, it takes its last socket itself: it stays there", true, false, end, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Course(), c.level);
+        // Seeking the end for long, so that only a lost socket changes the path.
+        Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})}});
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->GetTransform().SetPosition(b1);
+        racer->currentAnchor = Socket("A0");
+        racer->maxRopeSize = 1000.f;
+        Put(Vector3(0.f, 0.f, 70.f));
+        stage->core->Go();
+        ASSERT_TRUE(RunUntil(State::SeekEnd));
+        NewAnchorTrigger* target = ai->CurrentSocketTarget();
+        ASSERT_TRUE(target == Socket("B0") || target == Socket("B1"));
+        NewAnchorTrigger* other = target == Socket("B0") ? Socket("B1") : Socket("B0");
+        ASSERT_LT(Horizontal(ai->Path().back(), target->GetTransform().Position()), 1.f);
+        const double stateEnds = ai->TimeToUpdatePath();
+
+        OrvLumoRope* cable = SomeCable();
+        target->currentRope = cable;
+        if (c.otherAlsoTaken) other->currentRope = cable;
+        if (c.takesItItself) {
+            racer->currentAnchor = target;
+            racer->currentAnchorIdx = ai->EndIdxNotToBeReached();  // on level 0: its count (3) reached
+        }
+        Frames(1);
+        EXPECT_EQ(ai->CurrentState(), State::SeekEnd);
+        EXPECT_EQ(ai->TimeToUpdatePath(), stateEnds);  // the same state goes on
+        if (c.stands) {
+            EXPECT_TRUE(ai->Path().empty());
+            continue;
+        }
+        const Vector3 to = c.to ? *c.to : other->GetTransform().Position();
+        ASSERT_FALSE(ai->Path().empty());
+        EXPECT_LT(Horizontal(ai->Path().back(), to), 1.f) << "ends at " << ai->Path().back().x << ", " << ai->Path().back().z;
+        EXPECT_EQ(ai->CurrentSocketTarget(), c.to ? nullptr : other);
+    }
+}
+
+TEST_F(Opponent, WithoutACableBeforeAClosedGateItFetchesOneOnItsSideOfTheGate) {
+    // A gate across the course at z 80, between the sockets of the first step (A0 at x -3, A1 at
+    // x 3, z 50) and the end; the racer stands at z 70 with no cable. Doors stay out of the
+    // navigation mesh, as in the pack, so the path to the end runs through the gate.
+    const Json gate = Json::array({{{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
+                                    {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}},
+                                                                 {"size", {10.f, 2.f, 0.3f}}},
+                                                                {{"$type", "Door"}}})}}});
+    const Vector3 a0(-3.f, 0.f, 50.f), a1(3.f, 0.f, 50.f), end(0.f, 0.f, 110.f);
+    struct Case {
+        const char* name;
+        bool open;
+        std::vector<const char*> taken;  // free of cable otherwise; A2 is never free
+        std::optional<Vector3> to;
+        const char* socket;  // the socket aimed at, or null
+    };
+    const Case cases[] = {
+        {"the gate is open: the end", true, {}, end, nullptr},
+        {"the gate is shut: the nearest free socket", false, {}, a1, "A1"},
+        {"the gate is shut and the nearest is taken: the other", false, {"A1"}, a0, "A0"},
+        {"the gate is shut and no socket is free: the end, to wait there", false, {"A0", "A1"}, end, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Course("start_a", gate));
+        Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})}});
+        Door* door = stage->content.scene.Find<Door>();
+        ASSERT_NE(door, nullptr);
+        door->SetOpen(c.open);
+        OrvLumoRope* cable = SomeCable();
+        // Only the first step's sockets can be taken (they have a colour); the rest stay out.
+        for (const char* name : {"A0", "A1"}) {
+            NewAnchorTrigger* s = Socket(name);
+            auto* piece = s->GetSceneObject().AddComponent<ColorRopeString>();
+            piece->color = "white";
+            s->color = piece;
+        }
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("A1")->GetTransform().SetPosition(a1);
+        Socket("A2")->currentRope = cable;
+        for (const char* name : c.taken) Socket(name)->currentRope = cable;
+        Put(Vector3(1.f, 0.f, 70.f));
+        stage->core->Go();
+        ASSERT_TRUE(RunUntil(State::SeekEnd));
+        ASSERT_FALSE(ai->Path().empty());
+        EXPECT_LT(Horizontal(ai->Path().back(), *c.to), 1.f) << "ends at " << ai->Path().back().x << ", " << ai->Path().back().z;
+        EXPECT_EQ(ai->CurrentSocketTarget(), c.socket ? Socket(c.socket) : nullptr);
+    }
+}
+
+TEST_F(Opponent, AGateThatShutsOnTheWayToTheEndSendsItForACable) {
+    const Json gate = Json::array({{{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
+                                    {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}},
+                                                                 {"size", {10.f, 2.f, 0.3f}}},
+                                                                {{"$type", "Door"}}})}}});
+    Build(Course("start_a", gate));
+    Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})}});
+    Door* door = stage->content.scene.Find<Door>();
+    ASSERT_NE(door, nullptr);
+    door->SetOpen(true);
+    NewAnchorTrigger* a0 = Socket("A0");
+    auto* piece = a0->GetSceneObject().AddComponent<ColorRopeString>();
+    piece->color = "white";
+    a0->color = piece;
+    Put(Vector3(0.f, 0.f, 70.f));
+    stage->core->Go();
+    ASSERT_TRUE(RunUntil(State::SeekEnd));
+    ASSERT_EQ(ai->CurrentSocketTarget(), nullptr);  // the end, through the open gate
+    door->SetOpen(false);
+    Frames(static_cast<int>(AI::DOOR_CHECK_INTERVAL * 60.f) + 2);
+    EXPECT_EQ(ai->CurrentSocketTarget(), a0);
+    EXPECT_LT(Horizontal(ai->Path().back(), a0->GetTransform().Position()), 1.f);
 }
 
 // ---- choosing a pickup ----------------------------------------------------------------------
