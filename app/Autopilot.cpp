@@ -290,11 +290,15 @@ void Autopilot::Steer(Character& racer) {
         const CoreDef* def = core->def.Get();
         const float expected = SLOW_SHARE * (def ? def->player.maxMoveSpeed : 5.f) * STUCK_TIME;
         if (d > 1.f && checkpointDistance - d < expected) {
-            if (racer.rope.Get() && !goalNeedsCable && !gateAhead) wantDrop = true;
+            ++heldChecks;
+            const bool cableWanted = (goalNeedsCable || gateAhead) && heldChecks < HELD_CHECKS_BEFORE_ANY_DROP;
+            if (racer.rope.Get() && !cableWanted) wantDrop = true;
             // The cable gives no more than this here, whatever its length says: plan with it.
             if (const NewAnchorTrigger* held = racer.currentAnchor.Get())
                 reachCap = WalkLength(At(*held), me);
             nextPlanAt = now;
+        } else {
+            heldChecks = 0;
         }
         progressAt = now;
         checkpointDistance = d;

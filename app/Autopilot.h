@@ -54,6 +54,9 @@ public:
     static constexpr float REACH_MARGIN = 0.9f;   // share of the cable's length counted on
     static constexpr float STUCK_TIME = 2.f;      // game seconds over which progress is judged
     static constexpr float SLOW_SHARE = 0.25f;    // of the top speed: closing in slower is being held back
+    // Held back this many checks in a row, the cable goes even when the goal or a shut gate ahead
+    // wants it: a cable wrapped round a wall holds the racer for good, and another can be fetched.
+    static constexpr int HELD_CHECKS_BEFORE_ANY_DROP = 3;
     static constexpr float CORNER_REACHED = 0.4f; // path corners nearer than this are passed
     static constexpr float DROP_CLEARANCE = 2.5f; // from the held socket before the cable is let go
     static constexpr float PICKUP_UNDERFOOT = 1.1f; // a pickup this near is one the racer stands in
@@ -134,6 +137,7 @@ private:
     double nextPlanAt = 0.0;
     double progressAt = 0.0;         // game time of the last progress check
     float checkpointDistance = 0.f;  // distance to the goal at that check
+    int heldChecks = 0;              // checks in a row that found the racer held back
 
     engine::NavMeshPath path;     // to the goal, followed corner by corner
     size_t nextCorner = 0;
