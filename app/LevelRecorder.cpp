@@ -9,6 +9,7 @@
 #include "game/core/AppController.h"
 #include "game/core/CoreController.h"
 #include "game/core/ScoreController.h"
+#include "game/race/AI.h"
 #include "game/race/Character.h"
 
 namespace app {
@@ -105,10 +106,17 @@ void LevelRecorder::OnStarted() {
     phase = Phase::RACING;
 }
 
+bool LevelRecorder::Parked(const Character& c) {
+    // On the first levels a rival stops racing once it has taken the sockets it may (it never
+    // goes for the win): from then on it is out of the race, like one that won.
+    const AI* rival = c.GetSceneObject().Find<AI>();
+    return rival && rival->EndIdxNotToBeReached() != -1 && c.currentAnchorIdx >= rival->EndIdxNotToBeReached();
+}
+
 void LevelRecorder::WatchProgress() {
     const double now = engine::Time::GameTime();
     for (Character* c : Racers())
-        progress.Observe(c->GetSceneObject().Id(), c->color, c->isAlive && !c->Won(), c->currentAnchorIdx,
+        progress.Observe(c->GetSceneObject().Id(), c->color, c->isAlive && !c->Won() && !Parked(*c), c->currentAnchorIdx,
                          c->GetTransform().Position().z, now);
 }
 

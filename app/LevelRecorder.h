@@ -71,6 +71,8 @@ private:
     void OnExited();
     void NoteEliminations();
     void WatchProgress();
+    /// A rival held back this level that has taken every socket it may: no longer racing.
+    static bool Parked(const Character& c);
     void NoteProgress();
     void NoteEnd(LevelResult result);
     void Write();
