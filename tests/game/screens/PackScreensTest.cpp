@@ -212,6 +212,29 @@ TEST_F(PackScreens, TheBackKeyPressedOverAndOverOnEveryScreenBreaksNothing) {
     EXPECT_EQ(Saved(SavedDataTUType::CURRENCY), 0);
 }
 
+TEST_F(PackScreens, TheBackKeyOnGameOverNeitherRevivesNorLeaves) {
+    bridge.rewardedAvailable = true;  // the revive is offered, with its countdown
+    int revives = 0;
+    core->onRevive.Subscribe([&] { ++revives; });
+    TapOn(*root->mainMenu->playButton.Get());
+    ASSERT_TRUE(InRace());
+    Character* opponent = AnOpponent();
+    ASSERT_NE(opponent, nullptr);
+    core->Win(*opponent);
+    Frame();
+    for (int i = 0; i < 8; ++i) {
+        input.PressBack();
+        Frame();
+        input.ReleaseBack();
+        Frame();
+    }
+    EXPECT_EQ(Top(), root->gameOver.Get());
+    EXPECT_EQ(revives, 0);
+    EXPECT_FALSE(InRace());
+    EXPECT_EQ(Saved(SavedDataTUType::LEVEL_IDX), 0);
+    EXPECT_TRUE(bridge.rewarded.empty()) << "no video asked for";
+}
+
 TEST_F(PackScreens, ASteadyFrameOnEveryScreenAllocatesNothing) {
     struct Case {
         const char* screen;
