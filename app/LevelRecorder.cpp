@@ -68,8 +68,22 @@ void LevelRecorder::CheckWarmup() {
     record = {};
     record.level = core->CurrentLevelIdx();
     record.seed = core->CurrentSeed();
+    WriteError(error);
+}
+
+void LevelRecorder::ReportError(const std::string& message) {
+    if (finished || !Bind()) return;
+    // An error line names the level and why; what was raced of it is not part of it.
+    record = {};
+    record.level = core->CurrentLevelIdx();
+    record.seed = core->CurrentSeed();
+    WriteError(message);
+    phase = Phase::MENU;  // recorded: leaving it later writes no second line
+}
+
+void LevelRecorder::WriteError(const std::string& message) {
     record.result = LevelResult::ERROR;
-    record.message = error;
+    record.message = message;
     exitCode = 1;
     if (settings.levels >= 0) finished = true;  // the same level would fail again
     Write();
