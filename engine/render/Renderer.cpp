@@ -22,6 +22,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/Font.h"
@@ -213,6 +214,8 @@ struct Renderer::Impl {
     std::vector<std::uint32_t> quadIndices;
     FrameUniforms frame{};
     Mesh prepareMesh;  // the speck Prepare draws
+    std::vector<int> laterVariants;  // mesh variants only templates need, prepared in the next frames
+    bool pictureSincePrepare = false;
 
     ~Impl() { Free(); }
 
@@ -397,7 +400,8 @@ struct Renderer::Impl {
     void AddMeshItem(const MeshRenderer& mr, bool tube, const Vector3& cameraPos) {
         const Material& m = mr.SharedMaterial() ? *mr.SharedMaterial() : Material::Default();
         // Without its program a rope falls back to the standard one (and draws nothing useful).
-        const bool rope = m.shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED);
+        // Asked of the opaque variant, which PreparePrograms makes wherever ropes are drawn.
+        const bool rope = m.shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED | VARIANT_OPAQUE);
         MeshItem item;
         if (MakeMeshItem(mr, m, tube, rope, cameraPos, pixelsPerUnit, item)) items.push_back(item);
     }
@@ -408,10 +412,13 @@ struct Renderer::Impl {
     struct SceneKinds {
         bool doubleSided = false, blended = false, ropes = false;
     };
-    SceneKinds KindsIn(Scene& scene) {
+    SceneKinds KindsIn(Scene& scene, std::span<const SceneObject* const> templates) {
         SceneKinds k;
         drawables.clear();
         for (size_t i = 0; i < scene.RootCount(); ++i) Collect(scene.RootAt(i));
+        std::vector<const SceneObject*> seen;
+        for (const SceneObject* t : templates)
+            if (t) CollectAll(*t, seen);
         for (Drawable* d : drawables) {
             if (d->Kind() != DrawableKind::MESH && d->Kind() != DrawableKind::TUBE) continue;
             const auto& mr = *static_cast<MeshRenderer*>(d);
@@ -422,6 +429,34 @@ struct Renderer::Impl {
         }
         drawables.clear();
         return k;
+    }
+
+    /// Every drawable under the template `root`, switched on or not (a template's parts may be
+    /// shown later), and under the templates its components copy at run time (a prop's flags,
+    /// say), each template once.
+    void CollectAll(const SceneObject& root, std::vector<const SceneObject*>& seen) {
+        if (std::find(seen.begin(), seen.end(), &root) != seen.end()) return;
+        seen.push_back(&root);
+        // Reads the component's references through the copy's remapping walk, leaving each as it is.
+        struct TemplateFinder final : RefRemapper {
+            mutable std::vector<const SceneObject*> found;
+            Object* Map(Object* o) const override {
+                auto* t = dynamic_cast<SceneObject*>(o);
+                if (t && !t->GetTransform().Parent() && !t->GetScene()) found.push_back(t);
+                return o;
+            }
+        } finder;
+        WalkTemplate(root, finder);
+        for (const SceneObject* t : finder.found) CollectAll(*t, seen);
+    }
+    void WalkTemplate(const SceneObject& o, const RefRemapper& finder) {
+        for (size_t i = 1; i < o.ComponentCount(); ++i) {
+            Component& c = o.ComponentAt(i);
+            if (auto* d = dynamic_cast<Drawable*>(&c)) drawables.push_back(d);
+            const ComponentType* type = TypeRegistry::Instance().Find(typeid(c));
+            if (type && type->remapRefs) type->remapRefs(c, finder);
+        }
+        for (size_t i = 0; i < o.ChildCount(); ++i) WalkTemplate(o.Child(i), finder);
     }
 
     /// The mesh variants drawn with: one side, and both where a material asks for it; opaque, and
@@ -455,22 +490,86 @@ struct Renderer::Impl {
     /// See Renderer::PreparePrograms. Every program is drawn with the state the frame gives it:
     /// the picture's framebuffer, depth test, blending for the blended variants and the sprites,
     /// the shadow map bound where it is looked up, the shadow framebuffer for the depth program.
-    int Prepare(GraphicsDevice& device, Scene& scene, bool shadowsEnabled) {
+    int Prepare(GraphicsDevice& device, Scene& scene, std::span<const SceneObject* const> templates, bool shadowsEnabled) {
         const Camera* camera = Camera::MainIn(&scene);
         const Light* light = Light::FirstIn(&scene);
         const bool fog = camera && camera->fogEnd > camera->fogStart;
         const bool shadows = light && light->shadows && shadowsEnabled;
         const bool soft = shadows && light->shadowSoftness > 0.f;
-        const SceneKinds kinds = KindsIn(scene);
+        const std::vector<int> now = VariantsFor(KindsIn(scene, {}), fog, shadows, soft);
+        laterVariants.clear();
+        if (!templates.empty())
+            for (int v : VariantsFor(KindsIn(scene, templates), fog, shadows, soft))
+                if (std::find(now.begin(), now.end(), v) == now.end()) laterVariants.push_back(v);
 
+        BeginSpecks(device);
+        int prepared = 0;
+        if (shadows) {
+            EnsureShadowMaps(light->shadowResolution);
+            glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            BeginCasters();
+            DrawSpeck(prepareMesh, 36);
+            EndCasters();
+            stillValid = liveValid = false;
+            ++prepared;
+        }
+        prepared += DrawMeshSpecks(device, now);
+
+        // The sprites and the sky, blended and at the far plane as DrawSprites and DrawSky draw them.
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        const SpriteVertex corners[4] = {};
+        gl::StreamUpload(GL_ARRAY_BUFFER, spriteVboCapacity, corners, 4, sizeof(SpriteVertex), GL_STREAM_DRAW);
+        gl::EnsureQuadIndices(spriteIbo, 1, spriteIboQuads, quadIndices);
+        // With the blend factors the frame uses: they are part of what the fragment code is made
+        // for, and a scene without translucent meshes has not set them above.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
+        glBindTexture(GL_TEXTURE_2D, gl::FontTexture(Font::Get(Font::DEFAULT_PATH)));
+        for (const Program& p : sprite) {
+            glUseProgram(p.id);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+            ++prepared;
+        }
+        glDisable(GL_BLEND);
+        glUseProgram(sky.id);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++prepared;
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+        return prepared;
+    }
+
+    /// Up to `count` of the variants PreparePrograms left for later (Render() asks for them
+    /// before each picture after the first); the number made ready.
+    int PrepareLater(GraphicsDevice& device, int count) {
+        const auto n = static_cast<std::ptrdiff_t>(std::min<size_t>(laterVariants.size(), static_cast<size_t>(std::max(0, count))));
+        if (n == 0) return 0;
+        const std::vector<int> some(laterVariants.begin(), laterVariants.begin() + n);
+        laterVariants.erase(laterVariants.begin(), laterVariants.begin() + n);
+        BeginSpecks(device);
+        const int prepared = DrawMeshSpecks(device, some);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+        return prepared;
+    }
+
+    /// The speck's mesh, its one instance record and a view that shrinks it to a pixel or so at
+    /// the picture's centre, so every stage runs as in a frame; the next picture's clear wipes it.
+    void BeginSpecks(GraphicsDevice& device) {
         if (prepareMesh.Indices().empty()) {
             MeshPrimitive box;
             prepareMesh.primitives = {box};
             std::string error;
             prepareMesh.Build(error);
         }
-        // The box shrunk to a pixel or so at the picture's centre, so every stage runs as in a
-        // frame; the first frame's clear wipes it.
         frame = FrameUniforms{};
         frame.viewProj = glm::scale(Matrix4(1.f), Vector3(1.f / static_cast<float>(std::max(1, device.Width()))));
         UploadFrameUniforms();
@@ -483,25 +582,16 @@ struct Renderer::Impl {
         instances.Clear();
         instances.Write(list, group);
         instances.Upload();
-
-        int prepared = 0;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        if (shadows) {
-            EnsureShadowMaps(light->shadowResolution);
-            glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-            BeginCasters();
-            DrawSpeck(prepareMesh, 36);
-            EndCasters();
-            stillValid = liveValid = false;
-            ++prepared;
-        }
-        FramePlan plan(device, shadowsEnabled, 0);
+    }
+
+    /// A speck drawn with each mesh variant of `variants` into the picture; the number drawn.
+    int DrawMeshSpecks(GraphicsDevice& device, const std::vector<int>& variants) {
+        FramePlan plan(device, true, 0);
         BeginPicture(plan);
-        int cull = -1;
-        for (int v : VariantsFor(kinds, fog, shadows, soft)) {
+        int cull = -1, prepared = 0;
+        for (int v : variants) {
             const Program* p = MeshProgram(v);
             if (!p) continue;
             // The meshes that skip the map may be drawn while it is unbound (see DrawOpaque).
@@ -520,30 +610,6 @@ struct Renderer::Impl {
             DrawSpeck(prepareMesh, 36);
             ++prepared;
         }
-
-        // The sprites and the sky, blended and at the far plane as DrawSprites and DrawSky draw them.
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(spriteVao);
-        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-        const SpriteVertex corners[4] = {};
-        gl::StreamUpload(GL_ARRAY_BUFFER, spriteVboCapacity, corners, 4, sizeof(SpriteVertex), GL_STREAM_DRAW);
-        gl::EnsureQuadIndices(spriteIbo, 1, spriteIboQuads, quadIndices);
-        glEnable(GL_BLEND);
-        glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
-        glBindTexture(GL_TEXTURE_2D, gl::FontTexture(Font::Get(Font::DEFAULT_PATH)));
-        for (const Program& p : sprite) {
-            glUseProgram(p.id);
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-            ++prepared;
-        }
-        glDisable(GL_BLEND);
-        glUseProgram(sky.id);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        ++prepared;
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
         return prepared;
     }
 
@@ -1006,6 +1072,8 @@ Renderer::~Renderer() { scene.RemoveSystem(this); }
 
 bool Renderer::Ready() const { return device.HasGl() && impl->built && !impl->failed; }
 
+int Renderer::ProgramsLeftToPrepare() const { return static_cast<int>(impl->laterVariants.size()); }
+
 void Renderer::OnRender() {
     if (!device.HasGl()) {
         ++stats.frames;
@@ -1024,14 +1092,15 @@ void Renderer::OnRender() {
     device.Present();
 }
 
-int Renderer::PreparePrograms() {
+int Renderer::PreparePrograms(std::span<const SceneObject* const> templates) {
     if (!device.HasGl()) return 0;
     Impl& r = *impl;
     if (r.built && r.generation != GraphicsDevice::Generation()) return 0;
     if (!r.built) r.Build(device.IsEs());
     if (r.failed) return 0;
-    const int prepared = r.Prepare(device, scene, shadowsEnabled);
+    const int prepared = r.Prepare(device, scene, templates, shadowsEnabled);
     r.programsBuilt = 0;
+    r.pictureSincePrepare = false;
     return prepared;
 }
 
@@ -1047,6 +1116,17 @@ bool Renderer::Render(Camera* camera) {
     }
     if (!r.built) r.Build(device.IsEs());
     if (r.failed) return false;
+
+    // What only later sections need is made ready a little at a time once the first picture is
+    // out, so that the first one shows as soon as the scene's own programs are ready. The speck
+    // drawn for it is wiped by this picture's clear.
+    int preparedLater = 0;
+    if (r.pictureSincePrepare && !r.laterVariants.empty()) {
+        const int builtBefore = r.programsBuilt;
+        preparedLater = r.PrepareLater(device, LATER_PROGRAMS_PER_PICTURE);
+        r.programsBuilt = builtBefore;
+    }
+    r.pictureSincePrepare = true;
 
     device.BeginFrame();
     FramePlan plan(device, shadowsEnabled, submitTriangles);
@@ -1071,6 +1151,7 @@ bool Renderer::Render(Camera* camera) {
     glBindVertexArray(0);
     plan.stats.drawCalls += plan.stats.shadowDraws;
     plan.stats.programsBuilt = r.programsBuilt;
+    plan.stats.programsPrepared = preparedLater;
     r.programsBuilt = 0;
     plan.stats.frames = stats.frames;
     stats = plan.stats;
