@@ -10,6 +10,8 @@
 //
 // Counters (averages over the runs; min and max of the first frame too):
 //   first_frame_ms   process start (just before the spawn) to the first frame finished (glFinish)
+//   to_main_ms       process start to main() (loading the program and its libraries)
+//   first_render_ms  the first frame's render step alone (the 3D picture and the menu over it)
 //   ready_ms         process start to the frame after which no program is left to prepare
 //   menu_frames      frames drawn until then, and worst_menu_frame_ms the slowest of them
 //                    (the first one left out)
@@ -38,13 +40,13 @@ constexpr const char* CHILD_FLAG = "--startup-child";
 constexpr int MAX_MENU_FRAMES = 600;  // a run that has not got ready by then reports what it has
 
 struct RunFigures {
-    double firstFrameMs = 0.0, readyMs = 0.0, worstMenuFrameMs = 0.0;
+    double firstFrameMs = 0.0, readyMs = 0.0, worstMenuFrameMs = 0.0, toMainMs = 0.0, firstRenderMs = 0.0;
     int menuFrames = 0, programsBuilt = 0;
 };
 
 /// The child: starts the game, draws frames until nothing is left to prepare, writes its
 /// figures as one line to `out`.
-int RunChild(double spawnedAtMs, int out) {
+int RunChild(double spawnedAtMs, double mainAtMs, int out) {
     bench::Game game;
     std::string why;
     if (!game.Start(why)) {
@@ -53,6 +55,8 @@ int RunChild(double spawnedAtMs, int out) {
     }
     RunFigures f;
     f.firstFrameMs = bench::NowMs() - spawnedAtMs;
+    f.toMainMs = mainAtMs - spawnedAtMs;
+    f.firstRenderMs = game.firstFrameMs;
     const engine::Renderer& renderer = game.runtime->GetRenderer();
     f.programsBuilt = renderer.Stats().programsBuilt;
     f.menuFrames = 1;
@@ -64,7 +68,8 @@ int RunChild(double spawnedAtMs, int out) {
     f.readyMs = bench::NowMs() - spawnedAtMs;
     const std::string line = std::to_string(f.firstFrameMs) + " " + std::to_string(f.readyMs) + " " +
                              std::to_string(f.worstMenuFrameMs) + " " + std::to_string(f.menuFrames) + " " +
-                             std::to_string(f.programsBuilt) + "\n";
+                             std::to_string(f.programsBuilt) + " " + std::to_string(f.toMainMs) + " " +
+                             std::to_string(f.firstRenderMs) + "\n";
     return write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1;
 }
 
@@ -110,8 +115,8 @@ bool RunOnce(const std::vector<std::string>& env, RunFigures& f, std::string& wh
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %lf %lf %d %d", &f.firstFrameMs, &f.readyMs, &f.worstMenuFrameMs, &f.menuFrames,
-                    &f.programsBuilt) != 5) {
+        std::sscanf(text.c_str(), "%lf %lf %lf %d %d %lf %lf", &f.firstFrameMs, &f.readyMs, &f.worstMenuFrameMs,
+                    &f.menuFrames, &f.programsBuilt, &f.toMainMs, &f.firstRenderMs) != 7) {
         why = "the child did not report (see its log above)";
         return false;
     }
@@ -160,6 +165,8 @@ void BM_StartToMenu(benchmark::State& state, Cache cache) {
         sum.worstMenuFrameMs += f.worstMenuFrameMs;
         sum.menuFrames += f.menuFrames;
         sum.programsBuilt += f.programsBuilt;
+        sum.toMainMs += f.toMainMs;
+        sum.firstRenderMs += f.firstRenderMs;
         ++runs;
     }
     std::error_code ec;
@@ -173,6 +180,8 @@ void BM_StartToMenu(benchmark::State& state, Cache cache) {
     state.counters["worst_menu_frame_ms"] = sum.worstMenuFrameMs / n;
     state.counters["menu_frames"] = sum.menuFrames / n;
     state.counters["programs_built"] = sum.programsBuilt / n;
+    state.counters["to_main_ms"] = sum.toMainMs / n;
+    state.counters["first_render_ms"] = sum.firstRenderMs / n;
 }
 
 }  // namespace
@@ -182,7 +191,8 @@ BENCHMARK_CAPTURE(BM_StartToMenu, cold_empty, Cache::EMPTY)->UseManualTime()->Un
 BENCHMARK_CAPTURE(BM_StartToMenu, warm, Cache::WARM)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], CHILD_FLAG) == 0) return RunChild(std::atof(argv[2]), std::atoi(argv[3]));
+    const double mainAt = bench::NowMs();
+    if (argc == 4 && std::strcmp(argv[1], CHILD_FLAG) == 0) return RunChild(std::atof(argv[2]), mainAt, std::atoi(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
