@@ -106,12 +106,13 @@ bool Runtime::Start(const std::string& mainScene) {
         LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
         if (!choice->Apply(options.level, options.section)) return false;
     }
-    // Every program the scene can draw with is compiled now, not on the frame that first shows it:
-    // those of the sections the level adds later too (a section may bring a material the first
-    // ones lack).
+    // Every program the scene can draw with is made ready ahead of need, not on the frame that
+    // first shows it: the main menu's first frame builds what it shows, the menu's next frames
+    // the rest, those of the sections the level adds later too (a section may bring a material
+    // the first ones lack).
     const auto prepareStart = std::chrono::steady_clock::now();
     if (const int programs = renderer->PreparePrograms(SectionTemplates()))
-        engine::Log::Info("{} programs ready in {:.0f} ms", programs,
+        engine::Log::Info("{} programs to make ready in the first frames ({:.0f} ms to list them)", programs,
                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepareStart).count());
     StartRecorder();
     return true;

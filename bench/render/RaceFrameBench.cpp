@@ -99,7 +99,7 @@ void BM_WholeRace(benchmark::State& state) {
         times.reserve(60 * 120);
         std::optional<double> firstRaceFrame;
         bool raced = false;
-        int programsBuilt = game.runtime->GetRenderer().Stats().programsBuilt;  // by the first frame
+        int programsBuilt = 0;  // after the first frame, which builds what it shows
         for (int frame = 0; frame < 60 * 320; ++frame) {
             const bool racing = game.recorder->Racing();
             if (raced && !racing) break;  // the race ended

@@ -15,7 +15,7 @@
 //   ready_ms         process start to the frame after which no program is left to prepare
 //   menu_frames      frames drawn until then, and worst_menu_frame_ms the slowest of them
 //                    (the first one left out)
-//   programs_built   programs a frame had to wait for, over those frames
+//   programs_built   programs a frame after the first had to wait for, over those frames
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -58,7 +58,6 @@ int RunChild(double spawnedAtMs, double mainAtMs, int out) {
     f.toMainMs = mainAtMs - spawnedAtMs;
     f.firstRenderMs = game.firstFrameMs;
     const engine::Renderer& renderer = game.runtime->GetRenderer();
-    f.programsBuilt = renderer.Stats().programsBuilt;
     f.menuFrames = 1;
     while (renderer.ProgramsLeftToPrepare() > 0 && f.menuFrames < MAX_MENU_FRAMES) {
         f.worstMenuFrameMs = std::max(f.worstMenuFrameMs, game.Frame());

@@ -213,8 +213,13 @@ struct Renderer::Impl {
     SpriteBatcher sprites;
     std::vector<std::uint32_t> quadIndices;
     FrameUniforms frame{};
-    Mesh prepareMesh;  // the speck Prepare draws
-    std::vector<int> laterVariants;  // mesh variants only templates need, prepared in the next frames
+    Mesh prepareMesh;  // the speck PrepareLater draws
+    // What PreparePrograms queued, made ready in the pictures after the first (see
+    // PrepareLater): a mesh variant, or one of the programs after them.
+    static constexpr int JOB_DEPTH = VARIANT_COUNT, JOB_SKY = VARIANT_COUNT + 1, JOB_SPRITE = VARIANT_COUNT + 2;
+    static constexpr int JOB_COUNT = JOB_SPRITE + SPRITE_FILLS;
+    std::vector<int> laterJobs;
+    bool drawn[JOB_COUNT] = {};      // programs a picture or PrepareLater has drawn with
     bool pictureSincePrepare = false;
 
     ~Impl() { Free(); }
@@ -361,6 +366,7 @@ struct Renderer::Impl {
 
     /// Draws `groups` of `list` into the bound shadow framebuffer with the depth program.
     void DrawCasters(const std::vector<MeshItem*>& list, const std::vector<DrawGroup>& groups, RenderStats& s) {
+        if (!groups.empty()) drawn[JOB_DEPTH] = true;
         int cull = -1;
         for (const DrawGroup& g : groups) {
             const MeshItem& item = *list[g.first];
@@ -478,7 +484,7 @@ struct Renderer::Impl {
         return variants;
     }
 
-    /// One draw of `mesh` as a single instance (Prepare shrinks it to a speck with the view it
+    /// One draw of `mesh` as a single instance (BeginSpecks shrinks it to a speck with the view it
     /// uploads): enough for the GL to make the code of the bound program for the bound state.
     void DrawSpeck(const Mesh& mesh, GLsizei indices) {
         UploadMesh(mesh, instances);
@@ -487,77 +493,59 @@ struct Renderer::Impl {
         glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, 1);
     }
 
-    /// See Renderer::PreparePrograms. Every program is drawn with the state the frame gives it:
-    /// the picture's framebuffer, depth test, blending for the blended variants and the sprites,
-    /// the shadow map bound where it is looked up, the shadow framebuffer for the depth program.
-    int Prepare(GraphicsDevice& device, Scene& scene, std::span<const SceneObject* const> templates, bool shadowsEnabled) {
+    /// See Renderer::PreparePrograms. Queues every program the scene and the templates can draw
+    /// with: the shadow's depth program, the scene's mesh variants, the sky and the sprites, then
+    /// the mesh variants only the templates need. The number queued.
+    int Prepare(Scene& scene, std::span<const SceneObject* const> templates, bool shadowsEnabled) {
         const Camera* camera = Camera::MainIn(&scene);
         const Light* light = Light::FirstIn(&scene);
         const bool fog = camera && camera->fogEnd > camera->fogStart;
         const bool shadows = light && light->shadows && shadowsEnabled;
         const bool soft = shadows && light->shadowSoftness > 0.f;
-        const std::vector<int> now = VariantsFor(KindsIn(scene, {}), fog, shadows, soft);
-        laterVariants.clear();
+        laterJobs.clear();
+        auto queue = [&](int job) {
+            if (std::find(laterJobs.begin(), laterJobs.end(), job) == laterJobs.end()) laterJobs.push_back(job);
+        };
+        if (shadows) queue(JOB_DEPTH);
+        for (int v : VariantsFor(KindsIn(scene, {}), fog, shadows, soft)) queue(v);
+        queue(JOB_SKY);
+        for (int f = 0; f < SPRITE_FILLS; ++f) queue(JOB_SPRITE + f);
         if (!templates.empty())
-            for (int v : VariantsFor(KindsIn(scene, templates), fog, shadows, soft))
-                if (std::find(now.begin(), now.end(), v) == now.end()) laterVariants.push_back(v);
-
-        BeginSpecks(device);
-        int prepared = 0;
-        if (shadows) {
-            EnsureShadowMaps(light->shadowResolution);
-            glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-            BeginCasters();
-            DrawSpeck(prepareMesh, 36);
-            EndCasters();
-            stillValid = liveValid = false;
-            ++prepared;
-        }
-        prepared += DrawMeshSpecks(device, now);
-
-        // The sprites and the sky, blended and at the far plane as DrawSprites and DrawSky draw them.
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(spriteVao);
-        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-        const SpriteVertex corners[4] = {};
-        gl::StreamUpload(GL_ARRAY_BUFFER, spriteVboCapacity, corners, 4, sizeof(SpriteVertex), GL_STREAM_DRAW);
-        gl::EnsureQuadIndices(spriteIbo, 1, spriteIboQuads, quadIndices);
-        // With the blend factors the frame uses: they are part of what the fragment code is made
-        // for, and a scene without translucent meshes has not set them above.
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
-        glBindTexture(GL_TEXTURE_2D, gl::FontTexture(Font::Get(Font::DEFAULT_PATH)));
-        for (const Program& p : sprite) {
-            glUseProgram(p.id);
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-            ++prepared;
-        }
-        glDisable(GL_BLEND);
-        glUseProgram(sky.id);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        ++prepared;
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-        return prepared;
+            for (int v : VariantsFor(KindsIn(scene, templates), fog, shadows, soft)) queue(v);
+        return static_cast<int>(laterJobs.size());
     }
 
-    /// Up to `count` of the variants PreparePrograms left for later (Render() asks for them
-    /// before each picture after the first); the number made ready.
+    /// The queued programs the pictures so far have not drawn with.
+    int JobsLeft() const {
+        return static_cast<int>(std::count_if(laterJobs.begin(), laterJobs.end(), [this](int job) { return !drawn[job]; }));
+    }
+
+    /// Makes up to `count` queued programs ready that no picture has drawn with yet (Render()
+    /// asks for them before each picture after the first), each by drawing a speck with it in
+    /// the state the frame gives it: the picture's framebuffer, depth test, blending for the
+    /// blended variants and the sprites, the shadow map bound where it is looked up, the shadow
+    /// framebuffer for the depth program. The number made ready.
     int PrepareLater(GraphicsDevice& device, int count) {
-        const auto n = static_cast<std::ptrdiff_t>(std::min<size_t>(laterVariants.size(), static_cast<size_t>(std::max(0, count))));
-        if (n == 0) return 0;
-        const std::vector<int> some(laterVariants.begin(), laterVariants.begin() + n);
-        laterVariants.erase(laterVariants.begin(), laterVariants.begin() + n);
-        BeginSpecks(device);
-        const int prepared = DrawMeshSpecks(device, some);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glBindVertexArray(0);
+        int prepared = 0;
+        bool begun = false;
+        while (prepared < count && !laterJobs.empty()) {
+            const int job = laterJobs.front();
+            laterJobs.erase(laterJobs.begin());
+            if (drawn[job] || (job == JOB_DEPTH && !live.fbo)) continue;
+            if (!begun) BeginSpecks(device);
+            begun = true;
+            if (job == JOB_DEPTH) DrawDepthSpeck();
+            else if (job == JOB_SKY) DrawSkySpeck(device);
+            else if (job >= JOB_SPRITE) DrawSpriteSpeck(device, job - JOB_SPRITE);
+            else DrawMeshSpeck(device, job);
+            drawn[job] = true;
+            ++prepared;
+        }
+        if (begun) {
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glBindVertexArray(0);
+        }
         return prepared;
     }
 
@@ -586,31 +574,70 @@ struct Renderer::Impl {
         glDepthFunc(GL_LEQUAL);
     }
 
-    /// A speck drawn with each mesh variant of `variants` into the picture; the number drawn.
-    int DrawMeshSpecks(GraphicsDevice& device, const std::vector<int>& variants) {
+    /// The depth program into the live shadow map (redrawn by the next frame that casts).
+    void DrawDepthSpeck() {
+        glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        BeginCasters();
+        DrawSpeck(prepareMesh, 36);
+        EndCasters();
+        stillValid = liveValid = false;
+    }
+
+    /// A mesh variant into the picture.
+    void DrawMeshSpeck(GraphicsDevice& device, int v) {
+        const Program* p = MeshProgram(v);
+        if (!p) return;
         FramePlan plan(device, true, 0);
         BeginPicture(plan);
-        int cull = -1, prepared = 0;
-        for (int v : variants) {
-            const Program* p = MeshProgram(v);
-            if (!p) continue;
-            // The meshes that skip the map may be drawn while it is unbound (see DrawOpaque).
-            glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
-            glBindTexture(GL_TEXTURE_2D, LooksUpShadowMap(v) ? live.texture : 0);
-            const bool opaqueVariant = (v & VARIANT_OPAQUE) != 0;
-            if (opaqueVariant) glDisable(GL_BLEND);
-            else {
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-            glDepthMask(opaqueVariant ? GL_TRUE : GL_FALSE);
-            glUseProgram(p->id);
-            gl::SetCulling(cull, (v & VARIANT_DOUBLE_SIDED) != 0);
-            if (!p->parameters.Empty()) p->parameters.Set(Material::Default(), materialUbo);
-            DrawSpeck(prepareMesh, 36);
-            ++prepared;
+        // The meshes that skip the map may be drawn while it is unbound (see DrawOpaque).
+        glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+        glBindTexture(GL_TEXTURE_2D, LooksUpShadowMap(v) ? live.texture : 0);
+        const bool opaqueVariant = (v & VARIANT_OPAQUE) != 0;
+        if (opaqueVariant) glDisable(GL_BLEND);
+        else {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         }
-        return prepared;
+        glDepthMask(opaqueVariant ? GL_TRUE : GL_FALSE);
+        glUseProgram(p->id);
+        int cull = -1;
+        gl::SetCulling(cull, (v & VARIANT_DOUBLE_SIDED) != 0);
+        if (!p->parameters.Empty()) p->parameters.Set(Material::Default(), materialUbo);
+        DrawSpeck(prepareMesh, 36);
+    }
+
+    /// A sprite program, blended as DrawSprites draws (the blend factors are part of what the
+    /// fragment code is made for).
+    void DrawSpriteSpeck(GraphicsDevice& device, int fill) {
+        FramePlan plan(device, true, 0);
+        BeginPicture(plan);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        const SpriteVertex corners[4] = {};
+        gl::StreamUpload(GL_ARRAY_BUFFER, spriteVboCapacity, corners, 4, sizeof(SpriteVertex), GL_STREAM_DRAW);
+        gl::EnsureQuadIndices(spriteIbo, 1, spriteIboQuads, quadIndices);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
+        glBindTexture(GL_TEXTURE_2D, gl::FontTexture(Font::Get(Font::DEFAULT_PATH)));
+        glUseProgram(sprite[fill].id);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    }
+
+    /// The sky at the far plane, as DrawSky draws it.
+    void DrawSkySpeck(GraphicsDevice& device) {
+        FramePlan plan(device, true, 0);
+        BeginPicture(plan);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glUseProgram(sky.id);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 
     // ---- the passes of a frame, in the order Render() runs them ------------------------------
@@ -958,6 +985,7 @@ struct Renderer::Impl {
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(sky.id);
+        drawn[JOB_SKY] = true;
         glBindVertexArray(emptyVao);
         constexpr int ROW_VERTICES = shaders::SKY_COLUMNS * 6;
         glDrawArrays(GL_TRIANGLES, plan.skyFirst * ROW_VERTICES, plan.skyRows * ROW_VERTICES);
@@ -975,6 +1003,7 @@ struct Renderer::Impl {
         for (const DrawGroup& g : groups) {
             const MeshItem& item = *list[g.first];
             const Program* p = MeshProgram(item.variant);
+            drawn[item.variant] = true;
             if (p != bound) {
                 glUseProgram(p->id);
                 bound = p;
@@ -1047,6 +1076,7 @@ struct Renderer::Impl {
         const Program* bound = nullptr;
         for (const SpriteBatch& b : sprites.Batches()) {
             const Program* p = &sprite[static_cast<int>(b.fill)];
+            drawn[JOB_SPRITE + static_cast<int>(b.fill)] = true;
             if (p != bound) {
                 glUseProgram(p->id);
                 bound = p;
@@ -1072,7 +1102,7 @@ Renderer::~Renderer() { scene.RemoveSystem(this); }
 
 bool Renderer::Ready() const { return device.HasGl() && impl->built && !impl->failed; }
 
-int Renderer::ProgramsLeftToPrepare() const { return static_cast<int>(impl->laterVariants.size()); }
+int Renderer::ProgramsLeftToPrepare() const { return impl->JobsLeft(); }
 
 void Renderer::OnRender() {
     if (!device.HasGl()) {
@@ -1098,7 +1128,7 @@ int Renderer::PreparePrograms(std::span<const SceneObject* const> templates) {
     if (r.built && r.generation != GraphicsDevice::Generation()) return 0;
     if (!r.built) r.Build(device.IsEs());
     if (r.failed) return 0;
-    const int prepared = r.Prepare(device, scene, templates, shadowsEnabled);
+    const int prepared = r.Prepare(scene, templates, shadowsEnabled);
     r.programsBuilt = 0;
     r.pictureSincePrepare = false;
     return prepared;
@@ -1117,11 +1147,11 @@ bool Renderer::Render(Camera* camera) {
     if (!r.built) r.Build(device.IsEs());
     if (r.failed) return false;
 
-    // What only later sections need is made ready a little at a time once the first picture is
-    // out, so that the first one shows as soon as the scene's own programs are ready. The speck
-    // drawn for it is wiped by this picture's clear.
+    // The first picture after PreparePrograms builds what it shows; the rest of what was queued
+    // is made ready a little at a time before the pictures after it. The specks drawn for it are
+    // wiped by this picture's clear.
     int preparedLater = 0;
-    if (r.pictureSincePrepare && !r.laterVariants.empty()) {
+    if (r.pictureSincePrepare && !r.laterJobs.empty()) {
         const int builtBefore = r.programsBuilt;
         preparedLater = r.PrepareLater(device, LATER_PROGRAMS_PER_PICTURE);
         r.programsBuilt = builtBefore;

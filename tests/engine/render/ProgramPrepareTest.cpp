@@ -1,8 +1,9 @@
-// Programs made ready before the first frame: once PreparePrograms ran, no frame builds one,
-// whatever the scene's meshes come to need (near or fogged, in a shadow or not, one side or both,
-// opaque or see-through), and the picture is the one a renderer that built them on the way draws.
-// What only templates need (sections added later, and what their components copy) is made ready
-// in the pictures after the first, without changing them.
+// Programs made ready ahead of need: once PreparePrograms ran, the first picture builds what it
+// shows and no frame after it builds one, whatever the scene's meshes come to need (near or
+// fogged, in a shadow or not, one side or both, opaque or see-through), and the picture is the one
+// a renderer that built them on the way draws. The rest, and what only templates need (sections
+// added later, and what their components copy), is made ready in the pictures after the first,
+// a little at a time and without changing them.
 #include "RenderFixture.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/TypeRegistry.h"
@@ -88,9 +89,18 @@ protected:
     MeshRenderer *box = nullptr, *cardRenderer = nullptr, *paneRenderer = nullptr;
 };
 
-TEST_P(ProgramPrepareTest, NoFrameBuildsAProgramOnceTheyArePrepared) {
+TEST_P(ProgramPrepareTest, NoFrameAfterTheFirstBuildsAProgram) {
     BuildScene(GetParam());
     ASSERT_GT(renderer->PreparePrograms(), 0);
+    // Near the camera, out of the fog: the first picture draws with some of the programs only.
+    box->GetTransform().SetPosition({0, 0.5f, 2});
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_GT(renderer->Stats().programsBuilt, 0) << "the first picture builds what it shows";
+    for (int frame = 1; renderer->ProgramsLeftToPrepare() > 0; ++frame) {
+        ASSERT_LT(frame, 100) << "the programs left for later never got ready";
+        ASSERT_TRUE(renderer->Render());
+        EXPECT_EQ(renderer->Stats().programsBuilt, 0) << "picture " << frame << " of an unchanged scene";
+    }
     // Each step brings something new into the picture: far into the fog, into the box's shadow
     // and out of the map, the see-through pane turned opaque, everything moving each frame.
     const Vector3 places[] = {{0, 0.5f, 2}, {0, 0.5f, 30}, {1, 0.5f, 5}, {-6, 0.5f, 45}, {0, 3, 8}};
@@ -127,9 +137,9 @@ TEST_P(ProgramPrepareTest, WhatOnlyTemplatesNeedIsReadyBeforeTheyAreCopied) {
     BuildSectionTemplate();
     const SceneObject* templates[] = {&section};
     ASSERT_GT(renderer->PreparePrograms(templates), 0);
-    ASSERT_GT(renderer->ProgramsLeftToPrepare(), 0) << "the card and the pane need programs the scene does not";
     const Picture first = Draw();
     EXPECT_EQ(renderer->Stats().programsPrepared, 0) << "the first picture waits for nothing it does not show";
+    ASSERT_GT(renderer->ProgramsLeftToPrepare(), 0) << "the card and the pane need programs the scene does not";
     for (int frame = 1; renderer->ProgramsLeftToPrepare() > 0; ++frame) {
         ASSERT_LT(frame, 100) << "the programs left for later never got ready";
         const Picture later = Draw();
@@ -149,8 +159,10 @@ TEST_P(ProgramPrepareTest, WithoutTheTemplatesTheSectionsFirstFrameBuildsItsProg
     BuildScene(GetParam(), false);
     BuildSectionTemplate();
     ASSERT_GT(renderer->PreparePrograms(), 0);
-    EXPECT_EQ(renderer->ProgramsLeftToPrepare(), 0);
-    ASSERT_TRUE(renderer->Render());
+    for (int frame = 0; frame == 0 || renderer->ProgramsLeftToPrepare() > 0; ++frame) {
+        ASSERT_LT(frame, 100) << "the programs left for later never got ready";
+        ASSERT_TRUE(renderer->Render());
+    }
     AddSection();
     ASSERT_TRUE(renderer->Render());
     EXPECT_GT(renderer->Stats().programsBuilt, 0) << "the card's and the pane's programs were never asked for";
