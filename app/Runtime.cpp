@@ -28,6 +28,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/nav/NavBuildSettings.h"
 #include "game/core/CoreController.h"
+#include "game/core/CoreDef.h"
 #include "game/race/Character.h"
 #include "Rope/PhysicsOverlap.h"
 
@@ -105,13 +106,29 @@ bool Runtime::Start(const std::string& mainScene) {
         LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
         if (!choice->Apply(options.level, options.section)) return false;
     }
-    // Every program the scene can draw with is compiled now, not on the frame that first shows it.
+    // Every program the scene can draw with is made ready ahead of need, not on the frame that
+    // first shows it: the main menu's first frame builds what it shows, the menu's next frames
+    // the rest, those of the sections the level adds later too (a section may bring a material
+    // the first ones lack).
     const auto prepareStart = std::chrono::steady_clock::now();
-    if (const int programs = renderer->PreparePrograms())
-        engine::Log::Info("{} programs ready in {:.0f} ms", programs,
+    if (const int programs = renderer->PreparePrograms(SectionTemplates()))
+        engine::Log::Info("{} programs to make ready in the first frames ({:.0f} ms to list them)", programs,
                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepareStart).count());
     StartRecorder();
     return true;
+}
+
+std::vector<const engine::SceneObject*> Runtime::SectionTemplates() const {
+    std::vector<const engine::SceneObject*> templates;
+    CoreController* core = scene->Find<CoreController>();
+    const CoreDef* def = core ? core->def.Get() : nullptr;
+    const ProgressionDef* progression = def ? def->GetProgression() : nullptr;
+    if (!progression) return templates;
+    for (const auto& section : progression->sections) templates.push_back(section.Get());
+    templates.push_back(progression->initialSection.Get());
+    templates.push_back(progression->finalSection.Get());
+    std::erase(templates, nullptr);
+    return templates;
 }
 
 LevelRecorder* Runtime::Recorder() const { return recorder.Get(); }

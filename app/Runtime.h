@@ -3,6 +3,7 @@
 // in a window or headless.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "engine/core/Object.h"
@@ -15,6 +16,7 @@ class InputSystem;
 class PhysicsWorld;
 class Renderer;
 class Scene;
+class SceneObject;
 class SdlInputSource;
 namespace ui {
 class UiRenderer;
@@ -48,6 +50,9 @@ private:
     bool PumpWindowEvents();  // false once the window asks to close
     bool TakeScreenshot();
     void StartRecorder();
+    /// The templates of every section the progression can add to a level (its pool, its
+    /// initial and final sections): their materials are prepared before the first frame.
+    std::vector<const engine::SceneObject*> SectionTemplates() const;
     void NoteLeftRace();
 
     Options options;

@@ -22,27 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "Toolkit/RandomGenerator.h"
+#include "BenchGame.h"
 #include "app/LevelRecorder.h"
-#include "app/Runtime.h"
-#include "engine/assets/AssetDatabase.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Storage.h"
 #include "engine/render/Renderer.h"
-#include "game/Registration.h"
 
 namespace {
 
-constexpr int SEED = 7;
 constexpr double RACED_BEFORE = 8.0;  // game seconds after Go before RaceFrame times anything
 constexpr double SLOW_FRAME_MS = 33.0;
-
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 struct Percentiles {
     double median = 0.0, p95 = 0.0, worst = 0.0;
@@ -60,70 +49,6 @@ Percentiles Summarise(std::vector<double> ms) {
     return p;
 }
 
-/// The game as the program runs it, with the renderer taken out of the scene's frame so that
-/// each render step is timed on its own.
-struct Game {
-    std::unique_ptr<engine::AssetDatabase> database;
-    std::unique_ptr<app::Runtime> runtime;
-    app::LevelRecorder* recorder = nullptr;
-    double startMs = 0.0;      // Start() and the first frame drawn
-    double firstFrameMs = 0.0; // the first frame's render step alone
-
-    bool Start(std::string& why) {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        engine::Log::SetLevel(engine::LogLevel::WARNING);
-        static const bool registered = [] {
-            RegisterContentTypes();
-            return true;
-        }();
-        (void)registered;
-        const std::filesystem::path data = std::filesystem::temp_directory_path() / "tether-race-bench-race-frame";
-        std::filesystem::remove_all(data);
-        engine::Storage::SetDataFolder(data.string());
-        ORV::UvelToolkit::RandomGenerator::SeedClockSource(SEED);
-
-        const double begin = NowMs();
-        database = std::make_unique<engine::AssetDatabase>(engine::AssetDatabase::DefaultRoot());
-        engine::AssetDatabase::SetMain(database.get());
-        app::Options options;
-        options.headless = true;
-        options.autoplay = true;
-        options.seed = SEED;
-        // A screenshot path gives the headless program its off-screen device; Run() is never
-        // called here, so nothing is written.
-        options.screenshot = (data / "unused.png").string();
-        runtime = std::make_unique<app::Runtime>(options);
-        if (!runtime->Start("scenes/main.json")) {
-            why = "the game did not start (see the log)";
-            return false;
-        }
-        runtime->GetScene().RemoveSystem(&runtime->GetRenderer());
-        recorder = runtime->GetScene().Find<app::LevelRecorder>();
-        if (!recorder) {
-            why = "no level recorder";
-            return false;
-        }
-        firstFrameMs = Frame();
-        startMs = NowMs() - begin;
-        return true;
-    }
-
-    /// One frame: the simulation, then the render step timed to the finished picture (ms).
-    double Frame() {
-        runtime->GetScene().Frame(app::HEADLESS_FRAME_SECONDS);
-        const double begin = NowMs();
-        runtime->GetRenderer().OnRender();
-        glFinish();
-        return NowMs() - begin;
-    }
-
-    ~Game() {
-        runtime.reset();
-        engine::AssetDatabase::SetMain(nullptr);
-    }
-};
-
 void ReportRenderer(benchmark::State& state, const engine::Renderer& renderer) {
     const engine::RenderStats& s = renderer.Stats();
     state.counters["draw_calls"] = s.drawCalls;
@@ -133,7 +58,7 @@ void ReportRenderer(benchmark::State& state, const engine::Renderer& renderer) {
 }
 
 void BM_RaceFrame(benchmark::State& state) {
-    Game game;
+    bench::Game game;
     std::string why;
     if (!game.Start(why)) {
         state.SkipWithError(why.c_str());
@@ -164,7 +89,7 @@ void BM_RaceFrame(benchmark::State& state) {
 
 void BM_WholeRace(benchmark::State& state) {
     for (auto _ : state) {
-        Game game;
+        bench::Game game;
         std::string why;
         if (!game.Start(why)) {
             state.SkipWithError(why.c_str());
@@ -174,7 +99,7 @@ void BM_WholeRace(benchmark::State& state) {
         times.reserve(60 * 120);
         std::optional<double> firstRaceFrame;
         bool raced = false;
-        int programsBuilt = game.runtime->GetRenderer().Stats().programsBuilt;  // by the first frame
+        int programsBuilt = 0;  // after the first frame, which builds what it shows
         for (int frame = 0; frame < 60 * 320; ++frame) {
             const bool racing = game.recorder->Racing();
             if (raced && !racing) break;  // the race ended

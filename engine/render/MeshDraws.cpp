@@ -132,6 +132,7 @@ void InstanceBuffer::Bind(std::uint32_t first) const {
 void UploadMesh(const Mesh& mesh, const InstanceBuffer& instances) {
     MeshGpu& g = mesh.Gpu();
     if (g.deviceGeneration != GraphicsDevice::Generation()) g = MeshGpu{};  // made for an older context
+    bool settle = false;
     if (!g.vao) {
         g.deviceGeneration = GraphicsDevice::Generation();
         glGenVertexArrays(1, &g.vao);
@@ -152,6 +153,7 @@ void UploadMesh(const Mesh& mesh, const InstanceBuffer& instances) {
         }
         instances.Bind(0);
         glBindVertexArray(0);
+        settle = true;
     }
     if (g.uploadedVersion == mesh.Version()) return;
     const auto& vs = mesh.Vertices();
@@ -168,6 +170,19 @@ void UploadMesh(const Mesh& mesh, const InstanceBuffer& instances) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indexCapacity * sizeof(std::uint32_t)), nullptr, GL_DYNAMIC_DRAW);
     }
     if (!is.empty()) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(is.size() * sizeof(std::uint32_t)), is.data());
+    if (settle && !is.empty()) {
+        // Mesa packs the instance attributes of a vertex array into one vertex buffer until the
+        // array has been drawn a few times with them moved, then keeps them apart, and its CPU
+        // rasteriser builds the vertex code of each program for each of the two layouts (tens
+        // of milliseconds each time, and the second in the middle of a race). Draws of no
+        // instance draw nothing but count: after them the array has the layout it keeps, so
+        // the code made before the first frame is the code every frame uses.
+        for (std::uint32_t k = 1; k <= InstanceBuffer::SETTLING_MOVES; ++k) {
+            instances.Bind(k % 2);
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 0);
+        }
+        instances.Bind(0);
+    }
     glBindVertexArray(0);
     g.uploadedVersion = mesh.Version();
 }

@@ -68,6 +68,10 @@ public:
     /// normal matrix, 10 colour, 11 shading and emission.
     static constexpr unsigned FIRST_LOCATION = 3;
     static constexpr unsigned LOCATIONS = 9;
+    /// Draws of no instance, each with the instance attributes moved, that a new mesh's vertex
+    /// array gets before its first draw, so that it already has the layout the GL gives arrays
+    /// drawn from many places in the buffer (see UploadMesh). Mesa switches after four or five.
+    static constexpr unsigned SETTLING_MOVES = 8;
 
     void Create(size_t reserveRecords);
     void Free();
@@ -87,7 +91,8 @@ private:
 };
 
 /// Makes or refreshes the mesh's GPU copy (again for a newer device): its vertex array reads
-/// position, normal and colour from the mesh, the rest per instance from `instances`.
+/// position, normal and colour from the mesh, the rest per instance from `instances`. Call with
+/// the program about to draw it in use: a new copy is drawn a few times with no instance.
 void UploadMesh(const Mesh& mesh, const InstanceBuffer& instances);
 
 }  // namespace engine

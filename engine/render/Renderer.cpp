@@ -22,6 +22,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/Font.h"
@@ -212,7 +213,14 @@ struct Renderer::Impl {
     SpriteBatcher sprites;
     std::vector<std::uint32_t> quadIndices;
     FrameUniforms frame{};
-    Mesh prepareMesh;  // the speck Prepare draws
+    Mesh prepareMesh;  // the speck PrepareLater draws
+    // What PreparePrograms queued, made ready in the pictures after the first (see
+    // PrepareLater): a mesh variant, or one of the programs after them.
+    static constexpr int JOB_DEPTH = VARIANT_COUNT, JOB_SKY = VARIANT_COUNT + 1, JOB_SPRITE = VARIANT_COUNT + 2;
+    static constexpr int JOB_COUNT = JOB_SPRITE + SPRITE_FILLS;
+    std::vector<int> laterJobs;
+    bool drawn[JOB_COUNT] = {};      // programs a picture or PrepareLater has drawn with
+    bool pictureSincePrepare = false;
 
     ~Impl() { Free(); }
 
@@ -358,6 +366,7 @@ struct Renderer::Impl {
 
     /// Draws `groups` of `list` into the bound shadow framebuffer with the depth program.
     void DrawCasters(const std::vector<MeshItem*>& list, const std::vector<DrawGroup>& groups, RenderStats& s) {
+        if (!groups.empty()) drawn[JOB_DEPTH] = true;
         int cull = -1;
         for (const DrawGroup& g : groups) {
             const MeshItem& item = *list[g.first];
@@ -397,7 +406,8 @@ struct Renderer::Impl {
     void AddMeshItem(const MeshRenderer& mr, bool tube, const Vector3& cameraPos) {
         const Material& m = mr.SharedMaterial() ? *mr.SharedMaterial() : Material::Default();
         // Without its program a rope falls back to the standard one (and draws nothing useful).
-        const bool rope = m.shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED);
+        // Asked of the opaque variant, which PreparePrograms makes wherever ropes are drawn.
+        const bool rope = m.shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED | VARIANT_OPAQUE);
         MeshItem item;
         if (MakeMeshItem(mr, m, tube, rope, cameraPos, pixelsPerUnit, item)) items.push_back(item);
     }
@@ -408,10 +418,13 @@ struct Renderer::Impl {
     struct SceneKinds {
         bool doubleSided = false, blended = false, ropes = false;
     };
-    SceneKinds KindsIn(Scene& scene) {
+    SceneKinds KindsIn(Scene& scene, std::span<const SceneObject* const> templates) {
         SceneKinds k;
         drawables.clear();
         for (size_t i = 0; i < scene.RootCount(); ++i) Collect(scene.RootAt(i));
+        std::vector<const SceneObject*> seen;
+        for (const SceneObject* t : templates)
+            if (t) CollectAll(*t, seen);
         for (Drawable* d : drawables) {
             if (d->Kind() != DrawableKind::MESH && d->Kind() != DrawableKind::TUBE) continue;
             const auto& mr = *static_cast<MeshRenderer*>(d);
@@ -422,6 +435,34 @@ struct Renderer::Impl {
         }
         drawables.clear();
         return k;
+    }
+
+    /// Every drawable under the template `root`, switched on or not (a template's parts may be
+    /// shown later), and under the templates its components copy at run time (a prop's flags,
+    /// say), each template once.
+    void CollectAll(const SceneObject& root, std::vector<const SceneObject*>& seen) {
+        if (std::find(seen.begin(), seen.end(), &root) != seen.end()) return;
+        seen.push_back(&root);
+        // Reads the component's references through the copy's remapping walk, leaving each as it is.
+        struct TemplateFinder final : RefRemapper {
+            mutable std::vector<const SceneObject*> found;
+            Object* Map(Object* o) const override {
+                auto* t = dynamic_cast<SceneObject*>(o);
+                if (t && !t->GetTransform().Parent() && !t->GetScene()) found.push_back(t);
+                return o;
+            }
+        } finder;
+        WalkTemplate(root, finder);
+        for (const SceneObject* t : finder.found) CollectAll(*t, seen);
+    }
+    void WalkTemplate(const SceneObject& o, const RefRemapper& finder) {
+        for (size_t i = 1; i < o.ComponentCount(); ++i) {
+            Component& c = o.ComponentAt(i);
+            if (auto* d = dynamic_cast<Drawable*>(&c)) drawables.push_back(d);
+            const ComponentType* type = TypeRegistry::Instance().Find(typeid(c));
+            if (type && type->remapRefs) type->remapRefs(c, finder);
+        }
+        for (size_t i = 0; i < o.ChildCount(); ++i) WalkTemplate(o.Child(i), finder);
     }
 
     /// The mesh variants drawn with: one side, and both where a material asks for it; opaque, and
@@ -443,7 +484,7 @@ struct Renderer::Impl {
         return variants;
     }
 
-    /// One draw of `mesh` as a single instance (Prepare shrinks it to a speck with the view it
+    /// One draw of `mesh` as a single instance (BeginSpecks shrinks it to a speck with the view it
     /// uploads): enough for the GL to make the code of the bound program for the bound state.
     void DrawSpeck(const Mesh& mesh, GLsizei indices) {
         UploadMesh(mesh, instances);
@@ -452,25 +493,71 @@ struct Renderer::Impl {
         glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, 1);
     }
 
-    /// See Renderer::PreparePrograms. Every program is drawn with the state the frame gives it:
-    /// the picture's framebuffer, depth test, blending for the blended variants and the sprites,
-    /// the shadow map bound where it is looked up, the shadow framebuffer for the depth program.
-    int Prepare(GraphicsDevice& device, Scene& scene, bool shadowsEnabled) {
+    /// See Renderer::PreparePrograms. Queues every program the scene and the templates can draw
+    /// with: the shadow's depth program, the scene's mesh variants, the sky and the sprites, then
+    /// the mesh variants only the templates need. The number queued.
+    int Prepare(Scene& scene, std::span<const SceneObject* const> templates, bool shadowsEnabled) {
         const Camera* camera = Camera::MainIn(&scene);
         const Light* light = Light::FirstIn(&scene);
         const bool fog = camera && camera->fogEnd > camera->fogStart;
         const bool shadows = light && light->shadows && shadowsEnabled;
         const bool soft = shadows && light->shadowSoftness > 0.f;
-        const SceneKinds kinds = KindsIn(scene);
+        laterJobs.clear();
+        auto queue = [&](int job) {
+            if (std::find(laterJobs.begin(), laterJobs.end(), job) == laterJobs.end()) laterJobs.push_back(job);
+        };
+        if (shadows) queue(JOB_DEPTH);
+        for (int v : VariantsFor(KindsIn(scene, {}), fog, shadows, soft)) queue(v);
+        queue(JOB_SKY);
+        for (int f = 0; f < SPRITE_FILLS; ++f) queue(JOB_SPRITE + f);
+        if (!templates.empty())
+            for (int v : VariantsFor(KindsIn(scene, templates), fog, shadows, soft)) queue(v);
+        return static_cast<int>(laterJobs.size());
+    }
 
+    /// The queued programs the pictures so far have not drawn with.
+    int JobsLeft() const {
+        return static_cast<int>(std::count_if(laterJobs.begin(), laterJobs.end(), [this](int job) { return !drawn[job]; }));
+    }
+
+    /// Makes up to `count` queued programs ready that no picture has drawn with yet (Render()
+    /// asks for them before each picture after the first), each by drawing a speck with it in
+    /// the state the frame gives it: the picture's framebuffer, depth test, blending for the
+    /// blended variants and the sprites, the shadow map bound where it is looked up, the shadow
+    /// framebuffer for the depth program. The number made ready.
+    int PrepareLater(GraphicsDevice& device, int count) {
+        int prepared = 0;
+        bool begun = false;
+        while (prepared < count && !laterJobs.empty()) {
+            const int job = laterJobs.front();
+            laterJobs.erase(laterJobs.begin());
+            if (drawn[job] || (job == JOB_DEPTH && !live.fbo)) continue;
+            if (!begun) BeginSpecks(device);
+            begun = true;
+            if (job == JOB_DEPTH) DrawDepthSpeck();
+            else if (job == JOB_SKY) DrawSkySpeck(device);
+            else if (job >= JOB_SPRITE) DrawSpriteSpeck(device, job - JOB_SPRITE);
+            else DrawMeshSpeck(device, job);
+            drawn[job] = true;
+            ++prepared;
+        }
+        if (begun) {
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glBindVertexArray(0);
+        }
+        return prepared;
+    }
+
+    /// The speck's mesh, its one instance record and a view that shrinks it to a pixel or so at
+    /// the picture's centre, so every stage runs as in a frame; the next picture's clear wipes it.
+    void BeginSpecks(GraphicsDevice& device) {
         if (prepareMesh.Indices().empty()) {
             MeshPrimitive box;
             prepareMesh.primitives = {box};
             std::string error;
             prepareMesh.Build(error);
         }
-        // The box shrunk to a pixel or so at the picture's centre, so every stage runs as in a
-        // frame; the first frame's clear wipes it.
         frame = FrameUniforms{};
         frame.viewProj = glm::scale(Matrix4(1.f), Vector3(1.f / static_cast<float>(std::max(1, device.Width()))));
         UploadFrameUniforms();
@@ -483,45 +570,49 @@ struct Renderer::Impl {
         instances.Clear();
         instances.Write(list, group);
         instances.Upload();
-
-        int prepared = 0;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        if (shadows) {
-            EnsureShadowMaps(light->shadowResolution);
-            glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-            BeginCasters();
-            DrawSpeck(prepareMesh, 36);
-            EndCasters();
-            stillValid = liveValid = false;
-            ++prepared;
-        }
-        FramePlan plan(device, shadowsEnabled, 0);
-        BeginPicture(plan);
-        int cull = -1;
-        for (int v : VariantsFor(kinds, fog, shadows, soft)) {
-            const Program* p = MeshProgram(v);
-            if (!p) continue;
-            // The meshes that skip the map may be drawn while it is unbound (see DrawOpaque).
-            glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
-            glBindTexture(GL_TEXTURE_2D, LooksUpShadowMap(v) ? live.texture : 0);
-            const bool opaqueVariant = (v & VARIANT_OPAQUE) != 0;
-            if (opaqueVariant) glDisable(GL_BLEND);
-            else {
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-            glDepthMask(opaqueVariant ? GL_TRUE : GL_FALSE);
-            glUseProgram(p->id);
-            gl::SetCulling(cull, (v & VARIANT_DOUBLE_SIDED) != 0);
-            if (!p->parameters.Empty()) p->parameters.Set(Material::Default(), materialUbo);
-            DrawSpeck(prepareMesh, 36);
-            ++prepared;
-        }
+    }
 
-        // The sprites and the sky, blended and at the far plane as DrawSprites and DrawSky draw them.
+    /// The depth program into the live shadow map (redrawn by the next frame that casts).
+    void DrawDepthSpeck() {
+        glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        BeginCasters();
+        DrawSpeck(prepareMesh, 36);
+        EndCasters();
+        stillValid = liveValid = false;
+    }
+
+    /// A mesh variant into the picture.
+    void DrawMeshSpeck(GraphicsDevice& device, int v) {
+        const Program* p = MeshProgram(v);
+        if (!p) return;
+        FramePlan plan(device, true, 0);
+        BeginPicture(plan);
+        // The meshes that skip the map may be drawn while it is unbound (see DrawOpaque).
+        glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+        glBindTexture(GL_TEXTURE_2D, LooksUpShadowMap(v) ? live.texture : 0);
+        const bool opaqueVariant = (v & VARIANT_OPAQUE) != 0;
+        if (opaqueVariant) glDisable(GL_BLEND);
+        else {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glDepthMask(opaqueVariant ? GL_TRUE : GL_FALSE);
+        glUseProgram(p->id);
+        int cull = -1;
+        gl::SetCulling(cull, (v & VARIANT_DOUBLE_SIDED) != 0);
+        if (!p->parameters.Empty()) p->parameters.Set(Material::Default(), materialUbo);
+        DrawSpeck(prepareMesh, 36);
+    }
+
+    /// A sprite program, blended as DrawSprites draws (the blend factors are part of what the
+    /// fragment code is made for).
+    void DrawSpriteSpeck(GraphicsDevice& device, int fill) {
+        FramePlan plan(device, true, 0);
+        BeginPicture(plan);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         glBindVertexArray(spriteVao);
@@ -530,21 +621,23 @@ struct Renderer::Impl {
         gl::StreamUpload(GL_ARRAY_BUFFER, spriteVboCapacity, corners, 4, sizeof(SpriteVertex), GL_STREAM_DRAW);
         gl::EnsureQuadIndices(spriteIbo, 1, spriteIboQuads, quadIndices);
         glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
         glBindTexture(GL_TEXTURE_2D, gl::FontTexture(Font::Get(Font::DEFAULT_PATH)));
-        for (const Program& p : sprite) {
-            glUseProgram(p.id);
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-            ++prepared;
-        }
+        glUseProgram(sprite[fill].id);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    }
+
+    /// The sky at the far plane, as DrawSky draws it.
+    void DrawSkySpeck(GraphicsDevice& device) {
+        FramePlan plan(device, true, 0);
+        BeginPicture(plan);
+        glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
         glUseProgram(sky.id);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 6);
-        ++prepared;
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-        return prepared;
     }
 
     // ---- the passes of a frame, in the order Render() runs them ------------------------------
@@ -892,6 +985,7 @@ struct Renderer::Impl {
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(sky.id);
+        drawn[JOB_SKY] = true;
         glBindVertexArray(emptyVao);
         constexpr int ROW_VERTICES = shaders::SKY_COLUMNS * 6;
         glDrawArrays(GL_TRIANGLES, plan.skyFirst * ROW_VERTICES, plan.skyRows * ROW_VERTICES);
@@ -909,6 +1003,7 @@ struct Renderer::Impl {
         for (const DrawGroup& g : groups) {
             const MeshItem& item = *list[g.first];
             const Program* p = MeshProgram(item.variant);
+            drawn[item.variant] = true;
             if (p != bound) {
                 glUseProgram(p->id);
                 bound = p;
@@ -981,6 +1076,7 @@ struct Renderer::Impl {
         const Program* bound = nullptr;
         for (const SpriteBatch& b : sprites.Batches()) {
             const Program* p = &sprite[static_cast<int>(b.fill)];
+            drawn[JOB_SPRITE + static_cast<int>(b.fill)] = true;
             if (p != bound) {
                 glUseProgram(p->id);
                 bound = p;
@@ -1006,6 +1102,8 @@ Renderer::~Renderer() { scene.RemoveSystem(this); }
 
 bool Renderer::Ready() const { return device.HasGl() && impl->built && !impl->failed; }
 
+int Renderer::ProgramsLeftToPrepare() const { return impl->JobsLeft(); }
+
 void Renderer::OnRender() {
     if (!device.HasGl()) {
         ++stats.frames;
@@ -1024,14 +1122,15 @@ void Renderer::OnRender() {
     device.Present();
 }
 
-int Renderer::PreparePrograms() {
+int Renderer::PreparePrograms(std::span<const SceneObject* const> templates) {
     if (!device.HasGl()) return 0;
     Impl& r = *impl;
     if (r.built && r.generation != GraphicsDevice::Generation()) return 0;
     if (!r.built) r.Build(device.IsEs());
     if (r.failed) return 0;
-    const int prepared = r.Prepare(device, scene, shadowsEnabled);
+    const int prepared = r.Prepare(scene, templates, shadowsEnabled);
     r.programsBuilt = 0;
+    r.pictureSincePrepare = false;
     return prepared;
 }
 
@@ -1047,6 +1146,17 @@ bool Renderer::Render(Camera* camera) {
     }
     if (!r.built) r.Build(device.IsEs());
     if (r.failed) return false;
+
+    // The first picture after PreparePrograms builds what it shows; the rest of what was queued
+    // is made ready a little at a time before the pictures after it. The specks drawn for it are
+    // wiped by this picture's clear.
+    int preparedLater = 0;
+    if (r.pictureSincePrepare && !r.laterJobs.empty()) {
+        const int builtBefore = r.programsBuilt;
+        preparedLater = r.PrepareLater(device, LATER_PROGRAMS_PER_PICTURE);
+        r.programsBuilt = builtBefore;
+    }
+    r.pictureSincePrepare = true;
 
     device.BeginFrame();
     FramePlan plan(device, shadowsEnabled, submitTriangles);
@@ -1071,6 +1181,7 @@ bool Renderer::Render(Camera* camera) {
     glBindVertexArray(0);
     plan.stats.drawCalls += plan.stats.shadowDraws;
     plan.stats.programsBuilt = r.programsBuilt;
+    plan.stats.programsPrepared = preparedLater;
     r.programsBuilt = 0;
     plan.stats.frames = stats.frames;
     stats = plan.stats;

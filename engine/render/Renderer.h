@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ struct RenderStats {
     int coarser = 0;       // meshes drawn with a coarser version (small on screen)
     int flushes = 0;       // parts of the picture handed to the rasteriser before the frame's end
     int skyRows = 0;       // rows of the sky's gradient drawn (below the horizon it is the clear)
-    int programsBuilt = 0; // programs compiled during the frame (0 once PreparePrograms ran)
+    int programsBuilt = 0; // programs a draw of the frame had to wait for (after PreparePrograms: only
+                           // in the first picture, which builds what it shows)
+    int programsPrepared = 0;  // programs made ready ahead of need before the frame (see PreparePrograms)
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
     bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn
@@ -57,6 +60,9 @@ public:
     /// been drawn since the last flush: its threads fill the first part's pixels while the main
     /// thread shades the vertices of the next (otherwise the two take turns).
     static constexpr int SUBMIT_TRIANGLES = 2000;
+    /// Programs PreparePrograms queued that are made ready before each picture after the first:
+    /// on a CPU rasteriser each costs tens of milliseconds.
+    static constexpr int LATER_PROGRAMS_PER_PICTURE = 1;
 
     /// Draws `scene` into `device`; both must outlive the renderer. The renderer adds itself to
     /// the scene's systems and removes itself when destroyed.
@@ -73,14 +79,22 @@ public:
     /// default sky). False on the null device or when the shaders could not be built.
     bool Render(Camera* camera = nullptr);
 
-    /// Builds every program the scene can draw with and has the GL make its code for each in the
-    /// state it draws in (a CPU rasteriser compiles that code on first use, tens of milliseconds
-    /// a program), so that no frame waits for a compile when something is first seen. Call once
-    /// the scene holds its camera, light and meshes: the variants follow from the main camera's
-    /// fog, the first light's shadows and the materials of the scene's mesh renderers (double-
-    /// sided, translucent, rope). Returns the number of programs made ready; 0 on the null
-    /// device.
-    int PreparePrograms();
+    /// Makes every program the scene can draw with ready ahead of need, so that no frame after
+    /// the first waits for the GL to make a program's code when something is first seen (a CPU
+    /// rasteriser makes it on first use, tens of milliseconds a program). The first picture
+    /// builds what it shows, and no more; the others are made ready LATER_PROGRAMS_PER_PICTURE
+    /// at a time before each picture after it, each drawn once as a speck in the state the frame
+    /// draws it in. Call once the scene holds its camera, light and meshes: the variants follow
+    /// from the main camera's fog, the first light's shadows and the materials of the scene's
+    /// mesh renderers (double-sided, translucent, rope). `templates` are objects kept outside
+    /// the scene whose copies come later (the sections a level adds as the race goes on, and the
+    /// templates their components copy): what their mesh renderers need, active or not, is
+    /// queued after the scene's. A picture that needs one of them before its turn builds it on
+    /// the spot (counted in RenderStats::programsBuilt). Returns the number of programs queued;
+    /// 0 on the null device.
+    int PreparePrograms(std::span<const SceneObject* const> templates = {});
+    /// Programs PreparePrograms left for the pictures after the first that are not ready yet.
+    int ProgramsLeftToPrepare() const;
 
     /// The last drawn picture as RGBA bytes, rows from the top. False (with an error logged) on
     /// the null device.

@@ -1,13 +1,24 @@
-// Programs made ready before the first frame: once PreparePrograms ran, no frame builds one,
-// whatever the scene's meshes come to need (near or fogged, in a shadow or not, one side or both,
-// opaque or see-through), and the picture is the one a renderer that built them on the way draws.
+// Programs made ready ahead of need: once PreparePrograms ran, the first picture builds what it
+// shows and no frame after it builds one, whatever the scene's meshes come to need (near or
+// fogged, in a shadow or not, one side or both, opaque or see-through), and the picture is the one
+// a renderer that built them on the way draws. The rest, and what only templates need (sections
+// added later, and what their components copy), is made ready in the pictures after the first,
+// a little at a time and without changing them.
 #include "RenderFixture.h"
+#include "engine/core/Instantiate.h"
+#include "engine/core/TypeRegistry.h"
 
 using namespace engine;
 using render_test::OffscreenTest;
 using render_test::Picture;
 
 namespace {
+
+// Copies a template while the game runs, as a prop copies its flags.
+struct CopiesLater : Component {
+    Ref<SceneObject> prefab;
+    template <class V> void Visit(V& v) { v("prefab", prefab); }
+};
 
 struct PrepareCase {
     const char* name;
@@ -21,7 +32,7 @@ protected:
     /// A lit floor, a box standing on it, a double-sided card and a see-through pane, all under a
     /// sun, seen from above at an angle: reaching from near the camera to well past the fog's
     /// start.
-    void BuildScene(const PrepareCase& c) {
+    void BuildScene(const PrepareCase& c, bool cardAndPane = true) {
         cam = AddCamera({0, 6, -8}, {0, 0, 6});
         cam->fogStart = 12.f;
         cam->fogEnd = c.fog ? 40.f : 0.f;
@@ -35,9 +46,40 @@ protected:
         pane.color = Color(0.3f, 0.5f, 1.f, 0.5f);
         AddMesh("Floor", floorMesh, &ground, {0, -0.5f, 20});
         box = AddMesh("Box", boxMesh, &props, {0, 0.5f, 2});
+        if (!cardAndPane) return;
         cardRenderer = AddMesh("Card", planeMesh, &card, {2, 1, 4});
         paneRenderer = AddMesh("Pane", boxMesh, &pane, {-2, 0.5f, 3});
     }
+
+    /// A section template kept outside the scene: the double-sided card on a child switched off
+    /// (shown later), and a component that copies the see-through pane's template.
+    void BuildSectionTemplate() {
+        static const bool registered = [] {
+            TypeRegistry::Instance().Register<CopiesLater>("test.CopiesLater");
+            return true;
+        }();
+        (void)registered;
+        auto* paneMesh = paneTemplate.AddComponent<MeshRenderer>();
+        paneMesh->mesh = &boxMesh;
+        paneMesh->SetSharedMaterial(&pane);
+        SceneObject* cardObject = section.AdoptChild(std::make_unique<SceneObject>("Card"));
+        cardObject->SetActive(false);
+        auto* cardMesh = cardObject->AddComponent<MeshRenderer>();
+        cardMesh->mesh = &planeMesh;
+        cardMesh->SetSharedMaterial(&card);
+        section.AddComponent<CopiesLater>()->prefab = &paneTemplate;
+    }
+
+    /// The section and its pane copied into the scene in front of the camera, the card shown.
+    void AddSection() {
+        SceneObject* holder = scene->CreateObject("Sections");
+        SceneObject* copy = Instantiate(section, &holder->GetTransform());
+        copy->GetTransform().SetPosition({2, 1, 4});
+        copy->Child(0).SetActive(true);
+        Instantiate(paneTemplate, &holder->GetTransform())->GetTransform().SetPosition({-2, 0.5f, 3});
+    }
+
+    SceneObject section{"Section"}, paneTemplate{"Pane"};
 
     Mesh floorMesh = render_test::MakeMesh(PrimitiveShape::BOX, {30, 1, 60});
     Mesh boxMesh = render_test::MakeMesh(PrimitiveShape::BOX);
@@ -47,9 +89,18 @@ protected:
     MeshRenderer *box = nullptr, *cardRenderer = nullptr, *paneRenderer = nullptr;
 };
 
-TEST_P(ProgramPrepareTest, NoFrameBuildsAProgramOnceTheyArePrepared) {
+TEST_P(ProgramPrepareTest, NoFrameAfterTheFirstBuildsAProgram) {
     BuildScene(GetParam());
     ASSERT_GT(renderer->PreparePrograms(), 0);
+    // Near the camera, out of the fog: the first picture draws with some of the programs only.
+    box->GetTransform().SetPosition({0, 0.5f, 2});
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_GT(renderer->Stats().programsBuilt, 0) << "the first picture builds what it shows";
+    for (int frame = 1; renderer->ProgramsLeftToPrepare() > 0; ++frame) {
+        ASSERT_LT(frame, 100) << "the programs left for later never got ready";
+        ASSERT_TRUE(renderer->Render());
+        EXPECT_EQ(renderer->Stats().programsBuilt, 0) << "picture " << frame << " of an unchanged scene";
+    }
     // Each step brings something new into the picture: far into the fog, into the box's shadow
     // and out of the map, the see-through pane turned opaque, everything moving each frame.
     const Vector3 places[] = {{0, 0.5f, 2}, {0, 0.5f, 30}, {1, 0.5f, 5}, {-6, 0.5f, 45}, {0, 3, 8}};
@@ -79,6 +130,42 @@ TEST_P(ProgramPrepareTest, PreparedProgramsDrawThePictureOfProgramsBuiltOnTheWay
     for (size_t i = 0; i < prepared.rgba.size(); ++i)
         differing += std::abs(int(prepared.rgba[i]) - int(builtOnTheWay.rgba[i])) > 2;
     EXPECT_EQ(differing, 0) << "preparing the programs leaves nothing behind in the picture";
+}
+
+TEST_P(ProgramPrepareTest, WhatOnlyTemplatesNeedIsReadyBeforeTheyAreCopied) {
+    BuildScene(GetParam(), false);
+    BuildSectionTemplate();
+    const SceneObject* templates[] = {&section};
+    ASSERT_GT(renderer->PreparePrograms(templates), 0);
+    const Picture first = Draw();
+    EXPECT_EQ(renderer->Stats().programsPrepared, 0) << "the first picture waits for nothing it does not show";
+    ASSERT_GT(renderer->ProgramsLeftToPrepare(), 0) << "the card and the pane need programs the scene does not";
+    for (int frame = 1; renderer->ProgramsLeftToPrepare() > 0; ++frame) {
+        ASSERT_LT(frame, 100) << "the programs left for later never got ready";
+        const Picture later = Draw();
+        EXPECT_GT(renderer->Stats().programsPrepared, 0);
+        EXPECT_LE(renderer->Stats().programsPrepared, Renderer::LATER_PROGRAMS_PER_PICTURE);
+        EXPECT_EQ(renderer->Stats().programsBuilt, 0);
+        EXPECT_EQ(later.rgba, first.rgba) << "preparing a program changed picture " << frame;
+    }
+    AddSection();
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(renderer->Render());
+        EXPECT_EQ(renderer->Stats().programsBuilt, 0) << "frame " << frame << " after the section came";
+    }
+}
+
+TEST_P(ProgramPrepareTest, WithoutTheTemplatesTheSectionsFirstFrameBuildsItsPrograms) {
+    BuildScene(GetParam(), false);
+    BuildSectionTemplate();
+    ASSERT_GT(renderer->PreparePrograms(), 0);
+    for (int frame = 0; frame == 0 || renderer->ProgramsLeftToPrepare() > 0; ++frame) {
+        ASSERT_LT(frame, 100) << "the programs left for later never got ready";
+        ASSERT_TRUE(renderer->Render());
+    }
+    AddSection();
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_GT(renderer->Stats().programsBuilt, 0) << "the card's and the pane's programs were never asked for";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ProgramPrepareTest,

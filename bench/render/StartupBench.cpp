@@ -1,0 +1,200 @@
+// Start-up to the main menu: how long a process takes from its start to the first frame on
+// screen, and until the programs it left for later are ready, with a shader cache that is cold
+// (switched off, or an empty folder) or warm. Each run is a child process of this program (the
+// same binary, started with --startup-child), so that nothing a run compiled can help the next;
+// its figures come back on a pipe. Off-screen at 540x960, llvmpipe with two threads.
+//
+//   StartToMenu/cold_off     MESA_SHADER_CACHE_DISABLE=true
+//   StartToMenu/cold_empty   an empty MESA_SHADER_CACHE_DIR for each run
+//   StartToMenu/warm         a cache folder one untimed run has filled
+//
+// Counters (averages over the runs; min and max of the first frame too):
+//   first_frame_ms   process start (just before the spawn) to the first frame finished (glFinish)
+//   to_main_ms       process start to main() (loading the program and its libraries)
+//   first_render_ms  the first frame's render step alone (the 3D picture and the menu over it)
+//   ready_ms         process start to the frame after which no program is left to prepare
+//   menu_frames      frames drawn until then, and worst_menu_frame_ms the slowest of them
+//                    (the first one left out)
+//   programs_built   programs a frame after the first had to wait for, over those frames
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BenchGame.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* CHILD_FLAG = "--startup-child";
+constexpr int MAX_MENU_FRAMES = 600;  // a run that has not got ready by then reports what it has
+
+struct RunFigures {
+    double firstFrameMs = 0.0, readyMs = 0.0, worstMenuFrameMs = 0.0, toMainMs = 0.0, firstRenderMs = 0.0;
+    int menuFrames = 0, programsBuilt = 0;
+};
+
+/// The child: starts the game, draws frames until nothing is left to prepare, writes its
+/// figures as one line to `out`.
+int RunChild(double spawnedAtMs, double mainAtMs, int out) {
+    bench::Game game;
+    std::string why;
+    if (!game.Start(why)) {
+        std::fprintf(stderr, "startup child: %s\n", why.c_str());
+        return 1;
+    }
+    RunFigures f;
+    f.firstFrameMs = bench::NowMs() - spawnedAtMs;
+    f.toMainMs = mainAtMs - spawnedAtMs;
+    f.firstRenderMs = game.firstFrameMs;
+    const engine::Renderer& renderer = game.runtime->GetRenderer();
+    f.menuFrames = 1;
+    while (renderer.ProgramsLeftToPrepare() > 0 && f.menuFrames < MAX_MENU_FRAMES) {
+        f.worstMenuFrameMs = std::max(f.worstMenuFrameMs, game.Frame());
+        f.programsBuilt += renderer.Stats().programsBuilt;
+        ++f.menuFrames;
+    }
+    f.readyMs = bench::NowMs() - spawnedAtMs;
+    const std::string line = std::to_string(f.firstFrameMs) + " " + std::to_string(f.readyMs) + " " +
+                             std::to_string(f.worstMenuFrameMs) + " " + std::to_string(f.menuFrames) + " " +
+                             std::to_string(f.programsBuilt) + " " + std::to_string(f.toMainMs) + " " +
+                             std::to_string(f.firstRenderMs) + "\n";
+    return write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1;
+}
+
+/// Runs one child with `env` added to this process's environment; false with `why` set when it
+/// did not report.
+bool RunOnce(const std::vector<std::string>& env, RunFigures& f, std::string& why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = "no pipe";
+        return false;
+    }
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v(*e);
+        const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& mine) {
+            return v.substr(0, v.find('=')) == std::string_view(mine).substr(0, mine.find('='));
+        });
+        if (!replaced) vars.emplace_back(v);
+    }
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const double spawnedAt = bench::NowMs();
+    std::string at = std::to_string(spawnedAt), fd = std::to_string(fds[1]);
+    std::string flag = CHILD_FLAG;
+    std::string exe = self;
+    char* argv[] = {exe.data(), flag.data(), at.data(), fd.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data());
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        why = "the child did not start";
+        return false;
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf %lf %d %d %lf %lf", &f.firstFrameMs, &f.readyMs, &f.worstMenuFrameMs,
+                    &f.menuFrames, &f.programsBuilt, &f.toMainMs, &f.firstRenderMs) != 7) {
+        why = "the child did not report (see its log above)";
+        return false;
+    }
+    return true;
+}
+
+enum class Cache { OFF, EMPTY, WARM };
+
+void BM_StartToMenu(benchmark::State& state, Cache cache) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("tether-race-bench-startup-" + std::to_string(getpid()));
+    std::vector<std::string> env = {"LP_NUM_THREADS=2", "LIBGL_ALWAYS_SOFTWARE=1"};
+    const std::filesystem::path warmDir = root / "warm";
+    std::string why;
+    RunFigures f;
+    if (cache == Cache::OFF) env.push_back("MESA_SHADER_CACHE_DISABLE=true");
+    if (cache == Cache::WARM) {
+        std::filesystem::create_directories(warmDir);
+        env.push_back("MESA_SHADER_CACHE_DISABLE=false");
+        env.push_back("MESA_SHADER_CACHE_DIR=" + warmDir.string());
+        if (!RunOnce(env, f, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    RunFigures sum;
+    double fastest = 1e30, slowest = 0.0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::vector<std::string> runEnv = env;
+        if (cache == Cache::EMPTY) {
+            const std::filesystem::path dir = root / ("empty-" + std::to_string(runs));
+            std::filesystem::create_directories(dir);
+            runEnv.push_back("MESA_SHADER_CACHE_DISABLE=false");
+            runEnv.push_back("MESA_SHADER_CACHE_DIR=" + dir.string());
+        }
+        if (!RunOnce(runEnv, f, why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        state.SetIterationTime(f.firstFrameMs * 1e-3);
+        fastest = std::min(fastest, f.firstFrameMs);
+        slowest = std::max(slowest, f.firstFrameMs);
+        sum.firstFrameMs += f.firstFrameMs;
+        sum.readyMs += f.readyMs;
+        sum.worstMenuFrameMs += f.worstMenuFrameMs;
+        sum.menuFrames += f.menuFrames;
+        sum.programsBuilt += f.programsBuilt;
+        sum.toMainMs += f.toMainMs;
+        sum.firstRenderMs += f.firstRenderMs;
+        ++runs;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    if (runs == 0) return;
+    const double n = runs;
+    state.counters["first_frame_ms"] = sum.firstFrameMs / n;
+    state.counters["first_frame_min_ms"] = fastest;
+    state.counters["first_frame_max_ms"] = slowest;
+    state.counters["ready_ms"] = sum.readyMs / n;
+    state.counters["worst_menu_frame_ms"] = sum.worstMenuFrameMs / n;
+    state.counters["menu_frames"] = sum.menuFrames / n;
+    state.counters["programs_built"] = sum.programsBuilt / n;
+    state.counters["to_main_ms"] = sum.toMainMs / n;
+    state.counters["first_render_ms"] = sum.firstRenderMs / n;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_StartToMenu, cold_off, Cache::OFF)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_StartToMenu, cold_empty, Cache::EMPTY)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_StartToMenu, warm, Cache::WARM)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    const double mainAt = bench::NowMs();
+    if (argc == 4 && std::strcmp(argv[1], CHILD_FLAG) == 0) return RunChild(std::atof(argv[2]), mainAt, std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
