@@ -73,6 +73,7 @@ public:
     bool Started() const { return started && runtime->Recorder(); }
     engine::Scene& Scene() { return runtime->GetScene(); }
     app::LevelRecorder& Recorder() { return *runtime->Recorder(); }
+    app::Runtime& Runtime() { return *runtime; }
     /// The autoplay finger, for taps of the caller's own.
     engine::InjectedInputSource& Input() { return *runtime->InjectedInput(); }
 
