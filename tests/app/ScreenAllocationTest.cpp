@@ -190,9 +190,15 @@ void MenusAndRace(ScreenDriver& d) {
     EXPECT_EQ(d.Count(COUNTED_FRAMES), 0) << "HUD after the quit question";
 }
 
-TEST(ScreenAllocations, EveryScreenSettledAndATapMidRaceAllocateNothing) {
+// Without development mode no rewarded video is ever available: victory comes without the
+// multiplier gauge and game over without the revive offer. In development mode the videos are
+// the placeholders, so both are offered (and the placeholders watched on the way).
+class EveryScreen : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EveryScreen, SettledAndAroundATapMidRaceAllocatesNothing) {
+    const bool videos = GetParam();
     RegisterContentTypes();
-    ScreenDriver d;
+    ScreenDriver d({.dev = videos});
     ASSERT_TRUE(d.Ready());
     MenusAndRace(d);
     if (::testing::Test::HasFatalFailure()) return;
@@ -203,8 +209,8 @@ TEST(ScreenAllocations, EveryScreenSettledAndATapMidRaceAllocateNothing) {
     ASSERT_NE(victory, nullptr);
     ASSERT_TRUE(d.RunUntil([&] { return d.Shown(victory) && (Active(victory->continueCoins.Get()) || Active(victory->continueNoCoins.Get())); }));
     const UIValueForGaugeMultiply* gauge = victory->currencyMultiplierGaugeButton.Get();
-    const bool gaugeOffered = gauge && Active(&gauge->GetSceneObject());
-    EXPECT_EQ(d.Count(COUNTED_FRAMES), 0) << (gaugeOffered ? "victory with the gauge" : "victory without the gauge");
+    ASSERT_EQ(gauge && Active(&gauge->GetSceneObject()), videos);
+    EXPECT_EQ(d.Count(COUNTED_FRAMES), 0) << (videos ? "victory with the gauge" : "victory without the gauge");
     engine::SceneObject* leave = Active(victory->continueCoins.Get()) ? victory->continueCoins.Get() : victory->continueNoCoins.Get();
     engine::ui::Button* leaveButton = leave->FindInDescendants<engine::ui::Button>(false);
     ASSERT_NE(leaveButton, nullptr);
@@ -227,12 +233,16 @@ TEST(ScreenAllocations, EveryScreenSettledAndATapMidRaceAllocateNothing) {
     ASSERT_NE(over, nullptr);
     ASSERT_TRUE(d.RunUntil([&] { return d.Shown(over) && (Active(over->respawnCont.Get()) || Active(over->retryCont.Get())); }, 30))
         << d.Where();
-    if (Active(over->respawnCont.Get())) {
+    ASSERT_EQ(Active(over->respawnCont.Get()), videos);
+    if (videos) {
         EXPECT_EQ(d.Count(COUNTED_FRAMES), 0) << "game over with the revive offer";
-        ASSERT_TRUE(d.RunUntil([&] { return Active(over->retryCont.Get()); }));
+        ASSERT_TRUE(d.RunUntil([&] { return Active(over->retryCont.Get()); }));  // the offer runs out
     }
     EXPECT_EQ(d.Count(COUNTED_FRAMES), 0) << "game over without the revive offer";
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenAllocations, EveryScreen, ::testing::Values(false, true),
+                         [](const auto& p) { return std::string(p.param ? "WithVideos" : "WithoutVideos"); });
 
 TEST(ScreenAllocations, DrawnScreensAllocateNothingFromNew) {
     RegisterContentTypes();
