@@ -45,6 +45,9 @@ public:
     engine::Renderer& GetRenderer() { return *renderer; }
     /// The level recorder once Start succeeded (null before).
     LevelRecorder* Recorder() const;
+    /// The finger fed to the scene headless or under autoplay (null with a real mouse); tests tap
+    /// the screens through it.
+    engine::InjectedInputSource* InjectedInput() const { return injectedInput.get(); }
 
 private:
     bool PumpWindowEvents();  // false once the window asks to close

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "Toolkit/PauseController.h"
 #include "Toolkit/RandomGenerator.h"
 #include "app/LevelRecorder.h"
 #include "app/Options.h"
@@ -26,10 +27,16 @@
 
 namespace tr {
 
+/// What a HeadlessGame may add to the plain headless run.
+struct HeadlessExtras {
+    bool dev = false;       // development mode, as --dev (the debug panel unlocked)
+    bool pictures = false;  // frames drawn off-screen, as for --screenshot (none is written)
+};
+
 class HeadlessGame {
 public:
     /// `levels`: the run ends after that many (-1: never). `packRoot`: the pack when TR_ASSETS is unset.
-    HeadlessGame(int levels, int seed, const std::filesystem::path& packRoot = "assets")
+    HeadlessGame(int levels, int seed, const std::filesystem::path& packRoot = "assets", HeadlessExtras extras = {})
         : data(std::filesystem::temp_directory_path() / ("tr-headless-game-" + std::to_string(::getpid()))),
           database(PackRoot(packRoot)) {
         std::filesystem::remove_all(data);
@@ -43,11 +50,17 @@ public:
         options.autoplay = true;
         options.levels = levels;
         options.seed = seed;
+        options.dev = extras.dev;
+        ORV::UvelToolkit::PauseController::RunningInEditor() = extras.dev;  // as the program does for --dev
+        // A screenshot path gives the headless program its off-screen device; Run(), which would
+        // write it, is never called.
+        if (extras.pictures) options.screenshot = (data / "unused.png").string();
         runtime = std::make_unique<app::Runtime>(options);
         started = runtime->Start("scenes/main.json");
     }
     ~HeadlessGame() {
         runtime.reset();
+        ORV::UvelToolkit::PauseController::RunningInEditor() = false;
         engine::AssetDatabase::SetMain(nullptr);
         engine::KeyValueStore::Shared().Reload();
         engine::Storage::SetDataFolder("");
@@ -60,6 +73,9 @@ public:
     bool Started() const { return started && runtime->Recorder(); }
     engine::Scene& Scene() { return runtime->GetScene(); }
     app::LevelRecorder& Recorder() { return *runtime->Recorder(); }
+    app::Runtime& Runtime() { return *runtime; }
+    /// The autoplay finger, for taps of the caller's own.
+    engine::InjectedInputSource& Input() { return *runtime->InjectedInput(); }
 
 private:
     static std::filesystem::path PackRoot(const std::filesystem::path& fallback) {

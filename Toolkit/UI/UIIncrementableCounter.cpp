@@ -14,10 +14,15 @@ namespace {
 constexpr size_t TEXT_CAPACITY = 64;
 }  // namespace
 
+// The text's room is taken when the counter is made: its first value may come mid-race.
+UIIncrementableCounter::UIIncrementableCounter() { formatted.reserve(TEXT_CAPACITY); }
+
 UIIncrementableCounter::UIIncrementableCounter(const UIIncrementableCounter& o)
     : engine::Component(o), delay(o.delay), incDuration(o.incDuration), animator(o.animator), text(o.text),
       localized(o.localized), strFormat(o.strFormat), targetValue(o.targetValue),
-      lastTargetChangeTime(o.lastTargetChangeTime), lastTargetChangeValue(o.lastTargetChangeValue), current(o.current) {}
+      lastTargetChangeTime(o.lastTargetChangeTime), lastTargetChangeValue(o.lastTargetChangeValue), current(o.current) {
+    formatted.reserve(TEXT_CAPACITY);
+}
 
 void UIIncrementableCounter::Init(std::int64_t value) {
     SetCurrentValue(value);
@@ -87,7 +92,6 @@ void UIIncrementableCounter::SetCurrentValue(std::int64_t value) {
         }
         number = std::string_view(grouped, n);
     }
-    if (formatted.capacity() < TEXT_CAPACITY) formatted.reserve(TEXT_CAPACITY);
     if (strFormat.empty()) {
         formatted.assign(number);
     } else {

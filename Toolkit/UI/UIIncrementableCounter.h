@@ -37,7 +37,7 @@ public:
     double lastTargetChangeTime = 0.0;       // real time of the last new target
     std::int64_t lastTargetChangeValue = 0;  // value shown then: where the count starts
 
-    UIIncrementableCounter() = default;
+    UIIncrementableCounter();
     UIIncrementableCounter(const UIIncrementableCounter& o);
 
     template <class V> void Visit(V& v) {

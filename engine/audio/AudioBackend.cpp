@@ -32,15 +32,14 @@ void SimulatedAudioBackend::DestroyBuffer(AudioBufferId buffer) {
 }
 
 AudioVoiceId SimulatedAudioBackend::CreateVoice() {
-    voices[++lastVoice] = Voice{};
+    voices.Add(++lastVoice, Voice{});
     return lastVoice;
 }
 
-void SimulatedAudioBackend::DestroyVoice(AudioVoiceId voice) { voices.erase(voice); }
+void SimulatedAudioBackend::DestroyVoice(AudioVoiceId voice) { voices.Remove(voice); }
 
 SimulatedAudioBackend::Voice* SimulatedAudioBackend::Find(AudioVoiceId voice) {
-    auto it = voices.find(voice);
-    return it == voices.end() ? nullptr : &it->second;
+    return voices.Find(voice);
 }
 
 const SimulatedAudioBackend::Voice* SimulatedAudioBackend::FindVoice(AudioVoiceId voice) {

@@ -18,12 +18,44 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 using AudioBufferId = std::uint32_t;
 using AudioVoiceId = std::uint32_t;
+
+/// The live voices of a back end with what it keeps for each, in one flat list: voices come and
+/// go with every sound played, and a list that keeps its room allocates nothing once it has
+/// grown (a hash map takes a node per voice). Voices are few; a look-up walks the list.
+template <class V>
+class VoiceList {
+public:
+    V* Find(AudioVoiceId id) {
+        for (auto& e : entries)
+            if (e.first == id) return &e.second;
+        return nullptr;
+    }
+    const V* Find(AudioVoiceId id) const { return const_cast<VoiceList*>(this)->Find(id); }
+    void Add(AudioVoiceId id, const V& value) { entries.emplace_back(id, value); }
+    /// False for an unknown id. The order of the others may change.
+    bool Remove(AudioVoiceId id) {
+        for (auto& e : entries) {
+            if (e.first != id) continue;
+            e = entries.back();
+            entries.pop_back();
+            return true;
+        }
+        return false;
+    }
+    std::size_t size() const { return entries.size(); }
+    auto begin() { return entries.begin(); }
+    auto end() { return entries.end(); }
+
+private:
+    std::vector<std::pair<AudioVoiceId, V>> entries;
+};
 
 class AudioBackend {
 public:
@@ -116,7 +148,7 @@ private:
     };
     std::function<double()> now;
     std::unordered_map<AudioBufferId, Buffer> buffers;
-    std::unordered_map<AudioVoiceId, Voice> voices;
+    VoiceList<Voice> voices;
     AudioBufferId lastBuffer = 0;
     AudioVoiceId lastVoice = 0;
     float listenerGain = 1.f;

@@ -261,10 +261,13 @@ bool AudioClip::Render(const SynthDesc& desc, std::string& error) {
     return SetSamples(std::move(out), 1, desc.sampleRate, error);
 }
 
-std::string AudioClip::Name() const {
+const std::string& AudioClip::Name() const {
     if (!name.empty()) return name;
-    if (AssetPath().empty()) return {};
-    return std::filesystem::path(AssetPath()).stem().string();
+    if (pathNamedFrom != AssetPath()) {
+        pathNamedFrom = AssetPath();
+        pathName = pathNamedFrom.empty() ? std::string() : std::filesystem::path(pathNamedFrom).stem().string();
+    }
+    return pathName;
 }
 
 std::uint32_t AudioClip::BackendBuffer() const {

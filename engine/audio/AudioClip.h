@@ -59,8 +59,9 @@ public:
     bool Render(const SynthDesc& desc, std::string& error);
 
     // ---- reading ---------------------------------------------------------------------------
-    /// The name shown to the game ("coin" for "audio/coin.json" without a "name").
-    std::string Name() const;
+    /// The name shown to the game ("coin" for "audio/coin.json" without a "name"). Asked for at
+    /// every sound played; the file name is worked out once per asset path.
+    const std::string& Name() const;
     int Channels() const { return channels; }
     int SampleRate() const { return sampleRate; }
     /// Sample frames (one sample per channel each).
@@ -79,6 +80,8 @@ private:
     int sampleRate = 0;
     mutable std::uint32_t buffer = 0;       // back-end buffer id, 0 = not uploaded
     mutable std::uint32_t bufferEpoch = 0;  // back end the buffer belongs to
+    mutable std::string pathName;           // the file name of the asset without extension
+    mutable std::string pathNamedFrom;      // the asset path pathName was taken from
 };
 
 // Decoders, usable on their own. Output is interleaved 16-bit PCM.

@@ -62,7 +62,7 @@ bool OpenALBackend::Check(const char* what) {
 }
 
 unsigned OpenALBackend::SourceOf(AudioVoiceId voice) const {
-    return voiceBuffer.count(voice) ? voice : 0u;
+    return voiceBuffer.Find(voice) ? voice : 0u;
 }
 
 AudioBufferId OpenALBackend::CreateBuffer(const std::int16_t* samples, std::size_t count, int channels, int sampleRate) {
@@ -106,7 +106,7 @@ AudioVoiceId OpenALBackend::CreateVoice() {
     alSource3f(s, AL_POSITION, 0.f, 0.f, 0.f);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.f);
     Check("setting up a voice");
-    voiceBuffer[s] = 0;
+    voiceBuffer.Add(s, 0);
     return s;
 }
 
@@ -116,14 +116,14 @@ void OpenALBackend::DestroyVoice(AudioVoiceId voice) {
     alSourceStop(s);
     alDeleteSources(1, &s);
     Check("deleting a voice");
-    voiceBuffer.erase(voice);
+    voiceBuffer.Remove(voice);
 }
 
 void OpenALBackend::SetBuffer(AudioVoiceId voice, AudioBufferId buffer) {
     if (!SourceOf(voice)) return;
     alSourceStop(voice);
     alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
-    if (Check("giving a voice its clip")) voiceBuffer[voice] = buffer;
+    if (Check("giving a voice its clip")) *voiceBuffer.Find(voice) = buffer;
 }
 
 void OpenALBackend::SetGain(AudioVoiceId voice, float gain) {

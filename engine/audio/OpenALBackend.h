@@ -52,7 +52,7 @@ private:
     ALCcontext_struct* context = nullptr;
     // Voice ids are OpenAL source names and buffer ids OpenAL buffer names; this lists the live
     // voices with the buffer each holds, so a buffer can be taken off its voices before deletion.
-    std::unordered_map<AudioVoiceId, AudioBufferId> voiceBuffer;
+    VoiceList<AudioBufferId> voiceBuffer;
     std::unordered_set<AudioBufferId> buffers;  // live buffers, deleted with the back end
     int warnings = 0;  // device errors logged so far (capped, a broken device must not flood the log)
 };

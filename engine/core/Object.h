@@ -3,10 +3,14 @@
 // reference `Ref<T>` that points at one. A Ref is two integers: a slot in a global table and the
 // slot's generation. Destroying the target bumps the generation, so every Ref to it reads empty
 // from then on; nothing is counted, nothing allocates, and a Ref is trivially copyable.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "engine/core/BlockAllocator.h"
 
 namespace engine {
 
@@ -16,6 +20,13 @@ public:
     Object(const Object&);             // a copy is a new object: new slot, new id
     Object& operator=(const Object&);  // keeps this object's identity
     virtual ~Object();
+
+    // Scene objects and components are made and destroyed all through play (a sound object per
+    // click, copies of effects); their memory is recycled (BlockAllocator.h).
+    static void* operator new(std::size_t size) { return BlockAllocator::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockAllocator::Free(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { ::operator delete(p, align); }
 
     /// Unique for the whole run, never reused; stable for the life of the object.
     int Id() const { return instanceId; }

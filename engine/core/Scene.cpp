@@ -247,7 +247,9 @@ void CollectTree(SceneObject& o, std::vector<Ref<SceneObject>>& out) {
 void Scene::DestroyTree(SceneObject& root) {
     // The tree is listed before any hook runs: a hook may destroy or move objects of it, which
     // would shift the children lists under an index walk and let an object escape its hooks.
-    std::vector<Ref<SceneObject>> order;
+    // Runs from FlushDestroyed, which never nests, so one list serves every tree.
+    std::vector<Ref<SceneObject>>& order = destroyOrder;
+    order.clear();
     CollectTree(root, order);
     for (auto& ref : order) {
         SceneObject* o = ref.Get();
@@ -272,10 +274,17 @@ void Scene::DestroyTree(SceneObject& root) {
 
 void Scene::FlushDestroyed() {
     if (passDepth > 0) return;  // a pass is walking `live`; the frame's end will do it
+    if (flushing) return;       // called from a destruction hook: the running loop does it
+    flushing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{flushing};
     // Destruction hooks may destroy more; loop until nothing is pending.
     while (!pendingObjects.empty() || !pendingComponents.empty()) {
         for (SceneSystem* s : systems) s->OnBeforeDestroy();
-        std::vector<Ref<Component>> comps;
+        std::vector<Ref<Component>>& comps = destroyingComponents;
+        comps.clear();
         comps.swap(pendingComponents);
         for (auto& ref : comps) {
             Component* c = ref.Get();
@@ -290,7 +299,8 @@ void Scene::FlushDestroyed() {
             }
             if (SceneObject* o = c->object) std::erase_if(o->components, [&](auto& p) { return p.get() == c; });
         }
-        std::vector<std::unique_ptr<SceneObject>> objs;
+        comps.clear();
+        std::vector<std::unique_ptr<SceneObject>>& objs = destroyingObjects;
         objs.swap(pendingObjects);
         for (auto& o : objs) DestroyTree(*o);
         objs.clear();
@@ -308,7 +318,7 @@ void Scene::Clear() {
                 r->RefreshActiveInHierarchy(a, d);
             }
         }
-        std::vector<std::unique_ptr<SceneObject>> all;
+        SceneObject::ObjectList all;
         all.swap(roots);
         for (auto& o : all) pendingObjects.push_back(std::move(o));
         FlushDestroyed();

@@ -108,7 +108,7 @@ public:
     }
     bool IsRoot(const SceneObject& o) const;
     size_t RootIndex(const SceneObject& o) const;
-    std::vector<std::unique_ptr<SceneObject>>& RootList() { return roots; }
+    SceneObject::ObjectList& RootList() { return roots; }
     void AttachRoot(std::unique_ptr<SceneObject> o);
     std::unique_ptr<SceneObject> DetachRoot(SceneObject& o);
     void QueueDestroy(std::unique_ptr<SceneObject> o);
@@ -124,9 +124,15 @@ private:
 
     Clock clock;
     RoutineScheduler routines{&clock};  // declared after the clock it measures waits on
-    std::vector<std::unique_ptr<SceneObject>> roots;
+    SceneObject::ObjectList roots;
     std::vector<std::unique_ptr<SceneObject>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
+    // What one round of deferred destruction works through, kept between frames so that
+    // destroying a sound object or an effect's copy allocates nothing once they have grown.
+    std::vector<std::unique_ptr<SceneObject>> destroyingObjects;
+    std::vector<Ref<Component>> destroyingComponents;
+    std::vector<Ref<SceneObject>> destroyOrder;  // one tree, root first
+    bool flushing = false;
     std::vector<SceneSystem*> systems;
     std::vector<Component*> live;  // created components of active objects, in call order
     std::vector<SceneObject*> walkStack;

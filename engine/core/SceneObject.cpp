@@ -83,9 +83,10 @@ void SceneObject::DisableDeactivated(Scene& scene, const std::vector<Component*>
 }
 
 namespace {
-// The lists SetActive gathers, one pair per nesting level (a hook it runs may switch other
-// objects), kept for reuse: pooled pop-ups are switched on and off all through play, and doing
-// so allocates nothing once the lists have grown. Main thread, as all scene changes.
+// The lists of components an activity change switches on and off, one pair per nesting level
+// (a hook run by SetActive, AttachChild or Destroy may switch other objects), kept for reuse:
+// pooled pop-ups are switched on and off and sound objects destroyed all through play, and
+// doing so allocates nothing once the lists have grown. Main thread, as all scene changes.
 struct ActivationLists {
     std::vector<Component*> activated, deactivated;
 };
@@ -94,25 +95,38 @@ std::vector<std::unique_ptr<ActivationLists>>& ActivationLevels() {
     return levels;
 }
 size_t activationDepth = 0;
+
+// The cleared lists of this nesting level, for as long as it lives.
+class ScratchLists {
+public:
+    ScratchLists() {
+        auto& levels = ActivationLevels();
+        if (levels.size() <= activationDepth) levels.push_back(std::make_unique<ActivationLists>());
+        lists = levels[activationDepth].get();
+        ++activationDepth;
+        lists->activated.clear();
+        lists->deactivated.clear();
+    }
+    ~ScratchLists() { --activationDepth; }
+    ScratchLists(const ScratchLists&) = delete;
+    ScratchLists& operator=(const ScratchLists&) = delete;
+    std::vector<Component*>& Activated() { return lists->activated; }
+    std::vector<Component*>& Deactivated() { return lists->deactivated; }
+
+private:
+    ActivationLists* lists;
+};
 }  // namespace
 
 void SceneObject::SetActive(bool value) {
     if (activeSelf == value) return;
     activeSelf = value;
-    auto& levels = ActivationLevels();
-    if (levels.size() <= activationDepth) levels.push_back(std::make_unique<ActivationLists>());
-    ActivationLists& lists = *levels[activationDepth];
-    struct Nesting {
-        Nesting() { ++activationDepth; }
-        ~Nesting() { --activationDepth; }
-    } nesting;
-    lists.activated.clear();
-    lists.deactivated.clear();
-    RefreshActiveInHierarchy(lists.activated, lists.deactivated);
+    ScratchLists lists;
+    RefreshActiveInHierarchy(lists.Activated(), lists.Deactivated());
     if (!scene) return;
     scene->MarkStructureChanged();
-    DisableDeactivated(*scene, lists.deactivated);
-    if (!lists.activated.empty()) scene->NotifyActivated(*this);
+    DisableDeactivated(*scene, lists.Deactivated());
+    if (!lists.Activated().empty()) scene->NotifyActivated(*this);
 }
 
 void SceneObject::SetSceneRecursive(Scene* s) {
@@ -144,11 +158,11 @@ void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, size_t index) 
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
     Scene* before = raw->scene;
     if (scene != before) raw->SetSceneRecursive(scene);
-    std::vector<Component*> activated, deactivated;
-    raw->RefreshActiveInHierarchy(activated, deactivated);
+    ScratchLists lists;
+    raw->RefreshActiveInHierarchy(lists.Activated(), lists.Deactivated());
     if (!scene) return;
     scene->MarkStructureChanged();
-    DisableDeactivated(*scene, deactivated);
+    DisableDeactivated(*scene, lists.Deactivated());
     if (raw->activeInHierarchy) scene->NotifyActivated(*raw);
 }
 
@@ -176,9 +190,9 @@ void SceneObject::Destroy(SceneObject* object) {
     }
     std::unique_ptr<SceneObject> owned = object->DetachFromParent();
     object->pendingDestroy = true;
-    std::vector<Component*> activated, deactivated;
-    object->RefreshActiveInHierarchy(activated, deactivated);
-    for (Component* c : deactivated) scene->Routines().StopAll(c);
+    ScratchLists lists;
+    object->RefreshActiveInHierarchy(lists.Activated(), lists.Deactivated());
+    for (Component* c : lists.Deactivated()) scene->Routines().StopAll(c);
     if (owned) scene->QueueDestroy(std::move(owned));
 }
 

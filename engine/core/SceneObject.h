@@ -16,6 +16,9 @@ class Scene;
 
 class SceneObject : public Object {
 public:
+    /// Owned objects in order (children, a scene's top level), from the recycled blocks.
+    using ObjectList = std::vector<std::unique_ptr<SceneObject>, BlockAllocated<std::unique_ptr<SceneObject>>>;
+
     explicit SceneObject(std::string name = "Object");
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -115,8 +118,10 @@ private:
     Scene* scene = nullptr;
     SceneObject* parent = nullptr;
     Transform* transform = nullptr;  // owned, first entry of components
-    std::vector<std::unique_ptr<Component>> components;
-    std::vector<std::unique_ptr<SceneObject>> children;
+    // From the recycled blocks, like the objects themselves: a sound object made per click
+    // then takes nothing from the C++ allocator.
+    std::vector<std::unique_ptr<Component>, BlockAllocated<std::unique_ptr<Component>>> components;
+    ObjectList children;
 };
 
 // The component look-ups forward to the component's object; a detached component finds nothing.

@@ -4,22 +4,35 @@
 
 namespace engine::ui {
 
-void UiMeshBuilder::Clear() {
+void UiMeshBuilder::Clear(Vector2 screenPixels) {
     vertices.clear();
     batches.clear();
+    screen = screenPixels;
 }
 
 void UiMeshBuilder::AddQuad(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4],
                             const Color& color, const UiShape& shape, const Vector2 locals[4]) {
-    const std::uint32_t quad = static_cast<std::uint32_t>(vertices.size() / 4);
-    if (batches.empty() || !(batches.back().texture == texture)) batches.push_back({texture, quad, 0});
-    ++batches.back().quadCount;
-    if (shape.cornerRadius > 0.f) batches.back().cuts |= UI_CUT_ROUNDED;
-    if (shape.radialFill < 1.f) batches.back().cuts |= UI_CUT_RADIAL;
     const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(math::Clamp01(color.r) * 255.f + 0.5f),
                                   static_cast<std::uint8_t>(math::Clamp01(color.g) * 255.f + 0.5f),
                                   static_cast<std::uint8_t>(math::Clamp01(color.b) * 255.f + 0.5f),
                                   static_cast<std::uint8_t>(math::Clamp01(color.a) * 255.f + 0.5f)};
+    if (rgba[3] == 0) return;  // every pixel of it would be discarded
+    if (screen.x > 0.f && screen.y > 0.f) {
+        Vector2 lo = corners[0], hi = corners[0];
+        for (int i = 1; i < 4; ++i) {
+            lo = glm::min(lo, corners[i]);
+            hi = glm::max(hi, corners[i]);
+        }
+        if (hi.x <= 0.f || hi.y <= 0.f || lo.x >= screen.x || lo.y >= screen.y) return;
+    }
+    const bool hasCuts = shape.cornerRadius > 0.f || shape.radialFill < 1.f;
+    const bool opaque = texture.kind == UiTextureKey::Kind::WHITE && !hasCuts && rgba[3] == 255;
+    const std::uint32_t quad = static_cast<std::uint32_t>(vertices.size() / 4);
+    if (batches.empty() || !(batches.back().texture == texture) || batches.back().opaque != opaque)
+        batches.push_back({texture, quad, 0, 0, opaque});
+    ++batches.back().quadCount;
+    if (shape.cornerRadius > 0.f) batches.back().cuts |= UI_CUT_ROUNDED;
+    if (shape.radialFill < 1.f) batches.back().cuts |= UI_CUT_RADIAL;
     const float alphaTexture = texture.kind == UiTextureKey::Kind::FONT ? 1.f : 0.f;
     const Vector4 shapeParams(shape.halfSize, shape.cornerRadius, alphaTexture);
     const Vector4 fillParams(shape.radialFill, shape.radialStart, shape.clockwise ? 1.f : 0.f, 0.f);

@@ -63,14 +63,18 @@ struct UiBatch {
     std::uint32_t firstQuad = 0;
     std::uint32_t quadCount = 0;
     std::uint8_t cuts = 0;  // UiBatchCuts of its quads
+    bool opaque = false;    // plain untextured quads of full alpha: drawn without blending
 };
 
 class UiMeshBuilder {
 public:
-    /// Empties the mesh; capacity is kept.
-    void Clear();
+    /// Empties the mesh; capacity is kept. Quads wholly outside `screenPixels` (when given) are
+    /// left out from then on.
+    void Clear(Vector2 screenPixels = Vector2(0.f));
     /// Adds one quad; corners bottom-left, top-left, top-right, bottom-right, in screen pixels.
     /// `locals` are the same corners in pixels from the centre of the shape they belong to.
+    /// A quad that could not change a pixel (fully transparent, or off the screen) is left out:
+    /// a software rasteriser would still pay for every pixel it covers.
     void AddQuad(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4], const Color& color,
                  const UiShape& shape, const Vector2 locals[4]);
 
@@ -81,6 +85,7 @@ public:
 private:
     std::vector<UiVertex> vertices;  // 4 per quad
     std::vector<UiBatch> batches;
+    Vector2 screen{0.f};  // pixels; 0: nothing is left out
 };
 
 /// Where a graphic is drawn: its local-to-screen placement and what it inherits.

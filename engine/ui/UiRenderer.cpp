@@ -76,13 +76,20 @@ void main() {
         if (rel > vFill.x * turn) discard;
     }
 #endif
+#ifndef UI_OPAQUE
     if (c.a <= 0.0) discard;
+#endif
     fragColor = c;
 }
 )";
 
 constexpr int PROGRAM_TEXTURE = 4;  // with UI_CUT_ROUNDED and UI_CUT_RADIAL: the program index bits
-constexpr int PROGRAM_COUNT = 8;
+constexpr int PROGRAM_ALL = 7;      // samples and cuts: what any batch can be drawn with
+// Opaque batches, drawn without blending by a program that never discards: a CPU rasteriser
+// then writes their pixels without reading the picture under them, and a quad that covers whole
+// tiles replaces what was drawn there before.
+constexpr int PROGRAM_OPAQUE = 8;
+constexpr int PROGRAM_COUNT = 9;
 
 }  // namespace
 
@@ -95,7 +102,7 @@ struct UiRenderer::Gl {
     std::uint32_t generation = 0;
     bool built = false, failed = false;
     bool es = false;
-    Program programs[PROGRAM_COUNT];  // by PROGRAM_TEXTURE | UiBatchCuts, each built on first use
+    Program programs[PROGRAM_COUNT];  // by PROGRAM_TEXTURE | UiBatchCuts, or PROGRAM_OPAQUE; built on first use
     GLuint vao = 0, vbo = 0, ibo = 0, white = 0;
     size_t vertexCapacity = 0;  // vertices
     size_t quadCapacity = 0;    // quads with indices
@@ -135,7 +142,7 @@ struct UiRenderer::Gl {
         return true;
     }
 
-    /// The program of `index` (PROGRAM_TEXTURE | UiBatchCuts), built on first use; null when it
+    /// The program of `index` (PROGRAM_TEXTURE | UiBatchCuts, or PROGRAM_OPAQUE), built on first use; null when it
     /// does not build.
     const Program* ProgramFor(int index) {
         Program& p = programs[index];
@@ -145,6 +152,7 @@ struct UiRenderer::Gl {
             if (index & PROGRAM_TEXTURE) defines += "#define UI_TEXTURE 1\n";
             if (index & UI_CUT_ROUNDED) defines += "#define UI_ROUNDED 1\n";
             if (index & UI_CUT_RADIAL) defines += "#define UI_RADIAL 1\n";
+            if (index == PROGRAM_OPAQUE) defines += "#define UI_OPAQUE 1\n";
             p.id = CompileProgram("ui", es, UI_VS, defines + UI_FS);
             if (p.id) {
                 p.screenLoc = glGetUniformLocation(p.id, "uScreen");
@@ -206,7 +214,7 @@ void UiRenderer::OnRender() {
 
 void UiRenderer::BuildMesh(Vector2 screenPixels) {
     Canvas::SetScreenSize(screenPixels);
-    mesh.Clear();
+    mesh.Clear(screenPixels);
     detail::SortedRootCanvases(&scene, canvases);
     UiDrawContext context;
     context.realTime = Time::RealTime();
@@ -239,11 +247,18 @@ bool UiRenderer::Draw(GraphicsDevice& device) {
     glBindVertexArray(glState->vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glState->ibo);
     const Gl::Program* bound = nullptr;
+    bool blending = true;
     for (const UiBatch& b : mesh.Batches()) {
-        const int index = (b.texture.kind == UiTextureKey::Kind::WHITE ? 0 : PROGRAM_TEXTURE) | b.cuts;
+        const int index = b.opaque ? PROGRAM_OPAQUE : (b.texture.kind == UiTextureKey::Kind::WHITE ? 0 : PROGRAM_TEXTURE) | b.cuts;
         const Gl::Program* p = glState->ProgramFor(index);
-        if (!p) p = glState->ProgramFor(PROGRAM_COUNT - 1);
+        const bool wantBlend = !b.opaque || !p;  // the fallback blends: at alpha 1 the picture is the same
+        if (!p) p = glState->ProgramFor(PROGRAM_ALL);
         if (!p) continue;
+        if (wantBlend != blending) {
+            if (wantBlend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            blending = wantBlend;
+        }
         if (p != bound) {
             glUseProgram(p->id);
             glUniform2f(p->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
@@ -257,7 +272,8 @@ bool UiRenderer::Draw(GraphicsDevice& device) {
     glBindVertexArray(0);
     if (depth) glEnable(GL_DEPTH_TEST);
     if (cull) glEnable(GL_CULL_FACE);
-    if (!blend) glDisable(GL_BLEND);
+    if (blend && !blending) glEnable(GL_BLEND);
+    if (!blend && blending) glDisable(GL_BLEND);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Toolkit/UI/UIIncrementableCounter.h"
 #include "Toolkit/UI/UIIncrementableGauge.h"
 #include "engine/core/Time.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -138,6 +139,16 @@ TEST_F(Counter, FormatsTheValue) {
         counter->Init(k.value);
         EXPECT_EQ(label->Text(), k.shown);
     }
+}
+
+// A counter first set mid-race (the score's first points) must not take memory for its text.
+TEST_F(Counter, TheFirstValueShownTakesNoMemoryForItsText) {
+    engine::SceneObject* o = scene->CreateObject("Bare");
+    auto* bare = o->AddComponent<UIIncrementableCounter>();
+    bare->strFormat = "+{0}";
+    const tr::AllocationCounter count;
+    bare->Init(-9223372036854775807);  // longer than a short string holds in place
+    EXPECT_EQ(count.Count(), 0);
 }
 
 TEST_F(Counter, ALocalizedFormatFollowsTheLanguage) {

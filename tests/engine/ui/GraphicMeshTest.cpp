@@ -363,3 +363,57 @@ TEST_F(UiMesh, SpriteFromPngAndMissingSpriteFallsBack) {
 }
 
 }  // namespace
+
+// ---- what reaches the rasteriser -------------------------------------------------------------
+
+namespace {
+
+struct LeftOutCase {
+    const char* name;
+    Vector2 halfScreens;  // where an image of 100 x 100 pixels is centred, in half screens from the middle
+    Vector2 pixels;       // and then moved by this many pixels
+    float alpha;
+    bool drawn;
+};
+
+class QuadsLeftOut : public UiMesh, public ::testing::WithParamInterface<LeftOutCase> {};
+
+TEST_P(QuadsLeftOut, OnlyQuadsThatCanChangeAPixelAreDrawn) {
+    const LeftOutCase& c = GetParam();
+    const float unitsPerPixel = 1.f / canvas->Find<Canvas>()->ScaleFactor();
+    const Vector2 position = (c.halfScreens * Vector2(SCREEN_W, SCREEN_H) * 0.5f + c.pixels) * unitsPerPixel;
+    Image* img = Make<Image>("Image", canvas, ui_test::Centred(position, Vector2(100.f) * unitsPerPixel));
+    img->color = Color(1.f, 1.f, 1.f, c.alpha);
+    const UiMeshBuilder& m = Build();
+    EXPECT_EQ(m.QuadCount(), c.drawn ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mesh, QuadsLeftOut,
+    ::testing::Values(LeftOutCase{"Centred", {0, 0}, {0, 0}, 1.f, true},
+                      LeftOutCase{"FaintButVisible", {0, 0}, {0, 0}, 0.003f, true},
+                      LeftOutCase{"FullyTransparent", {0, 0}, {0, 0}, 0.f, false},
+                      LeftOutCase{"HalfOffTheRightEdge", {1, 0}, {0, 0}, 1.f, true},
+                      LeftOutCase{"JustOnTheLeftEdge", {-1, 0}, {-45, 0}, 1.f, true},
+                      LeftOutCase{"PastTheRightEdge", {1, 0}, {60, 0}, 1.f, false},
+                      LeftOutCase{"BelowTheBottom", {0, -1}, {0, -60}, 1.f, false},
+                      LeftOutCase{"AboveTheTop", {0, 1}, {0, 60}, 1.f, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+TEST_F(UiMesh, OpaquePlainQuadsAreBatchedApartFromBlendedOnes) {
+    Make<Image>("Back", canvas, ui_test::Centred({0, 0}, {100, 100}));
+    Make<Image>("Tinted", canvas, ui_test::Centred({0, 0}, {50, 50}))->color = Color(1.f, 0.f, 0.f, 0.5f);
+    Make<Image>("Button", canvas, ui_test::Centred({0, 0}, {50, 50}))->shape = ImageShape::ROUNDED_RECT;
+    Make<Image>("Front", canvas, ui_test::Centred({0, 0}, {20, 20}));
+    Make<Image>("Front2", canvas, ui_test::Centred({0, 10}, {20, 20}));
+    const UiMeshBuilder& m = Build();
+    ASSERT_EQ(m.QuadCount(), 5u);
+    ASSERT_EQ(m.Batches().size(), 3u);
+    EXPECT_TRUE(m.Batches()[0].opaque);
+    EXPECT_FALSE(m.Batches()[1].opaque) << "a translucent quad and a rounded one blend";
+    EXPECT_EQ(m.Batches()[1].quadCount, 2u);
+    EXPECT_TRUE(m.Batches()[2].opaque);
+    EXPECT_EQ(m.Batches()[2].quadCount, 2u);
+}

@@ -1,0 +1,77 @@
+// The real main menu's frame: the game itself (the content pack, the main scene, seed 7) on the
+// off-screen back end at 540x960, llvmpipe with two threads, left on its main menu (the screen
+// pilot stands aside). The simulation runs untimed; what is timed is the render step (the 3D
+// picture behind the menu and the user interface over it) up to the finished picture (glFinish).
+//
+//   MenuFrame      300 frames once the menu has shown for two seconds: mean, median and worst,
+//                  with the renderer's draw calls.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "app/Runtime.h"
+#include "app/ScreenPilot.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
+#include "game/Registration.h"
+#include "support/HeadlessGame.h"
+
+namespace {
+
+constexpr int SEED = 7;
+constexpr int SHOWN_FRAMES = 120;  // the menu's show animations are over
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void BM_MenuFrame(benchmark::State& state) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    engine::Log::SetLevel(engine::LogLevel::WARNING);
+    static const bool registered = [] {
+        RegisterContentTypes();
+        return true;
+    }();
+    (void)registered;
+    tr::HeadlessGame game(-1, SEED, TR_SOURCE_ASSETS, {.pictures = true});
+    if (!game.Started()) {
+        state.SkipWithError("the game did not start (see the log)");
+        return;
+    }
+    engine::Scene& scene = game.Scene();
+    engine::Renderer& renderer = game.Runtime().GetRenderer();
+    if (auto* pilot = scene.Find<app::ScreenPilot>()) pilot->SetEnabled(false);
+    scene.RemoveSystem(&renderer);  // drawn below, on its own clock
+    auto frame = [&] {
+        scene.Frame(app::HEADLESS_FRAME_SECONDS);
+        const double begin = NowMs();
+        renderer.OnRender();
+        glFinish();
+        return NowMs() - begin;
+    };
+    for (int i = 0; i < SHOWN_FRAMES; ++i) frame();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double t = frame();
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["worst_ms"] = ms.back();
+    }
+    state.counters["draw_calls"] = renderer.Stats().drawCalls;
+}
+BENCHMARK(BM_MenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+
+BENCHMARK_MAIN();
