@@ -2,6 +2,7 @@
 // Logging at information, warning and error level through spdlog. Messages go to stderr and,
 // once `Log::AddFile` is called, to a file. Tests read what was logged through `LogCapture`.
 #include <spdlog/fmt/fmt.h>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +24,11 @@ public:
     static void Write(LogLevel level, std::string_view text);
 
     template <class... Args>
-    static void Info(fmt::format_string<Args...> f, Args&&... args) { Info(std::string_view(fmt::format(f, std::forward<Args>(args)...))); }
+    static void Info(fmt::format_string<Args...> f, Args&&... args) { Format(LogLevel::INFO, f, std::forward<Args>(args)...); }
     template <class... Args>
-    static void Warning(fmt::format_string<Args...> f, Args&&... args) { Warning(std::string_view(fmt::format(f, std::forward<Args>(args)...))); }
+    static void Warning(fmt::format_string<Args...> f, Args&&... args) { Format(LogLevel::WARNING, f, std::forward<Args>(args)...); }
     template <class... Args>
-    static void Error(fmt::format_string<Args...> f, Args&&... args) { Error(std::string_view(fmt::format(f, std::forward<Args>(args)...))); }
+    static void Error(fmt::format_string<Args...> f, Args&&... args) { Format(LogLevel::ERROR, f, std::forward<Args>(args)...); }
 
     /// "info", "warning", "error" or "off"; false for any other text.
     static bool SetLevel(std::string_view name);
@@ -43,6 +44,17 @@ public:
     static void Flush();
     /// Stops writing to the files added with AddFile (tests).
     static void CloseFiles();
+
+private:
+    // Lines are formatted on the stack: a game that logs mid-race (a pulse ignored, a sound
+    // dropped) must not allocate for it. Longer lines spill to the heap.
+    static constexpr size_t INLINE_LINE_BYTES = 500;
+    template <class... Args>
+    static void Format(LogLevel level, fmt::format_string<Args...> f, Args&&... args) {
+        fmt::basic_memory_buffer<char, INLINE_LINE_BYTES> line;
+        fmt::format_to(std::back_inserter(line), f, std::forward<Args>(args)...);
+        Write(level, std::string_view(line.data(), line.size()));
+    }
 };
 
 /// Collects every message logged while it exists (nesting allowed), whatever the level filter.

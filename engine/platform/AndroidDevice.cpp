@@ -16,6 +16,7 @@ constexpr int32_t DEFAULT_AMPLITUDE = -1;
 constexpr uint32_t REPEATING_RUMBLE_MS = 0xFFFF;  // a repeating pattern rumbles until cancelled
 
 struct DeviceState {
+    DeviceState() { calls.reserve(AndroidDevice::MAX_RECORDED_CALLS); }
     DeviceSettings settings;
     std::vector<VibratorCall> calls;
 };
@@ -85,7 +86,12 @@ bool Rumble(const VibratorCall& call) {
 
 void Record(VibratorCall call) {
     call.rumbled = Rumble(call);
-    State().calls.push_back(std::move(call));
+    // A whole session pulses thousands of times: keep the newest half when the record is full, so
+    // it neither grows without end nor reallocates in the middle of a frame.
+    std::vector<VibratorCall>& calls = State().calls;
+    if (calls.size() >= AndroidDevice::MAX_RECORDED_CALLS)
+        calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(AndroidDevice::MAX_RECORDED_CALLS / 2));
+    calls.push_back(std::move(call));
 }
 
 // ---- objects ------------------------------------------------------------------------------
@@ -224,7 +230,7 @@ public:
     }
 
     bool Invoke(std::string_view method, Args a, JavaValue& result, std::string& error) override {
-        auto effect = std::make_shared<VibrationEffectObject>();
+        std::shared_ptr<VibrationEffectObject> effect = FreeEffect();
         if (method == "createOneShot" && Match<int64_t, int32_t>(a)) {
             effect->kind = EffectKind::ONE_SHOT;
             effect->milliseconds = *a[0].Get<int64_t>();
@@ -283,6 +289,29 @@ private:
             return false;
         }
         return true;
+    }
+
+private:
+    // A pulse per button press would otherwise make a new effect object each time. Effects the
+    // caller has let go of (only this list still holds them) are handed out again, cleared;
+    // their arrays keep their room.
+    static constexpr size_t RECYCLED_EFFECTS = 4;
+    std::vector<std::shared_ptr<VibrationEffectObject>> recycled;
+
+    std::shared_ptr<VibrationEffectObject> FreeEffect() {
+        for (std::shared_ptr<VibrationEffectObject>& e : recycled) {
+            if (e.use_count() != 1) continue;
+            e->kind = EffectKind::ONE_SHOT;
+            e->milliseconds = 0;
+            e->amplitude = DEFAULT_AMPLITUDE;
+            e->timings.clear();
+            e->amplitudes.clear();
+            e->repeat = -1;
+            return e;
+        }
+        auto e = std::make_shared<VibrationEffectObject>();
+        if (recycled.size() < RECYCLED_EFFECTS) recycled.push_back(e);
+        return e;
     }
 };
 

@@ -17,7 +17,8 @@
 // amplitude of -1 or 1..255, a waveform's repeat index must fall inside it...), so a caller that
 // would throw on the phone logs an error here.
 //
-// The vibrator records every call it accepts (tests read them) and, when a game controller is
+// The vibrator records the calls it accepts (tests read them; the oldest go once
+// MAX_RECORDED_CALLS are held) and, when a game controller is
 // connected, rumbles it for the pulse's length at the pulse's strength. No controller: no rumble
 // and no error.
 #include <cstdint>
@@ -59,7 +60,9 @@ public:
     static DeviceSettings& Settings();
     /// Default settings, no recorded call; bridge objects created before stay usable.
     static void Reset();
+    /// The newest calls, oldest first; at most MAX_RECORDED_CALLS.
     static const std::vector<VibratorCall>& VibratorCalls();
+    static constexpr size_t MAX_RECORDED_CALLS = 256;
     static void ClearVibratorCalls();
     /// Default strength of a pulse (0..1) on a game controller when the amplitude is the
     /// default one or the device has no amplitude control.

@@ -10,10 +10,27 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "support/AllocationCounter.h"
 
 using namespace engine;
 
 namespace {
+
+// Lines logged mid-race (a pulse ignored, a sound dropped) are formatted without the heap, whether
+// or not the level filter lets them through; only a line longer than the inline buffer allocates.
+TEST(LogTest, FormattedLinesAllocateNothing) {
+    Log::SetLevel(LogLevel::ERROR);
+    const std::string longName(2000, 'x');
+    Log::Info("warm {} {:.2f}", "up", 1.5f);
+    tr::AllocationCounter count;
+    Log::Info("Vibration ignored (lower or equal type {} / {} and delay not done {}) ", "SMALL", "MEDIUM", 0.0421f);
+    Log::Warning("socket {} of section {} has no collider at ({}, {})", "door_socket_left", "Riverbank", 12.5f, -3.25f);
+    EXPECT_EQ(count.Count(), 0);
+    count.Reset();
+    Log::Info("{}", longName);
+    EXPECT_GT(count.Count(), 0) << "a line past the inline buffer goes to the heap";
+    Log::SetLevel(LogLevel::INFO);
+}
 
 TEST(LogTest, CaptureCountsByLevelAndFragment) {
     LogCapture log;

@@ -76,6 +76,22 @@ TEST_F(AndroidBridge, VibratorRecordsEveryCallItAccepts) {
     EXPECT_FALSE(vibrator.Call<bool>("hasAmplitudeControl"));
 }
 
+// A long session pulses far more often than a test reads: the record keeps the newest calls and
+// never reallocates once it is made.
+TEST_F(AndroidBridge, VibratorRecordKeepsTheNewestCallsWithinItsBound) {
+    JavaObject vibrator = Vibrator();
+    const VibratorCall* first = Calls().data();
+    const int64_t pulses = 3 * static_cast<int64_t>(AndroidDevice::MAX_RECORDED_CALLS) + 7;
+    for (int64_t ms = 1; ms <= pulses; ++ms) vibrator.Call("vibrate", ms);
+
+    const std::vector<VibratorCall>& calls = Calls();
+    ASSERT_LE(calls.size(), AndroidDevice::MAX_RECORDED_CALLS);
+    ASSERT_GE(calls.size(), AndroidDevice::MAX_RECORDED_CALLS / 2);
+    EXPECT_EQ(calls.data(), first);
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].milliseconds, pulses - static_cast<int64_t>(calls.size() - 1 - i));
+}
+
 TEST_F(AndroidBridge, BeforeSdk26OnlyThePlainCallsExist) {
     AndroidDevice::Settings().sdkInt = 25;
     JavaObject vibrator = Vibrator();
