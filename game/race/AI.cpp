@@ -11,12 +11,14 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/rope/Rope.h"
 #include "game/core/CoreController.h"
 #include "game/levels/Section.h"
 #include "game/race/Character.h"
 #include "game/race/Door.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/PickupLength.h"
+#include "game/race/OrvLumoRope.h"
 #include "game/race/Walker.h"
 
 using ORV::UvelToolkit::RandomExtensions;
@@ -152,30 +154,38 @@ void AI::OnFrame() {
             return;
         }
     }
-    // 7. Walking its cable to a socket (or to a pickup on the way) and not closing in: the cable
-    // is taut (wrapped round a wall, or shorter than the path said). What it gives here is what
-    // it gives: the way is planned again with that. Held again on the new way, it winds in.
+    // 7. Walking its cable to a socket (or to a pickup on the way) without getting nearer along
+    // the way: measured as the best walking distance left, so pacing sideways or back and forth
+    // round a post is no progress either. A taut cable that gives no more (or a racer stopped short
+    // of the goal) is held: if the cable lies much longer than the way back to its socket, it is
+    // caught round something and the racer winds in to pull it free; otherwise what it gives here
+    // is what it gives, and the way is planned again with that. Held again on the new way, it winds in.
     if (c->rope && c->currentAnchor && !Path().empty() && now >= nextHeldCheckAt) {
-        const float away = Horizontal(c->GetTransform().Position(), Path().back());
+        const engine::Vector3 here = c->GetTransform().Position();
+        const float left = PathLeft(here);
         const bool measured = nextHeldCheckAt > 0.0;
-        if (measured && away > SOCKET_REACH + HELD_CLOSE_IN && heldCheckDistance - away < HELD_CLOSE_IN) {
-            if (++heldInARow >= 2) {
+        const bool stuck = measured && bestPathLeft - left < HELD_CLOSE_IN;
+        const bool taut = IsCableTaut(*c);
+        const bool short_ = Horizontal(here, Path().back()) > SOCKET_REACH + HELD_CLOSE_IN;
+        if (stuck && (taut || short_)) {
+            NewAnchorTrigger* socket = c->currentAnchor.Get();
+            const float need = CableNeed(socket->GetTransform().Position(), here);
+            if (++heldInARow >= 2 || (taut && IsCableCaught(*c, need))) {
                 heldInARow = 0;
                 reachCapSocket = nullptr;  // wound in, the cable lies another way
                 windInUntil = now + WIND_IN_TIME;
                 StopWalker();
                 return;
             }
-            NewAnchorTrigger* socket = c->currentAnchor.Get();
             reachCapSocket = socket;
             reachCapLength = c->maxRopeSize;
-            reachCap = CableNeed(socket->GetTransform().Position(), c->GetTransform().Position()) + SOCKET_REACH;
+            reachCap = need + SOCKET_REACH;
             UpdatePath();
             return;
         }
-        if (measured) heldInARow = 0;
+        if (measured && !stuck) heldInARow = 0;
         nextHeldCheckAt = now + HELD_CHECK_INTERVAL;
-        heldCheckDistance = away;
+        bestPathLeft = measured ? std::min(bestPathLeft, left) : left;
     }
     // 8. Without a cable, a gate that shuts on the way (someone walked through and let it close)
     // sends the racer for a cable first. Checked a few times a second: the answer changes only
@@ -246,15 +256,30 @@ void AI::SeekPickup() {
     if (!section) return;
     const engine::Vector3 at = c->GetTransform().Position();
 
-    // 1-2. The takeable pickups of the racer's colour, the nearest few in a straight line.
-    candidates.clear();
-    std::size_t order = 0;
-    for (const engine::Ref<PickupLength>& ref : section->pickups) {
-        PickupLength* p = ref.Get();
-        ++order;
-        if (!IsTakeableBy(p, *c)) continue;
-        const engine::Vector3 offset = p->GetTransform().Position() - at;
-        candidates.push_back({glm::dot(offset, offset), order, p});
+    // 1-2. The takeable pickups of the racer's colour, the nearest few in a straight line. A racer
+    // on a cable looks first at those ahead of it (towards what its cable must reach next) and
+    // within its cable's reach: walking back for a pickup is no way to get on, while one on the
+    // way is. With none such, a cable that already reaches its goal needs no detour (the way it
+    // was on stays); one that does not goes back for any, as that is the only way to lengthen it.
+    const std::optional<engine::Vector3> goal = CableGoal(*c);
+    const NewAnchorTrigger* held = c->currentAnchor.Get();
+    const float reach = CableReach(*c);
+    for (const bool aheadOnly : {goal.has_value(), false}) {
+        candidates.clear();
+        std::size_t order = 0;
+        for (const engine::Ref<PickupLength>& ref : section->pickups) {
+            PickupLength* p = ref.Get();
+            ++order;
+            if (!IsTakeableBy(p, *c)) continue;
+            const engine::Vector3 there = p->GetTransform().Position();
+            if (aheadOnly && (Horizontal(there, *goal) > Horizontal(at, *goal) + AHEAD_SLACK ||
+                              Horizontal(there, held->GetTransform().Position()) > reach || Horizontal(there, at) < PICKUP_UNDERFOOT))
+                continue;
+            const engine::Vector3 offset = there - at;
+            candidates.push_back({glm::dot(offset, offset), order, p});
+        }
+        if (!candidates.empty() || !aheadOnly) break;
+        if (CableNeed(held->GetTransform().Position(), *goal) <= reach) return;
     }
     const std::size_t kept = std::min<std::size_t>(candidates.size(), PICKUP_CANDIDATES);
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(kept), candidates.end(),
@@ -435,6 +460,47 @@ float AI::CableReach(const Character& c) const {
     float reach = c.maxRopeSize + SOCKET_REACH;
     if (c.currentAnchor.Get() == reachCapSocket.Get() && c.maxRopeSize == reachCapLength) reach = std::min(reach, reachCap);
     return reach;
+}
+
+std::optional<engine::Vector3> AI::CableGoal(const Character& c) {
+    const Section* section = RaceSection();
+    const NewAnchorTrigger* held = c.currentAnchor.Get();
+    if (!section || !held || !c.rope) return std::nullopt;
+    // The nearest free socket of the next step from the held one, else the end.
+    const engine::Vector3 from = held->GetTransform().Position();
+    std::optional<engine::Vector3> goal;
+    const std::int64_t next = static_cast<std::int64_t>(held->eliminationStep) + 1;
+    if (next >= 0 && next < static_cast<std::int64_t>(section->eliminationSteps.size()))
+        for (const engine::Ref<NewAnchorTrigger>& ref : section->eliminationSteps[static_cast<std::size_t>(next)].anchors)
+            if (const NewAnchorTrigger* s = ref.Get(); s && !s->currentRope)
+                if (!goal || Horizontal(from, s->GetTransform().Position()) < Horizontal(from, *goal))
+                    goal = s->GetTransform().Position();
+    if (!goal)
+        if (const engine::Transform* end = section->endPosition.Get()) goal = end->Position();
+    return goal;
+}
+
+float AI::PathLeft(const engine::Vector3& at) const {
+    const std::span<const engine::Vector3> corners = Path();
+    if (corners.empty()) return 0.f;
+    float left = Horizontal(at, corners.front());
+    for (std::size_t i = 1; i < corners.size(); ++i) left += Horizontal(corners[i - 1], corners[i]);
+    return left;
+}
+
+bool AI::IsCableTaut(const Character& c) {
+    const OrvLumoRope* cable = c.rope.Get();
+    const lumo::Rope* simulated = cable ? cable->rope.Get() : nullptr;
+    if (!simulated || !c.canLoseRope) return false;
+    // Paid out in full (not winding in or out) and stretched to its rest length.
+    const float rest = simulated->RestLength();
+    return rest >= c.maxRopeSize - TAUT_SLACK && simulated->CalculateLength() >= rest - TAUT_SLACK;
+}
+
+bool AI::IsCableCaught(const Character& c, float need) {
+    const OrvLumoRope* cable = c.rope.Get();
+    const lumo::Rope* simulated = cable ? cable->rope.Get() : nullptr;
+    return simulated && simulated->RestLength() > need * CAUGHT_SHARE + CAUGHT_SLACK;
 }
 
 float AI::CableNeed(const engine::Vector3& from, const engine::Vector3& to) {

@@ -11,13 +11,18 @@
 //               in hand it counts only the sockets (or the end) its cable reaches along the
 //               navigation path from its socket; when none is, it heads for the nearest one by
 //               way of a pickup of its colour within reach, the one nearest that goal, and
-//               chooses again once it has it. Walking there without closing in (a cable
-//               wrapped round a wall gives less than its length) it takes what the cable gave
-//               there as its reach, for that socket and that length, and chooses again;
-//               held once more, it stands WIND_IN_TIME seconds so that the cable winds in and
-//               pulls it off whatever the cable is caught on, and chooses again;
+//               chooses again once it has it. Walking there without getting nearer (its best
+//               walking distance left does not shrink, whichever way it moves) on a taut cable,
+//               or stopped short of the goal: a cable far longer than the way back to its
+//               socket is caught round something, and the racer stands WIND_IN_TIME seconds so
+//               that the cable winds in and pulls it free; otherwise it takes what the cable
+//               gave there as its reach, for that socket and that length, and chooses again;
+//               held once more, it winds in, and chooses again;
 //   SeekPickup  walk to the best pickup of its own colour: of the three nearest in a straight
-//               line, the one with the shortest complete navigation path;
+//               line, the one with the shortest complete navigation path. On a cable, the
+//               pickups ahead (towards what the cable must reach next) and within its reach
+//               come first; with none, a cable that reaches its goal keeps the way it was on,
+//               and a short one goes back for any;
 //   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
 //               socket; while the racer is still too far from it (beyond
 //               percentageOfRewindDistanceBeforeMoving x maxRopeSize), the rewind goes on past
@@ -39,6 +44,7 @@
 // else happens. Path queries write into paths owned here, whose capacity is kept, so following
 // and recomputing paths allocates nothing once the scratch lists have grown.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -84,6 +90,8 @@ public:
     static constexpr float CORNER_REACHED_DISTANCE = 0.4f;
     /// How many of the nearest pickups (straight line) get a navigation query.
     static constexpr int PICKUP_CANDIDATES = 3;
+    /// A pickup no more than this farther from the racer's goal than the racer is lies ahead.
+    static constexpr float AHEAD_SLACK = 3.f;
     /// How many of the nearest free sockets (straight line) a racer without a cable considers.
     static constexpr int CABLE_CANDIDATES = 4;
     /// Game seconds between checks, while walking without a cable, for a gate that closed ahead.
@@ -96,6 +104,12 @@ public:
     static constexpr float HELD_CHECK_INTERVAL = 1.f;
     /// Metres it must close in by over HELD_CHECK_INTERVAL.
     static constexpr float HELD_CLOSE_IN = 1.f;
+    /// A cable within this much (units) of the racer's length, and as long as its rest length, is taut.
+    static constexpr float TAUT_SLACK = 0.3f;
+    /// A taut cable longer than CAUGHT_SHARE x the way back to its socket + CAUGHT_SLACK is caught
+    /// round something (a post it walked past, the pickups it zigzagged between), not short.
+    static constexpr float CAUGHT_SHARE = 1.2f;
+    static constexpr float CAUGHT_SLACK = 2.f;
     /// Game seconds a racer held twice running stands still to wind its cable in.
     static constexpr float WIND_IN_TIME = 1.5f;
 
@@ -164,6 +178,15 @@ private:
     bool FetchCable(const engine::Vector3& at);
     /// How far from its socket the racer's cable gets it (a socket's volume included).
     float CableReach(const Character& c) const;
+    /// What the racer's cable must reach next: the nearest free socket (straight line from the held
+    /// one) of the next step, else the section's end; none without a held socket and cable.
+    std::optional<engine::Vector3> CableGoal(const Character& c);
+    /// Walking distance from `at` along the corners still to walk.
+    float PathLeft(const engine::Vector3& at) const;
+    /// Whether the racer's cable is paid out in full and stretched: it gives no more.
+    static bool IsCableTaut(const Character& c);
+    /// Whether a taut cable is far longer than `need`, the way back to its socket.
+    static bool IsCableCaught(const Character& c, float need);
     /// Length of the navigation path from `from` to `to` (infinite without a complete one).
     float CableNeed(const engine::Vector3& from, const engine::Vector3& to);
     /// Aims the path at a pickup of the racer's colour that its cable (from `socketAt`) reaches,
@@ -192,7 +215,7 @@ private:
     float reachCapLength = 0.f;
     float reachCap = 0.f;
     double nextHeldCheckAt = 0.0;  // game time
-    float heldCheckDistance = 0.f;  // to the socket target at the last check
+    float bestPathLeft = 0.f;       // least walking distance left to the path's end at a check
     int heldInARow = 0;             // checks in a row that found the racer held
     double windInUntil = 0.0;       // game time; 0 when not winding in
 

@@ -468,6 +468,57 @@ TEST_F(Opponent, WithACableItHeadsOnlyForWhatTheCableReachesElseForAPickupOnTheW
     }
 }
 
+TEST_F(Opponent, OnACableItSeeksThePickupsAheadWithinReachBeforeAnyBehind) {
+    // Held socket A0 at z 50, the racer at z 60; the nearest socket of the next step, B0, is 40
+    // away along the course. "Behind" is the nearest pickup but lies back towards A0.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), b1(4.f, 0.f, 99.8f), at(0.f, 0.f, 60.f);
+    const Vector3 behind(1.f, 0.f, 55.f), ahead(-2.f, 0.f, 70.f), beyond(2.f, 0.f, 86.f);
+    const Vector3 before[] = {{3.f, 0.f, 64.f}, {3.f, 0.f, 80.f}};  // the way it was on
+    struct Case {
+        const char* name;
+        float cable;  // the racer's maxRopeSize
+        Json pickups;
+        std::optional<Vector3> chosen;  // none: the way it was on stays
+    };
+    const Case cases[] = {
+        {"a short cable: the one ahead, though farther", 30.f,
+         Json::array({Pickup("Behind", behind, "red"), Pickup("Ahead", ahead, "red")}), ahead},
+        {"a short cable and none ahead: back for the one behind", 30.f, Json::array({Pickup("Behind", behind, "red")}),
+         behind},
+        {"a short cable, the one ahead beyond its reach: back for the one behind", 30.f,
+         Json::array({Pickup("Behind", behind, "red"), Pickup("Beyond", beyond, "red")}), behind},
+        {"a cable that reaches the socket and none ahead: no detour", 45.f, Json::array({Pickup("Behind", behind, "red")}),
+         std::nullopt},
+        {"a cable that reaches the socket still takes one on the way", 45.f,
+         Json::array({Pickup("Behind", behind, "red"), Pickup("Ahead", ahead, "red")}), ahead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Course("start_a", c.pickups));
+        Configure({{"stateDurations", Json::array({{{"min", 0}, {"max", 0}}, {{"min", 10}, {"max", 10}}, {{"min", 0}, {"max", 0}}})}});
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->GetTransform().SetPosition(b1);
+        racer->currentAnchor = Socket("A0");
+        racer->rope = SomeCable();
+        racer->maxRopeSize = c.cable;
+        Put(at);
+        ai->SetPath(before);
+        stage->core->Go();
+        Frames(1);
+        ASSERT_EQ(ai->CurrentState(), State::SeekPickup);
+        ASSERT_FALSE(ai->Path().empty());
+        if (c.chosen) {
+            ASSERT_NE(ai->CurrentPickupTarget(), nullptr);
+            EXPECT_LT(Horizontal(ai->CurrentPickupTarget()->GetTransform().Position(), *c.chosen), 0.1f);
+            EXPECT_LT(Horizontal(ai->Path().back(), *c.chosen), 1.f);
+        } else {
+            EXPECT_EQ(ai->CurrentPickupTarget(), nullptr);
+            EXPECT_EQ(ai->Path().back(), before[1]);
+        }
+    }
+}
+
 TEST_F(Opponent, HeldAtTheTautEndItPlansWithTheCableItFoundThereThenWindsIn) {
     // Nothing moves the racer here: walking to B0 it never closes in, as at the end of a cable
     // wrapped round a wall. It then counts on the cable it has out, and goes for the pickup
