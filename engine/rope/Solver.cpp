@@ -268,6 +268,7 @@ void Solver::Step(float dt) {
         w.lambda.resize(n - 1);
         w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
         w.bent.resize(w.bendLeast2.size());
+        w.nearSolid.resize(n);
         // Kept from the last step (a particle moved by the cursor is off by a substep at most).
         if (w.touch.size() != n) w.touch.assign(n, 0.f);
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
@@ -635,6 +636,24 @@ void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, co
     }
 }
 
+// Marks the loose particles whose spheres reach the box [lo, hi], the cheap test before a solid's
+// shape is asked (branch-free: it vectorises); says whether any does. A particle that lost its
+// way (NaN) fails every comparison and is marked, as the shape's own test would have it.
+bool MarkNear(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+              const float* __restrict r, const float* __restrict loose, const Vector3& lo, const Vector3& hi,
+              std::uint32_t* __restrict near, size_t n) {
+    std::uint32_t any = 0;
+    for (size_t s = 0; s < n; ++s) {
+        const float rr = r[s];
+        const bool away = (loose[s] <= 0.f) | (px[s] + rr < lo.x) | (px[s] - rr > hi.x) | (py[s] + rr < lo.y) |
+                          (py[s] - rr > hi.y) | (pz[s] + rr < lo.z) | (pz[s] - rr > hi.z);
+        const std::uint32_t m = away ? 0u : 1u;
+        near[s] = m;
+        any |= m;
+    }
+    return any != 0;
+}
+
 }  // namespace
 
 // One function on purpose: its numbered steps read top to bottom in the order they act, and all
@@ -658,6 +677,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     const float* __restrict cum = w.cum.data();
     const Filter* __restrict f = w.f.data();
     float* __restrict touch = w.touch.data();  // resting on the ground or a solid, as of the last contacts
+    std::uint32_t* __restrict near = w.nearSolid.data();
     // By value: a pointer captured by reference would be reloaded after every store.
     auto at = [=](size_t s) { return Vector3(px[s], py[s], pz[s]); };
     auto put = [=](size_t s, const Vector3& p) {
@@ -811,12 +831,11 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         const Vector3 shift = b ? b->x - b->reference : Vector3(0.f);  // the solid moves with its body
         const Vector3 lo = sol.bounds.min + shift, hi = sol.bounds.max + shift;
         const float wb = b ? b->invMass : 0.f;
+        // A particle pushed out moves only itself: the marks of the others stay true.
+        if (!MarkNear(px, py, pz, r, loose, lo, hi, near, n)) continue;
         for (size_t s = 0; s < n; ++s) {
+            if (!near[s] || !FiltersCollide(f[s], sol.filter)) continue;
             const float rr = r[s];
-            if (loose[s] <= 0.f || px[s] + rr < lo.x || px[s] - rr > hi.x || py[s] + rr < lo.y || py[s] - rr > hi.y ||
-                pz[s] + rr < lo.z || pz[s] - rr > hi.z)
-                continue;
-            if (!FiltersCollide(f[s], sol.filter)) continue;
             Vector3 nrm;
             float depth;
             const Vector3 p = at(s);
