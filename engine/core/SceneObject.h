@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 
 namespace engine {
 
@@ -61,12 +62,12 @@ public:
 
     template <class T> T* Find() const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) return t;
+            if (T* t = detail::ComponentCast<T>::From(c.get()); t && !c->pendingDestroy) return t;
         return nullptr;
     }
     template <class T> void FindAll(std::vector<T*>& out) const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) out.push_back(t);
+            if (T* t = detail::ComponentCast<T>::From(c.get()); t && !c->pendingDestroy) out.push_back(t);
     }
     /// This object first, then its descendants depth first; only active objects unless asked.
     template <class T> T* FindInDescendants(bool includeInactive = false) const {
