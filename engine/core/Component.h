@@ -26,10 +26,10 @@ public:
     ~Component() override;
 
     SceneObject& GetSceneObject() const { return *object; }
-    Transform& GetTransform() const;
+    inline Transform& GetTransform() const;  // defined in SceneObject.h
     /// Null until the component is attached.
     SceneObject* GetSceneObjectPtr() const { return object; }
-    Scene* GetScene() const;
+    inline Scene* GetScene() const;  // defined in SceneObject.h
     const std::string& Name() const;
 
     bool IsEnabled() const { return enabled; }

@@ -134,7 +134,10 @@ template <class T> void Component::FindAllInDescendants(std::vector<T*>& out, bo
     if (object) object->FindAllInDescendants<T>(out, includeInactive);
 }
 
-// Inline: the frame asks it of every live component for every hook.
+// Inline: the frame asks these of every live component for every hook, and the physics of every
+// collider every step.
+inline Transform& Component::GetTransform() const { return object->GetTransform(); }
+inline Scene* Component::GetScene() const { return object ? object->GetScene() : nullptr; }
 inline bool Component::IsEnabledInScene() const {
     return enabled && !pendingDestroy && object && object->GetScene() && object->IsActiveInScene();
 }
