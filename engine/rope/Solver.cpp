@@ -24,6 +24,16 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 float Bound(float limit) { return limit > 0.f ? limit : INFINITY; }
 }  // namespace
 
+// The per-particle and per-segment passes below are loops the compiler vectorises. On a processor
+// with the wider vector unit they run on it: each gets a copy built for it, picked once at load
+// time. Lane by lane they do the same plain IEEE operations (no fused multiply-add), so both
+// copies give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define LUMO_WIDE_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMO_WIDE_PASS
+#endif
+
 Solver::Solver() = default;
 
 Solver::Solver(const Solver& other)
@@ -459,7 +469,7 @@ namespace {
 // One colour of rigid distance constraints: segment j joins a[j] and b[j]. Within a colour no
 // two segments share a particle, so the iterations are independent and the loop vectorises;
 // coincident pairs (no direction to act along) get a zero correction instead of a branch.
-void SolveRigidColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
+LUMO_WIDE_PASS void SolveRigidColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
                       float* __restrict by, float* __restrict bz, const float* __restrict wa,
                       const float* __restrict wb, const float* __restrict rest, const float* __restrict invSum,
                       size_t count) {
@@ -483,7 +493,7 @@ void SolveRigidColour(float* __restrict ax, float* __restrict ay, float* __restr
 }
 
 // The same with compliance (XPBD): `lambda` accumulates each segment's multiplier.
-void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
+LUMO_WIDE_PASS void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
                           float* __restrict by, float* __restrict bz, const float* __restrict wa,
                           const float* __restrict wb, const float* __restrict rest, float* __restrict lambda,
                           float alphaTilde, size_t count) {
@@ -512,7 +522,7 @@ void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __r
 // (a pin or a contact that moved a particle far must not launch it; the exact speed bound is
 // applied once per step, on the way out), damped by `keep`, plus gravity (`g` = gravity h^2);
 // fixed particles (moves = 0) keep a zero step.
-void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
+LUMO_WIDE_PASS void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
                float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float maxStep,
                float gx, float gy, float gz, size_t n) {
     for (size_t s = 0; s < n; ++s) {
@@ -547,7 +557,7 @@ void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz,
 //
 // Most pairs of a cable are bent less than the limit: a branch-free pass over the run marks the
 // few that are not (it vectorises), and only those are worked on.
-void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
+LUMO_WIDE_PASS void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
                      const float* __restrict my, float* __restrict mz, const float* __restrict mtouch,
                      const float* __restrict iw, const float* __restrict least2, float* __restrict bent,
                      float stiffness, float maxPush, size_t first, size_t count) {
@@ -599,7 +609,7 @@ void SolveBendColour(float* __restrict px, float* __restrict py, float* __restri
 // Pulls loose particles back within `slack` x their rest length along the rope from the
 // anchor at (ax, ay, az) (rest length `ca` from element 0); a particle within reach moves by
 // exactly zero.
-void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict cum,
+LUMO_WIDE_PASS void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict cum,
             const float* __restrict loose, float ax, float ay, float az, float ca, float slack, size_t n) {
     for (size_t s = 0; s < n; ++s) {
         const float maxD = std::fabs(cum[s] - ca) * slack;
@@ -619,7 +629,7 @@ void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, co
 // than that (at rest it stays at rest). A cable lying on the ground then holds still under its
 // own weight and slides when pulled, instead of sticking where it lies however hard its racer
 // pulls.
-void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
+LUMO_WIDE_PASS void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
             const float* __restrict qz, const float* __restrict r, const float* __restrict loose,
             float* __restrict touch, float floorY, float friction, size_t n) {
     for (size_t s = 0; s < n; ++s) {
@@ -639,7 +649,7 @@ void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, co
 // Marks the loose particles whose spheres reach the box [lo, hi], the cheap test before a solid's
 // shape is asked (branch-free: it vectorises); says whether any does. A particle that lost its
 // way (NaN) fails every comparison and is marked, as the shape's own test would have it.
-bool MarkNear(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+LUMO_WIDE_PASS bool MarkNear(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
               const float* __restrict r, const float* __restrict loose, const Vector3& lo, const Vector3& hi,
               std::uint32_t* __restrict near, size_t n) {
     std::uint32_t any = 0;
