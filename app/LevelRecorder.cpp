@@ -9,6 +9,7 @@
 #include "game/core/AppController.h"
 #include "game/core/CoreController.h"
 #include "game/core/ScoreController.h"
+#include "game/race/AI.h"
 #include "game/race/Character.h"
 
 namespace app {
@@ -67,8 +68,22 @@ void LevelRecorder::CheckWarmup() {
     record = {};
     record.level = core->CurrentLevelIdx();
     record.seed = core->CurrentSeed();
+    WriteError(error);
+}
+
+void LevelRecorder::ReportError(const std::string& message) {
+    if (finished || !Bind()) return;
+    // An error line names the level and why; what was raced of it is not part of it.
+    record = {};
+    record.level = core->CurrentLevelIdx();
+    record.seed = core->CurrentSeed();
+    WriteError(message);
+    phase = Phase::MENU;  // recorded: leaving it later writes no second line
+}
+
+void LevelRecorder::WriteError(const std::string& message) {
     record.result = LevelResult::ERROR;
-    record.message = error;
+    record.message = message;
     exitCode = 1;
     if (settings.levels >= 0) finished = true;  // the same level would fail again
     Write();
@@ -105,10 +120,17 @@ void LevelRecorder::OnStarted() {
     phase = Phase::RACING;
 }
 
+bool LevelRecorder::Parked(const Character& c) {
+    // On the first levels a rival stops racing once it has taken the sockets it may (it never
+    // goes for the win): from then on it is out of the race, like one that won.
+    const AI* rival = c.GetSceneObject().Find<AI>();
+    return rival && rival->EndIdxNotToBeReached() != -1 && c.currentAnchorIdx >= rival->EndIdxNotToBeReached();
+}
+
 void LevelRecorder::WatchProgress() {
     const double now = engine::Time::GameTime();
     for (Character* c : Racers())
-        progress.Observe(c->GetSceneObject().Id(), c->color, c->isAlive && !c->Won(), c->currentAnchorIdx,
+        progress.Observe(c->GetSceneObject().Id(), c->color, c->isAlive && !c->Won() && !Parked(*c), c->currentAnchorIdx,
                          c->GetTransform().Position().z, now);
 }
 

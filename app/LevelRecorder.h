@@ -7,7 +7,8 @@
 //
 // A level that has not ended after TIMEOUT seconds of game time is counted as "timeout" and left
 // as the in-game screen's quit leaves it (AppController::Quit); a level that cannot be warmed up
-// is counted as "error", which ends the run with exit code 1.
+// is counted as "error", which ends the run with exit code 1. So is a level that the screens
+// cannot move on (the screen pilot reports a button that never responds).
 //
 // With nobody at the screens (headless without the autopilot) the recorder stands in for the
 // player's taps: it starts each level on the menu and leaves an ended one END_PAUSE seconds of
@@ -58,6 +59,11 @@ public:
     /// The racers' progress in the level being raced (or the last one).
     const ProgressWatch& Progress() const { return progress; }
 
+    /// The level in front of the player cannot go on (`message` says why): an "error" line for
+    /// it, exit code 1, and with --levels the end of the run, as for a level that cannot be
+    /// warmed up. The level is not recorded again when it is left later.
+    void ReportError(const std::string& message);
+
 protected:
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -71,9 +77,12 @@ private:
     void OnExited();
     void NoteEliminations();
     void WatchProgress();
+    /// A rival held back this level that has taken every socket it may: no longer racing.
+    static bool Parked(const Character& c);
     void NoteProgress();
     void NoteEnd(LevelResult result);
     void Write();
+    void WriteError(const std::string& message);
     void CheckWarmup();
     const std::vector<Character*>& Racers();
 

@@ -9,8 +9,9 @@
 // in front of a closed door shows as stalled. FORWARD_STEP is a stride or so: far above the
 // wobble of a racer held on a taut cable, far below the few metres between sockets.
 //
-// Only live racers are watched: an eliminated racer, or one that reached the win, stops its
-// clock at the last observation in which it was live. The stall open at the last observation
+// Only live racers are watched: an eliminated racer, one that reached the win, or a rival held
+// back on the first levels once it has taken every socket it may (it is out of the race from
+// then on), stops its clock at the last observation in which it was live. The stall open at the last observation
 // counts, so a racer that never moves again stalls until the level ends.
 #include <string>
 #include <string_view>

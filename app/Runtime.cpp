@@ -135,6 +135,7 @@ void Runtime::StartRecorder() {
     ScreenPilot* screens = player->AddComponent<ScreenPilot>();
     screens->SetInput(injectedInput.get());
     screens->SetRacePilot(racer);
+    screens->SetRecorder(r);
     screens->SetSeed(static_cast<std::uint32_t>(options.seed.value_or(1)));
 }
 

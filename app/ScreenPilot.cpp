@@ -3,6 +3,7 @@
 #include "Toolkit/Ads/UIFakeVideoAd.h"
 #include "Toolkit/UI/UIMenusController.h"
 #include "app/Autopilot.h"
+#include "app/LevelRecorder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -30,6 +31,8 @@ bool Active(const engine::SceneObject* o) { return o && o->IsActiveInScene(); }
 }  // namespace
 
 void ScreenPilot::SetRacePilot(Autopilot* pilot) { racePilot = pilot; }
+
+void ScreenPilot::SetRecorder(LevelRecorder* levels) { recorder = levels; }
 
 engine::Vector2 ScreenPilot::ScreenPoint(engine::Component& widget) {
     engine::ui::RectTransform* rt = engine::ui::RectTransform::Of(widget.GetSceneObject());
@@ -164,7 +167,7 @@ void ScreenPilot::OnFrame() {
         wantedSince = now;
         taps = 0;
     }
-    if (!w) return;
+    if (!w || w == givenUp.Get()) return;
     if (!w->GetSceneObject().IsActiveInScene() || !w->IsInteractable()) {
         wantedSince = now;  // it must stand still, ready, before it is tapped
         return;
@@ -174,6 +177,15 @@ void ScreenPilot::OnFrame() {
     const bool collect = victory && w == ButtonIn(victory->continueCoins.Get());
     const float gap = collect && taps == 1 ? DOUBLE_TAP : RETAP;
     if (taps > 0 && now - tappedAt < gap) return;
+    if (taps >= MAX_TAPS) {
+        // Still the one wanted a whole retap after the last tap: nothing it does moves the
+        // screens on.
+        givenUp = w;
+        const std::string message = fmt::format("the button {} did not respond to {} taps", w->Name(), taps);
+        engine::Log::Error("Autoplay gives up: {}", message);
+        if (LevelRecorder* r = recorder.Get()) r->ReportError(message);
+        return;
+    }
     engine::Log::Info("Autoplay taps {}", w->Name());
     input->Tap(ScreenPoint(*w));
     ++taps;

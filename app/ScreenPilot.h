@@ -20,7 +20,10 @@
 // "Now and then" is drawn from a generator seeded with --seed, so a run repeats exactly; the
 // first visit to the menu, the first race and the first gauge offered always take the detour,
 // so every run has them.
-// Each tap is logged at information level with the button's name.
+// Each tap is logged at information level with the button's name. A button that is still the one
+// wanted after MAX_TAPS taps never responds (nothing wired to it, something invisible in front of
+// it): the pilot gives up on it, logs an error and reports it to the level recorder as the
+// level's "error", so a run never hangs on a dead screen.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -49,6 +52,7 @@ class UIFakeVideoAd;
 namespace app {
 
 class Autopilot;
+class LevelRecorder;
 
 class ScreenPilot : public engine::Component {
 public:
@@ -60,6 +64,7 @@ public:
     static constexpr float SETTINGS_CHANCE = 0.3f;  // of a visit to the main menu
     static constexpr float QUIT_CHANCE = 0.3f;      // of a race
     static constexpr float MULTIPLY_CHANCE = 0.5f;  // of a victory that offers the gauge
+    static constexpr int MAX_TAPS = 5;           // taps on one button that change nothing before giving up
 
     ScreenPilot() = default;
     ScreenPilot(const ScreenPilot&) = delete;
@@ -68,6 +73,8 @@ public:
     void SetInput(engine::InjectedInputSource* source) { input = source; }
     /// The racer's pilot, whose finger is lifted while a button is pressed during a race.
     void SetRacePilot(Autopilot* pilot);
+    /// Where a button that never responds is reported; may be null (then it is only logged).
+    void SetRecorder(LevelRecorder* levels);
     void SetSeed(std::uint32_t seed) { random.seed(seed); }
     /// False: races are left alone (no quit question asked during them); the draws stay the same,
     /// so the rest of the run repeats. For measuring races without a screen's taps in them.
@@ -92,6 +99,7 @@ private:
 
     engine::InjectedInputSource* input = nullptr;
     engine::Ref<Autopilot> racePilot;
+    engine::Ref<LevelRecorder> recorder;
     engine::Ref<UIRootController> root;
     engine::Ref<ORV::UvelToolkit::UI::UIMenusController> menus;
     std::mt19937 random{1};
@@ -100,6 +108,7 @@ private:
     double wantedSince = 0.0;                    // real time it became the one
     double tappedAt = -1e9;                      // real time of the last tap on it
     int taps = 0;                                // taps on the wanted button so far
+    engine::Ref<engine::ui::Selectable> givenUp; // the last button that never responded: left alone
 
     // Choices made once per showing, recognised by the screens' showing counts.
     unsigned menuShowing = 0, victoryShowing = 0, raceShowing = 0;

@@ -62,6 +62,7 @@
 #include "game/race/WinMarker.h"
 #include "game/race/WinTrigger.h"
 #include "game/screens/UIBestScorePanel.h"
+#include "game/screens/UICanvasFit.h"
 #include "game/screens/UICoins.h"
 #include "game/screens/UIConfirmPopup.h"
 #include "game/screens/UICoreGame.h"
@@ -160,6 +161,7 @@ void RegisterGameTypes() {
     r.Register<UIBestScorePanel>("UIBestScorePanel");
     r.Register<UIRootController>("UIRootController");
     r.Register<UIScreenMusic>("UIScreenMusic");
+    r.Register<UICanvasFit>("UICanvasFit");
     r.Register<UIHud>("UIHud");
     r.Register<UICoins>("UICoins");
     r.Register<UIDisplayOnTouch>("UIDisplayOnTouch");

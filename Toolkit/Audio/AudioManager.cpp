@@ -1,5 +1,7 @@
 #include "Toolkit/Audio/AudioManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -52,6 +54,7 @@ void AudioManager::PlayMusic(engine::AudioSource* source) {
 void AudioManager::CrossFadeMusic(engine::AudioSource* newSource, float duration) {
     StopCrossFade();
     engine::Ref<engine::AudioSource> previous = currentMusicSource;
+    if (previous.Get() == newSource) previous = nullptr;  // a fade into itself must not stop it at the end
     currentMusicSource = newSource;
     // The routine runs up to its first wait at once; one that ends there returns 0.
     crossFadeCoroutine = StartRoutine(CrossFadeCoroutine(previous, newSource, duration));
@@ -64,15 +67,31 @@ void AudioManager::StopCrossFade() {
 
 engine::Routine AudioManager::CrossFadeCoroutine(engine::Ref<engine::AudioSource> prevSource,
                                                  engine::Ref<engine::AudioSource> newSource, float duration) {
-    if (engine::AudioSource* n = newSource.Get()) n->Play();
+    // Each source moves from where it is now: a fade that cuts another short (back to the menu
+    // while the race's music is still coming in) carries on from the volumes reached instead of
+    // jumping, and a source that is already heard is not restarted.
+    float newFrom = 0.f;
+    if (engine::AudioSource* n = newSource.Get()) {
+        if (n->IsPlaying()) newFrom = std::clamp(n->volume, 0.f, 1.f);
+        else n->Play();
+    }
+    const engine::AudioSource* p0 = prevSource.Get();
+    const float prevFrom = p0 ? std::clamp(p0->volume, 0.f, 1.f) : 0.f;
     float t = 0.f;
     while (t < duration) {
-        if (engine::AudioSource* p = prevSource.Get()) p->volume = 1.f - t / duration;
-        if (engine::AudioSource* n = newSource.Get()) n->volume = t / duration;
+        const float k = t / duration;
+        if (engine::AudioSource* p = prevSource.Get()) p->volume = prevFrom * (1.f - k);
+        if (engine::AudioSource* n = newSource.Get()) n->volume = newFrom + (1.f - newFrom) * k;
         co_await engine::EndOfFrame();
         t += engine::Time::FrameTime();
     }
-    if (engine::AudioSource* p = prevSource.Get()) p->Stop();
+    // The loop's last step is one frame short of the end; without this the new music stayed at
+    // (duration - frame) / duration, 0.8 for a 0.5 s fade at ten frames a second.
+    if (engine::AudioSource* n = newSource.Get()) n->volume = 1.f;
+    if (engine::AudioSource* p = prevSource.Get()) {
+        p->volume = 0.f;
+        p->Stop();
+    }
     crossFadeCoroutine = 0;
 }
 

@@ -49,7 +49,9 @@ public:
     /// current music.
     void PlayMusic(engine::AudioSource* source);
     /// Fades from the current music to `newSource` over `duration` seconds of game time;
-    /// `newSource` is current at once. A fade already running stops where it is.
+    /// `newSource` is current at once and ends at volume 1, the music left ends at 0 and stops.
+    /// Each starts from the volume it has (a source not yet playing from 0), so a fade that cuts
+    /// a running one short carries on without a jump; the cut fade stops where it is.
     void CrossFadeMusic(engine::AudioSource* newSource, float duration);
 
 private:

@@ -28,7 +28,25 @@ void LocalizationManager::SetLanguage(engine::Language lang) {
         engine::Log::Info("No specific locale found for language{}. Using default : {}", engine::LanguageName(lang),
                           currentLocale ? engine::LanguageName(currentLocale->language) : "none");
     }
+    WarnMissingKeys(list->locales.front().Get());
     OnLangChanged.Invoke();
+}
+
+void LocalizationManager::WarnMissingKeys(const LocaleDef* fallback) const {
+    // A lookup of a missing key shows it framed by '#' and says nothing (it runs on every
+    // refresh); the table that lacks it is named once, when it is chosen.
+    const LocaleDef* current = currentLocale.Get();
+    if (!current || !fallback || current == fallback) return;
+    std::string missing;
+    int count = 0;
+    for (const auto& [key, text] : fallback->keys) {
+        if (current->keys.ContainsKey(key)) continue;
+        if (count++ > 0) missing += ", ";
+        missing += key;
+    }
+    if (count > 0)
+        engine::Log::Warning("Locale {} lacks {} key{} of {}, shown as #key#: {}", current->languageCode, count, count == 1 ? "" : "s",
+                             fallback->languageCode, missing);
 }
 
 std::string LocalizationManager::Localize(const std::string& key) const {

@@ -19,7 +19,8 @@ public:
     /// The active table; null until a language is set.
     const LocaleDef* CurrentLocale() const { return currentLocale.Get(); }
 
-    /// The first table of `lang` (UNKNOWN: the device's language), else the first table.
+    /// The first table of `lang` (UNKNOWN: the device's language), else the first table. A
+    /// table that lacks keys of the first one is named in one warning with the keys it lacks.
     void SetLanguage(engine::Language lang);
     std::string Localize(const std::string& key) const;
     /// Looks the key up and substitutes "{0}", "{1}"...; a text that does not fit the arguments
@@ -45,6 +46,8 @@ protected:
     void AwakeInstance() override;
 
 private:
+    void WarnMissingKeys(const LocaleDef* fallback) const;
+
     engine::Ref<LocaleDef> currentLocale;
 };
 

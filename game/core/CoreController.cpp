@@ -254,6 +254,11 @@ void CoreController::PlaceOpponent(AI& opponent) {
     // The opponent's own rule, on the same level index and step count as
     // opponentEndIdxNotToBeReached.
     opponent.SetWinCondition(currentLevelIdx, static_cast<std::int32_t>(currentSection->eliminationSteps.size()));
+    // The pace of this section, and a gentler one while opponents are held back.
+    float ratio = currentSection->opponentSpeedRatio;
+    if (opponent.EndIdxNotToBeReached() != -1) ratio *= Def()->ai.heldBackSpeedRatio;
+    if (Character* c = opponent.charac.Get())
+        if (Walker* w = c->walker.Get()) w->SetSpeedRatio(ratio);
 }
 
 void CoreController::SpawnFirstStretchColors() {

@@ -39,11 +39,15 @@ struct AIDef {
     engine::Ref<engine::SceneObject> prefab;  // a computer racer's template
     float maxMoveSpeed = 7.f;
     float maxMoveSpeedWithCable = 10.f;
+    // Factor on the opponents' top speeds on the levels where they are held back (the first
+    // two): those levels teach the game, and a rival that takes the player's socket ends them.
+    float heldBackSpeedRatio = 1.f;
 
     template <class V> void Visit(V& v) {
         v("prefab", prefab);
         v("maxMoveSpeed", maxMoveSpeed);
         v("maxMoveSpeedWithCable", maxMoveSpeedWithCable);
+        v("heldBackSpeedRatio", heldBackSpeedRatio);
     }
 };
 

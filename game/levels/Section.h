@@ -40,6 +40,9 @@ public:
     static constexpr const char* NAV_LAYERS[] = {"Ground", "PathFindingPath"};
 
     std::int32_t difficulty = 0;  // compared with the difficulties drawn from a level's pools
+    // Factor on the opponents' top speeds here: a course whose cables run short slows them less
+    // than the player, one with long open runs more, so one setting does not fit every section.
+    float opponentSpeedRatio = 1.f;
 
 private:
     engine::Ref<engine::NavMeshSurface> navMesh;  // added and built by Setup
@@ -94,6 +97,7 @@ public:
         v("cameraBorder", cameraBorder);
         v("pickups", pickups);
         v("eliminationSteps", eliminationSteps);
+        v("opponentSpeedRatio", opponentSpeedRatio);
     }
 
 protected:

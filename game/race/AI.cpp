@@ -1,6 +1,7 @@
 #include "game/race/AI.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -20,6 +21,19 @@
 
 using ORV::UvelToolkit::RandomExtensions;
 using ORV::UvelToolkit::RandomGenerator;
+
+namespace {
+
+float Horizontal(const engine::Vector3& a, const engine::Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+/// A pickup there to be taken, of the racer's colour.
+bool IsTakeableBy(const PickupLength* p, const Character& c) {
+    if (!p || !p->CanBeTaken()) return false;
+    const ColorRopeString* colour = p->color.Get();
+    return colour && colour->color == c.color;
+}
+
+}  // namespace
 
 float AI::Durations::GetRandomValue() const {
     // The integer draw reaches both of its ends, so both bounds can come out.
@@ -86,13 +100,24 @@ void AI::OnFrame() {
         return;
     }
 
+    // Held twice running: the racer stands so that its cable winds in and pulls it back along
+    // the way it came (off the wall it is wrapped round), then chooses again.
+    const double now = engine::Time::GameTime();
+    if (windInUntil > 0.0) {
+        if (now < windInUntil) {
+            StopWalker();
+            return;
+        }
+        windInUntil = 0.0;
+        UpdatePath();
+    }
+
     // 2.
     UpdateDirection();
 
     // 3. Rewind hold: the rewind lasts until the cable has pulled the racer close enough to its
     // socket, or REWIND_HOLD_LIMIT seconds past its drawn end. Index 2 is the third entry of the
     // cycle, whatever state a template puts there.
-    const double now = engine::Time::GameTime();
     if (now < timeToUpdatePath + REWIND_HOLD_LIMIT && currentStateIndex == 2) {
         if (const NewAnchorTrigger* socket = c->currentAnchor.Get()) {
             const float away = engine::math::Distance(socket->GetTransform().Position(), c->GetTransform().Position());
@@ -127,7 +152,32 @@ void AI::OnFrame() {
             return;
         }
     }
-    // 7. Without a cable, a gate that shuts on the way (someone walked through and let it close)
+    // 7. Walking its cable to a socket (or to a pickup on the way) and not closing in: the cable
+    // is taut (wrapped round a wall, or shorter than the path said). What it gives here is what
+    // it gives: the way is planned again with that. Held again on the new way, it winds in.
+    if (c->rope && c->currentAnchor && !Path().empty() && now >= nextHeldCheckAt) {
+        const float away = Horizontal(c->GetTransform().Position(), Path().back());
+        const bool measured = nextHeldCheckAt > 0.0;
+        if (measured && away > SOCKET_REACH + HELD_CLOSE_IN && heldCheckDistance - away < HELD_CLOSE_IN) {
+            if (++heldInARow >= 2) {
+                heldInARow = 0;
+                reachCapSocket = nullptr;  // wound in, the cable lies another way
+                windInUntil = now + WIND_IN_TIME;
+                StopWalker();
+                return;
+            }
+            NewAnchorTrigger* socket = c->currentAnchor.Get();
+            reachCapSocket = socket;
+            reachCapLength = c->maxRopeSize;
+            reachCap = CableNeed(socket->GetTransform().Position(), c->GetTransform().Position()) + SOCKET_REACH;
+            UpdatePath();
+            return;
+        }
+        if (measured) heldInARow = 0;
+        nextHeldCheckAt = now + HELD_CHECK_INTERVAL;
+        heldCheckDistance = away;
+    }
+    // 8. Without a cable, a gate that shuts on the way (someone walked through and let it close)
     // sends the racer for a cable first. Checked a few times a second: the answer changes only
     // when a door does.
     if (!c->rope && now >= nextDoorCheckAt) {
@@ -202,9 +252,7 @@ void AI::SeekPickup() {
     for (const engine::Ref<PickupLength>& ref : section->pickups) {
         PickupLength* p = ref.Get();
         ++order;
-        if (!p || !p->CanBeTaken()) continue;
-        const ColorRopeString* colour = p->color.Get();
-        if (!colour || colour->color != c->color) continue;
+        if (!IsTakeableBy(p, *c)) continue;
         const engine::Vector3 offset = p->GetTransform().Position() - at;
         candidates.push_back({glm::dot(offset, offset), order, p});
     }
@@ -239,6 +287,7 @@ void AI::SeekEnd() {
 
     // 1. The end, unless 2. a socket of the step after the held one is still free.
     std::optional<engine::Vector3> target;
+    nextHeldCheckAt = 0.0;  // a new way: the next frame is where closing in is measured from
     currentSocketTarget = nullptr;
     socketTargetChosen = false;
     if (const engine::Transform* end = section->endPosition.Get()) target = end->Position();
@@ -246,11 +295,36 @@ void AI::SeekEnd() {
         const std::int64_t next = static_cast<std::int64_t>(held->eliminationStep) + 1;
         if (next >= 0 && next < static_cast<std::int64_t>(section->eliminationSteps.size())) {
             ListFreeSockets(section->eliminationSteps[static_cast<std::size_t>(next)].anchors, at);
+            // With a cable in hand, only the sockets it reaches are worth the walk: one beyond it
+            // leaves the racer at the taut end. When none is, the nearest (by cable) is the goal
+            // and a pickup on the way is what gets the racer there.
+            const bool tethered = c->rope.Get() != nullptr;
+            bool outOfReach = false;
+            if (tethered && !freeSockets.empty()) {
+                const engine::Vector3 from = held->GetTransform().Position();
+                const float reach = CableReach(*c);
+                NewAnchorTrigger* nearest = nullptr;
+                float nearestNeed = std::numeric_limits<float>::max();
+                std::size_t reached = 0;
+                for (std::size_t i = 0; i < freeSockets.size(); ++i) {
+                    const float need = CableNeed(from, freeSockets[i]->GetTransform().Position());
+                    if (need < nearestNeed) nearestNeed = need, nearest = freeSockets[i];
+                    if (need <= reach) std::swap(freeSockets[reached++], freeSockets[i]);
+                }
+                if (reached > 0) {
+                    freeSockets.resize(reached);
+                } else {
+                    freeSockets.assign(1, nearest);
+                    outOfReach = true;
+                }
+            }
             if (!freeSockets.empty()) {
                 NewAnchorTrigger* chosen = RandomExtensions::ListElem(RandomGenerator::Global(), freeSockets);
                 target = chosen->GetTransform().Position();
                 currentSocketTarget = chosen;
                 socketTargetChosen = true;
+                currentPickupTarget = nullptr;
+                if (outOfReach && PickupOnTheWay(*c, held->GetTransform().Position(), *target, at)) return;
             }
         }
     }
@@ -271,6 +345,12 @@ void AI::SeekEnd() {
     if (!target) {
         path.Clear();  // a section without an end (set-up refuses those): nowhere to go
         return;
+    }
+    // The end too wants a cable that gets there (the win socket takes it; a win volume beyond it
+    // is just as far out of reach for a racer that keeps its cable).
+    if (const NewAnchorTrigger* held = c->currentAnchor.Get(); held && c->rope && !socketTargetChosen) {
+        const engine::Vector3 from = held->GetTransform().Position();
+        if (CableNeed(from, *target) > CableReach(*c) && PickupOnTheWay(*c, from, *target, at)) return;
     }
     engine::NavMesh::CalculatePath(at, *target, engine::NAV_ALL_AREAS, path);
 
@@ -347,4 +427,59 @@ void AI::ListFreeSockets(const std::vector<engine::Ref<NewAnchorTrigger>>& step,
         if (query.Status() == engine::NavMeshPathStatus::COMPLETE) std::swap(freeSockets[reachable++], freeSockets[i]);
     }
     if (reachable > 0) freeSockets.resize(reachable);
+}
+
+float AI::CableReach(const Character& c) const {
+    // A held cable that was found to give no more than a shorter length, for this socket and this
+    // length, counts as that long.
+    float reach = c.maxRopeSize + SOCKET_REACH;
+    if (c.currentAnchor.Get() == reachCapSocket.Get() && c.maxRopeSize == reachCapLength) reach = std::min(reach, reachCap);
+    return reach;
+}
+
+float AI::CableNeed(const engine::Vector3& from, const engine::Vector3& to) {
+    // The cable lies along the way the racer walks: the navigation path from its socket.
+    engine::NavMesh::CalculatePath(from, to, engine::NAV_ALL_AREAS, query);
+    if (query.Status() != engine::NavMeshPathStatus::COMPLETE || query.Corners().empty())
+        return std::numeric_limits<float>::max();
+    return engine::math::Distance(from, query.Corners().front()) + query.Length();
+}
+
+bool AI::PickupOnTheWay(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& goal,
+                        const engine::Vector3& at) {
+    const Section* section = RaceSection();
+    if (!section) return false;
+    const float reach = CableReach(c);
+    // The pickups of its colour the cable reaches, those nearest the goal first (a pickup ahead
+    // lengthens the cable where it is short), and not far out of the way.
+    candidates.clear();
+    std::size_t order = 0;
+    for (const engine::Ref<PickupLength>& ref : section->pickups) {
+        PickupLength* p = ref.Get();
+        ++order;
+        if (!IsTakeableBy(p, c)) continue;
+        const engine::Vector3 there = p->GetTransform().Position();
+        // Taken on entering it: one that came back under the racer's feet is not taken by standing.
+        if (Horizontal(there, at) < PICKUP_UNDERFOOT) continue;
+        if (Horizontal(there, socketAt) > reach) continue;  // straight line: a lower bound of the cable it needs
+        const float score = Horizontal(there, goal) + 0.5f * Horizontal(there, at);
+        candidates.push_back({score, order, p});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.distanceSquared < b.distanceSquared || (a.distanceSquared == b.distanceSquared && a.order < b.order);
+    });
+    int asked = 0;
+    for (const Candidate& candidate : candidates) {
+        if (asked++ >= PICKUP_CANDIDATES) break;
+        PickupLength* p = candidate.pickup;
+        const engine::Vector3 there = p->GetTransform().Position();
+        if (CableNeed(socketAt, there) > reach) continue;
+        engine::NavMesh::CalculatePath(at, there, engine::NAV_ALL_AREAS, query);
+        if (query.Status() != engine::NavMeshPathStatus::COMPLETE || query.Corners().empty()) continue;
+        path = query;
+        nextCorner = 0;
+        currentPickupTarget = p;
+        return true;
+    }
+    return false;
 }

@@ -7,7 +7,15 @@
 //               uniformly among those the navigation mesh fully leads to, if any), or to the
 //               section's end when there is none; the moment that socket carries a cable
 //               (another racer took it, or this one did) the choice is made again, so a rival
-//               never stands at a socket it lost while its cable winds it back;
+//               never stands at a socket it lost while its cable winds it back. With a cable
+//               in hand it counts only the sockets (or the end) its cable reaches along the
+//               navigation path from its socket; when none is, it heads for the nearest one by
+//               way of a pickup of its colour within reach, the one nearest that goal, and
+//               chooses again once it has it. Walking there without closing in (a cable
+//               wrapped round a wall gives less than its length) it takes what the cable gave
+//               there as its reach, for that socket and that length, and chooses again;
+//               held once more, it stands WIND_IN_TIME seconds so that the cable winds in and
+//               pulls it off whatever the cable is caught on, and chooses again;
 //   SeekPickup  walk to the best pickup of its own colour: of the three nearest in a straight
 //               line, the one with the shortest complete navigation path;
 //   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
@@ -80,6 +88,16 @@ public:
     static constexpr int CABLE_CANDIDATES = 4;
     /// Game seconds between checks, while walking without a cable, for a gate that closed ahead.
     static constexpr float DOOR_CHECK_INTERVAL = 0.5f;
+    /// A socket is taken from this far (its volume), so the cable need not reach its centre.
+    static constexpr float SOCKET_REACH = 0.9f;
+    /// A pickup nearer than this is one the racer stands in: entering it is what takes it.
+    static constexpr float PICKUP_UNDERFOOT = 1.1f;
+    /// Game seconds over which a racer walking to its socket must close in, or count as held.
+    static constexpr float HELD_CHECK_INTERVAL = 1.f;
+    /// Metres it must close in by over HELD_CHECK_INTERVAL.
+    static constexpr float HELD_CLOSE_IN = 1.f;
+    /// Game seconds a racer held twice running stands still to wind its cable in.
+    static constexpr float WIND_IN_TIME = 1.5f;
 
     engine::Ref<Character> charac;  // the opponent's racer
 
@@ -144,6 +162,14 @@ private:
     /// Aims the path at the nearest free socket reachable without crossing a closed door;
     /// false, path unchanged, when there is none.
     bool FetchCable(const engine::Vector3& at);
+    /// How far from its socket the racer's cable gets it (a socket's volume included).
+    float CableReach(const Character& c) const;
+    /// Length of the navigation path from `from` to `to` (infinite without a complete one).
+    float CableNeed(const engine::Vector3& from, const engine::Vector3& to);
+    /// Aims the path at a pickup of the racer's colour that its cable (from `socketAt`) reaches,
+    /// towards `goal`; false, path unchanged, when there is none.
+    bool PickupOnTheWay(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& goal,
+                        const engine::Vector3& at);
     void ListFreeSockets(const std::vector<engine::Ref<NewAnchorTrigger>>& step, const engine::Vector3& at);
     /// Seconds the state `s` lasts this time; 0, with one error, when no duration is listed for it.
     float DrawDuration(State s);
@@ -161,6 +187,14 @@ private:
     engine::Ref<NewAnchorTrigger> currentSocketTarget;
     bool socketTargetChosen = false;
     double nextDoorCheckAt = 0.0;  // game time
+    // Held at the taut end: what the cable was found to give, for that socket and that length.
+    engine::Ref<NewAnchorTrigger> reachCapSocket;
+    float reachCapLength = 0.f;
+    float reachCap = 0.f;
+    double nextHeldCheckAt = 0.0;  // game time
+    float heldCheckDistance = 0.f;  // to the socket target at the last check
+    int heldInARow = 0;             // checks in a row that found the racer held
+    double windInUntil = 0.0;       // game time; 0 when not winding in
 
     // The doors and sockets of the section listed last.
     engine::Ref<Section> listedSection;

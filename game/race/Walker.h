@@ -29,6 +29,8 @@ public:
 
     /// Factor on every top speed.
     float SpeedRatio() const { return speedRatio; }
+    /// Sets that factor: the core controller paces the opponents per section and level with it.
+    void SetSpeedRatio(float ratio) { speedRatio = ratio; }
     /// The target velocity, world units per second, always horizontal.
     const engine::Vector3& MoveSpeed() const { return moveSpeed; }
 

@@ -5,6 +5,7 @@
 #include "Toolkit/Pooling/PoolsManager.h"
 #include "Toolkit/RandomGenerator.h"
 #include "Toolkit/UI/UIUtils.h"
+#include "Toolkit/Vibration/VibrationManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "game/core/AppController.h"
@@ -104,6 +105,9 @@ engine::Routine UICoins::FlyCoin(double delay, engine::Ref<engine::Transform> fr
         if (arrived) return;  // several moves of one coin: one sound
         arrived = true;
         collectCoinDoneSFX.Play(&GetTransform());
+        // Felt as well as heard; coins landing closer than the pulse window make one pulse.
+        using ORV::UvelToolkit::Vibration::VibrationManager;
+        VibrationManager::Vibrate(VibrationManager::VibrationType::SMALL);
     })};
     coin->GetSceneObject().SetActive(true);
     coin->StartMove();

@@ -11,7 +11,7 @@
 // coins of wins that follow each other closely behind the earlier ones. Coins come from the pool
 // and the coin template returns itself at the end of its flight, so once the pool and the
 // routines have warmed up a burst allocates nothing (the sounds aside: each play makes a sound
-// object).
+// object; and the small pulse each landing coin asks for, a call to the device).
 #include <cstdint>
 
 #include "Toolkit/Audio/SFX.h"

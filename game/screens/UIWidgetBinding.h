@@ -5,6 +5,7 @@
 // (a copy of a screen wires its own widgets at its own set-up).
 #include <utility>
 
+#include "Toolkit/Vibration/VibrationManager.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Selectable.h"
@@ -42,10 +43,20 @@ private:
     engine::EventToken token = 0;
 };
 
-/// A button's clicks.
+/// A button's clicks. Every click of a screen's button is felt as a small pulse before the
+/// screen acts on it, through the same switch and window as the race's pulses (the settings
+/// toggle turns them off; one right after a stronger pulse is dropped).
 class UIClickBinding : public UIWidgetBinding<engine::ui::Button> {
 public:
     UIClickBinding() : UIWidgetBinding(&engine::ui::Button::onClick) {}
+
+    bool Bind(engine::ui::Button* target, Events::Callback callback) {
+        return UIWidgetBinding::Bind(target, [callback = std::move(callback)] {
+            using ORV::UvelToolkit::Vibration::VibrationManager;
+            VibrationManager::Vibrate(VibrationManager::VibrationType::SMALL);
+            if (callback) callback();
+        });
+    }
 };
 
 /// A toggle's changes (the new value).

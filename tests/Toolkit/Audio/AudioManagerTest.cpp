@@ -133,7 +133,7 @@ TEST_F(AudioManagerTest, PlayMusicReplacesTheCurrentOneAtFullVolume) {
 TEST_F(AudioManagerTest, CrossFadeRunsOnGameTime) {
     struct Case { float timeScale; int frames; float oldVolume; float newVolume; bool oldStopped; } cases[] = {
         {1.f, 64, 0.5f, 0.5f, false},      // 1 s of 2
-        {1.f, 128, 1.f / 128.f, 127.f / 128.f, true},  // over: the new one keeps its last volume
+        {1.f, 128, 0.f, 1.f, true},        // over: all the way in and out, not one frame short
         {0.5f, 64, 0.75f, 0.25f, false},   // 1 s of real time is half a second of game time
         {0.25f, 64, 0.875f, 0.125f, false},  // slow motion
     };
@@ -172,7 +172,39 @@ TEST_F(AudioManagerTest, SecondCrossFadeStopsTheFirstWhereItIs) {
     EXPECT_FALSE(b->IsPlaying()) << "the second fade started from B";
     EXPECT_TRUE(c->IsPlaying());
     EXPECT_EQ(manager->currentMusicSource.Get(), c);
+    EXPECT_EQ(c->volume, 1.f);
     EXPECT_EQ(manager->crossFadeCoroutine, 0u);
+}
+
+TEST_F(AudioManagerTest, FadingBackMidWayCarriesOnFromTheVolumesReached) {
+    // Back to the menu while the race's music is still coming in: A goes out and comes back.
+    auto [a, b, c] = FadingFromAToB();
+    (void)c;
+    Frames(32);  // A at 0.75, B at 0.25
+    manager->CrossFadeMusic(a, 1.f);
+    EXPECT_EQ(manager->currentMusicSource.Get(), a);
+    Frames(1);
+    EXPECT_NEAR(a->volume, 0.75f + 0.25f / 64.f, 1e-5f) << "no jump back to silence";
+    EXPECT_NEAR(b->volume, 0.25f * (1.f - 1.f / 64.f), 1e-5f) << "no jump up to full volume";
+    Frames(31);
+    EXPECT_NEAR(a->volume, 0.875f, 1e-5f);
+    EXPECT_NEAR(b->volume, 0.125f, 1e-5f);
+    Frames(40);
+    EXPECT_TRUE(a->IsPlaying());
+    EXPECT_EQ(a->volume, 1.f);
+    EXPECT_NEAR(VoiceGain(a), 1.f, 1e-5f);
+    EXPECT_FALSE(b->IsPlaying());
+    EXPECT_EQ(b->volume, 0.f);
+    EXPECT_EQ(manager->crossFadeCoroutine, 0u);
+}
+
+TEST_F(AudioManagerTest, CrossFadeIntoTheCurrentMusicKeepsItPlaying) {
+    engine::AudioSource* a = LoopingMusic("A");
+    manager->PlayMusic(a);
+    manager->CrossFadeMusic(a, 0.5f);
+    Frames(64);
+    EXPECT_TRUE(a->IsPlaying());
+    EXPECT_EQ(a->volume, 1.f);
 }
 
 TEST_F(AudioManagerTest, PlayMusicStopsARunningCrossFade) {

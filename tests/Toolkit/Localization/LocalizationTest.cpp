@@ -127,3 +127,28 @@ TEST_F(Localization, FormatMismatchWarnsAndReturnsTheText) {
     EXPECT_EQ(m.LocalizeFormat("two", five), "{0} of {1}");
     EXPECT_TRUE(log.Contains(LogLevel::WARNING, "Locale key two does not match the required format"));
 }
+
+TEST_F(Localization, ATableThatLacksKeysIsNamedOnceAndShowsThemFramed) {
+    struct Case {
+        Language lang;
+        int warnings;
+        const char* shown;  // what "level" shows
+    } cases[] = {
+        {Language::FRENCH, 1, "#level#"},   // French has "play" only
+        {Language::ENGLISH, 0, "Level {0}"},  // the fallback is the measure, never short of itself
+        {Language::GERMAN, 0, "Level {0}"},   // no German table: English, complete
+    };
+    LocalizationManager& m = Manager(false);
+    for (const Case& c : cases) {
+        LogCapture log;
+        m.SetLanguage(c.lang);
+        EXPECT_EQ(log.Count(LogLevel::WARNING), c.warnings) << LanguageName(c.lang);
+        EXPECT_EQ(m.Localize("level"), c.shown);
+        EXPECT_EQ(m.Localize("two"), std::string(c.shown) == "#level#" ? "#two#" : "{0} of {1}");
+        for (int i = 0; i < 20; ++i) (void)m.Localize("level");
+        EXPECT_EQ(log.Count(LogLevel::WARNING), c.warnings) << "lookups add nothing";
+        if (c.warnings) {
+            EXPECT_TRUE(log.Contains(LogLevel::WARNING, "Locale FR lacks 2 keys of EN, shown as #key#: level, two"));
+        }
+    }
+}

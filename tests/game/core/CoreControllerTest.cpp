@@ -164,6 +164,35 @@ TEST(CoreWarmup, OpponentsAreHeldBackOnTheFirstTwoLevelsOnly) {
     }
 }
 
+TEST(CoreWarmup, OpponentsRunAtTheSectionsPaceAndSlowerWhileHeldBack) {
+    struct Case {
+        const char* name;
+        std::int64_t level;
+        float sectionRatio;  // below 0: the section sets none
+        float expected;      // the opponents' walker speed ratio
+    };
+    const float heldBack = 0.5f;
+    const Case cases[] = {
+        {"no pace set, not held back", 2, -1.f, 1.f},
+        {"the section's pace", 3, 0.8f, 0.8f},
+        {"held back: the section's pace, slowed", 0, 0.8f, 0.4f},
+        {"held back on a section without a pace", 1, -1.f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageOptions o;
+        coretest::SectionDesc d = coretest::RaceSection("Paced");
+        d.opponentSpeedRatio = c.sectionRatio;
+        o.sections = {d};
+        CoreStage s(o);
+        s.def->ai.heldBackSpeedRatio = heldBack;
+        s.core->Warmup(c.level);
+        ASSERT_EQ(s.core->ais.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.OpponentAI(i)->charac->walker->SpeedRatio(), c.expected) << i;
+        EXPECT_FLOAT_EQ(s.core->PlayerCharacter()->walker->SpeedRatio(), 1.f);
+    }
+}
+
 TEST(CoreWarmup, AWarmupClearsThePreviousLevelTheScoreTheCurrenciesAndTheRevive) {
     CoreStage s;
     s.core->Warmup(0);

@@ -61,6 +61,7 @@ struct SectionDesc {
     bool hasTo3Point = true;
     bool hasTo2Point = true;
     Json extraChildren = Json::array();  // more children of the section root
+    float opponentSpeedRatio = -1.f;     // written when 0 or more; the template's default otherwise
     /// -1: the default start area (three active markers, one inactive, no colour pieces);
     /// otherwise this many markers in a row along x, each with its own colour piece.
     int startMarkers = -1;
@@ -162,10 +163,9 @@ public:
         children[0]["components"][0]["positionPickups"] = slots;
         children.push_back(d.startMarkers >= 0 ? MarkerRow(d) : DefaultStartArea());
         for (const Json& extra : d.extraChildren) children.push_back(extra);
-        return {{"name", d.name},
-                {"components", Json::array({{{"$type", "Section"}, {"difficulty", 1}, {"builder", "#builder"},
-                                             {"startPosition", "#startArea"}}})},
-                {"children", children}};
+        Json section = {{"$type", "Section"}, {"difficulty", 1}, {"builder", "#builder"}, {"startPosition", "#startArea"}};
+        if (d.opponentSpeedRatio >= 0.f) section["opponentSpeedRatio"] = d.opponentSpeedRatio;
+        return {{"name", d.name}, {"components", Json::array({section})}, {"children", children}};
     }
 
     /// The template described by `d`, kept alive by the fixture.

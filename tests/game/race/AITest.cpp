@@ -122,6 +122,24 @@ protected:
         return false;
     }
     NewAnchorTrigger* Socket(const std::string& name) const { return stage->SocketNamed(name); }
+    /// Over `rounds` times the racer starts seeking the end, its path ends at one of `targets`
+    /// (as near as the mesh allows) and leads to a pickup or not (`toPickup`); each target is seen.
+    void ExpectSeekEndPathsAmong(const std::vector<Vector3>& targets, int rounds, bool toPickup) {
+        std::vector<Vector3> seen;
+        for (int round = 0; round < rounds; ++round) {
+            ASSERT_TRUE(RunUntil(State::SeekEnd));
+            ASSERT_FALSE(ai->Path().empty());
+            EXPECT_EQ(ai->CurrentPickupTarget() != nullptr, toPickup);
+            const Vector3 last = ai->Path().back();
+            const auto target = std::find_if(targets.begin(), targets.end(),
+                                             [&](const Vector3& t) { return Horizontal(t, last) < 1.f; });
+            ASSERT_NE(target, targets.end()) << "ends at " << last.x << ", " << last.z;
+            seen.push_back(*target);
+        }
+        for (const Vector3& t : targets)
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Vector3& s) { return s == t; }))
+                << "never " << t.x << ", " << t.z;
+    }
     /// A cable object to hang in sockets that must count as taken.
     OrvLumoRope* SomeCable() {
         return stage->content.scene.CreateObject("Cable", &stage->content.game->GetTransform())->AddComponent<OrvLumoRope>();
@@ -345,20 +363,7 @@ TEST_F(Opponent, SeekingTheEndItHeadsForAFreeSocketOfTheNextStepElseForTheEnd) {
         racer->maxRopeSize = 1000.f;  // never held by the rewind
         Put(Vector3(0.f, 0.f, 70.f));
         stage->core->Go();
-        std::vector<Vector3> seen;
-        for (int round = 0; round < 16; ++round) {
-            ASSERT_TRUE(RunUntil(State::SeekEnd));
-            ASSERT_FALSE(ai->Path().empty());
-            EXPECT_EQ(ai->CurrentPickupTarget(), nullptr);
-            const Vector3 last = ai->Path().back();
-            const auto target = std::find_if(c.targets.begin(), c.targets.end(),
-                                             [&](const Vector3& t) { return Horizontal(t, last) < 1.f; });
-            ASSERT_NE(target, c.targets.end()) << "ends at " << last.x << ", " << last.z;
-            seen.push_back(*target);
-        }
-        for (const Vector3& t : c.targets)
-            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Vector3& s) { return s == t; }))
-                << "never " << t.x << ", " << t.z;
+        ExpectSeekEndPathsAmong(c.targets, 16, false);
     }
 }
 
@@ -415,6 +420,98 @@ TEST_F(Opponent, WhenItsSocketGetsACableItChoosesAgainAtOnce) {
         EXPECT_LT(Horizontal(ai->Path().back(), to), 1.f) << "ends at " << ai->Path().back().x << ", " << ai->Path().back().z;
         EXPECT_EQ(ai->CurrentSocketTarget(), c.to ? nullptr : other);
     }
+}
+
+TEST_F(Opponent, WithACableItHeadsOnlyForWhatTheCableReachesElseForAPickupOnTheWay) {
+    // Held socket A0 at z 50; B0 is 40 away along the course, B1 50, the end 60.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), b1(4.f, 0.f, 99.8f), end(0.f, 0.f, 110.f);
+    const Vector3 near(2.f, 0.f, 66.f), ahead(-2.f, 0.f, 76.f), far(0.f, 0.f, 88.f);
+    struct Case {
+        const char* name;
+        const char* holds;
+        float cable;                     // the racer's maxRopeSize
+        std::vector<const char*> taken;  // sockets carrying a cable
+        Json pickups;
+        std::vector<Vector3> targets;  // where the path may end; each is seen
+        bool toPickup;                 // the path leads to a pickup (the socket stays the goal)
+    };
+    const Json none = Json::array();
+    const Case cases[] = {
+        {"a long cable: either socket of the next step", "A0", 70.f, {}, none, {b0, b1}, false},
+        {"the cable reaches only the nearer socket", "A0", 45.f, {}, none, {b0}, false},
+        {"neither in reach: the pickup of its colour nearest the goal within reach", "A0", 30.f, {},
+         Json::array({Pickup("Near", near, "red"), Pickup("Ahead", ahead, "red"), Pickup("Far", far, "red"),
+                      Pickup("Blue", b0 - Vector3(0.f, 0.f, 3.f), "blue")}),
+         {ahead}, true},
+        {"neither in reach and no pickup of its colour within reach: the nearer socket", "A0", 30.f, {},
+         Json::array({Pickup("Far", far, "red"), Pickup("Blue", near, "blue")}), {b0}, false},
+        {"the end out of reach past the last step: a pickup first", "B0", 10.f, {},
+         Json::array({Pickup("Near", b0 + Vector3(0.f, 0.f, 6.f), "red")}), {b0 + Vector3(0.f, 0.f, 6.f)}, true},
+        {"every socket of the next step taken: the end, whatever the cable", "A0", 30.f, {"B0", "B1"}, none, {end}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Course("start_a", c.pickups));
+        Quick();
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->GetTransform().SetPosition(b1);
+        OrvLumoRope* cable = SomeCable();
+        for (const char* name : c.taken) Socket(name)->currentRope = cable;
+        racer->currentAnchor = Socket(c.holds);
+        racer->rope = SomeCable();
+        racer->maxRopeSize = c.cable;
+        // Near its socket: the rewind never holds it.
+        Put(Socket(c.holds)->GetTransform().Position() + Vector3(0.f, 0.f, 1.5f));
+        stage->core->Go();
+        ExpectSeekEndPathsAmong(c.targets, 12, c.toPickup);
+    }
+}
+
+TEST_F(Opponent, HeldAtTheTautEndItPlansWithTheCableItFoundThereThenWindsIn) {
+    // Nothing moves the racer here: walking to B0 it never closes in, as at the end of a cable
+    // wrapped round a wall. It then counts on the cable it has out, and goes for the pickup
+    // within that; held once more, it stands while the cable winds in, then chooses again.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), pickup(2.f, 0.f, 56.f);
+    Build(Course("start_a", Json::array({Pickup("Near", pickup, "red")})));
+    Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})}});
+    Socket("A0")->GetTransform().SetPosition(a0);
+    Socket("B0")->GetTransform().SetPosition(b0);
+    Socket("B1")->currentRope = SomeCable();
+    racer->currentAnchor = Socket("A0");
+    racer->rope = SomeCable();
+    racer->maxRopeSize = 60.f;
+    Put(Vector3(0.f, 0.f, 60.f));
+    stage->core->Go();
+    ASSERT_TRUE(RunUntil(State::SeekEnd));
+    ASSERT_EQ(ai->CurrentPickupTarget(), nullptr);
+    ASSERT_LT(Horizontal(ai->Path().back(), b0), 1.f);
+    const double start = Now();
+    while (Now() < start + 1.5 * AI::HELD_CHECK_INTERVAL) Frames(1);
+    EXPECT_EQ(ai->CurrentSocketTarget(), Socket("B0"));
+    ASSERT_NE(ai->CurrentPickupTarget(), nullptr);
+    EXPECT_LT(Horizontal(ai->Path().back(), pickup), 1.f);
+
+    // A longer cable (it took a pickup) is a cable not yet found short: B0 again.
+    racer->maxRopeSize = 63.f;
+    ai->CurrentPickupTarget()->Activate(false);
+    Frames(1);
+    EXPECT_EQ(ai->CurrentPickupTarget(), nullptr);
+    EXPECT_LT(Horizontal(ai->Path().back(), b0), 1.f);
+    EXPECT_GT(glm::length(Speed()), 0.f);
+
+    // Held again without closing in: it stands while the cable winds in, then walks on.
+    const double replanned = Now();
+    const auto runWhile = [&](bool standing) {
+        for (int i = 0; i < 600 && (glm::length(Speed()) == 0.f) == standing; ++i) Frames(1);
+        return Now();
+    };
+    const double stood = runWhile(false);
+    const double walked = runWhile(true);
+    const double frame = 1.0 / 30.0;  // a frame or so either way
+    EXPECT_NEAR(stood - replanned, AI::HELD_CHECK_INTERVAL, 2 * frame);
+    EXPECT_NEAR(walked - stood, AI::WIND_IN_TIME, 2 * frame);
+    EXPECT_LT(Horizontal(ai->Path().back(), b0), 1.f);
 }
 
 TEST_F(Opponent, WithoutACableBeforeAClosedGateItFetchesOneOnItsSideOfTheGate) {

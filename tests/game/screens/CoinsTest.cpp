@@ -163,6 +163,50 @@ TEST_F(Coins, ACoinFliesFromTheWorldPointToTheIconAndGoesBackToThePool) {
     EXPECT_EQ(coin.GetTransform().Parent(), parked);
 }
 
+/// One-shot pulses the vibrator has played since the last call, each checked to be a small one.
+int SmallPulses() {
+    using ORV::UvelToolkit::Vibration::VibrationManager;
+    int n = 0;
+    for (const engine::android::VibratorCall& c : engine::android::AndroidDevice::VibratorCalls()) {
+        if (c.method != engine::android::VibratorMethod::VIBRATE_EFFECT) continue;
+        EXPECT_EQ(c.effect, engine::android::EffectKind::ONE_SHOT);
+        EXPECT_EQ(c.milliseconds, VibrationManager::AndroidSmallLen);
+        EXPECT_EQ(c.amplitude, VibrationManager::AndroidSmallAmplitude);
+        ++n;
+    }
+    engine::android::AndroidDevice::ClearVibratorCalls();
+    return n;
+}
+
+TEST_F(Coins, LandingCoinsAreFeltThroughTheSameSwitchAndWindowAsTheRacesPulses) {
+    struct Case {
+        const char* name;
+        bool enabled;
+        float spacing;  // seconds between two coins
+        int pulses;     // for a burst of three
+    } cases[] = {
+        {"coins far apart: one each", true, 0.25f, 3},
+        {"coins closer than the window: the first only", true, 0.02f, 1},
+        {"vibration switched off: none", false, 0.25f, 0},
+    };
+    hud->Setup(app);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        using ORV::UvelToolkit::Vibration::VibrationManager;
+        VibrationManager::Enabled = c.enabled;
+        coins->minPoppinCoinDT = c.spacing;
+        coins->maxPoppingCoinGroupDuration = 3.f * c.spacing;
+        Frames(4, 0.25f);  // past the window of the last case's pulses
+        SmallPulses();
+        coins->OnWinCurrency(3, &racer->GetTransform());
+        Frames(1, 1.f / 64.f);
+        EXPECT_EQ(SmallPulses(), 0) << "felt when they land, not when they set off";
+        for (int i = 0; i < 200; ++i) Frames(1, 1.f / 64.f);
+        EXPECT_EQ(Flying(), 0);
+        EXPECT_EQ(SmallPulses(), c.pulses);
+    }
+}
+
 TEST_F(Coins, CoinsOfTwoQuickWinsQueueBehindEachOther) {
     hud->Setup(app);
     coins->OnWinCurrency(4, &racer->GetTransform());

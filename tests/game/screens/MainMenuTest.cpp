@@ -105,6 +105,42 @@ TEST_F(Menu, ThePlayButtonStartsTheRaceOnceAndTheGearOpensTheSettingsOverTheMenu
     EXPECT_EQ(bridge.calls.back(), "hide cross-promotion");
 }
 
+TEST_F(Menu, EveryButtonPressIsFeltUnlessTheVibrationSwitchIsOff) {
+    // The switch itself is a toggle: turning vibration on is felt from the next press.
+    enum class Press { GEAR, SWITCH, CLOSE, PLAY };
+    struct Step {
+        Press press;
+        int pulses;  // small pulses played so far
+    } steps[] = {
+        {Press::GEAR, 1}, {Press::SWITCH, 1} /* off */, {Press::CLOSE, 1}, {Press::GEAR, 1},
+        {Press::SWITCH, 1} /* on */, {Press::CLOSE, 2}, {Press::PLAY, 3},
+    };
+    Start();
+    menu->Show();
+    int starts = 0;
+    core->onGameStarted.Subscribe([&] { ++starts; });
+    engine::android::AndroidDevice::ClearVibratorCalls();
+    for (const Step& s : steps) {
+        engine::Component* widget = nullptr;
+        switch (s.press) {
+            case Press::GEAR: widget = menu->settingsButton.Get(); break;
+            case Press::SWITCH: widget = settings->vibrationToggle.Get(); break;
+            case Press::CLOSE: widget = settings->closeButton.Get(); break;
+            case Press::PLAY: widget = menu->playButton.Get(); break;
+        }
+        Frames(1, 0.25f);  // beyond the pulse window of the press before
+        TapOn(*widget);
+        int pulses = 0;
+        for (const engine::android::VibratorCall& c : engine::android::AndroidDevice::VibratorCalls()) {
+            if (c.method != engine::android::VibratorMethod::VIBRATE_EFFECT) continue;
+            EXPECT_EQ(c.milliseconds, VibrationManager::AndroidSmallLen);
+            ++pulses;
+        }
+        EXPECT_EQ(pulses, s.pulses) << "after press " << static_cast<int>(&s - steps);
+    }
+    EXPECT_EQ(starts, 1) << "the pulse comes with the press's work, not in its place";
+}
+
 TEST_F(Menu, TheSwitchesStartFromTheSavedSettingsAndEveryChangeIsStoredAtOnce) {
     saved->SavedData().vibrationEnabled = false;
     saved->SavedData().audioEnabled = true;

@@ -91,6 +91,24 @@ protected:
         rt->LayoutChain();
         Tap(rt->WorldRect().Centre());
     }
+    /// From the menu into a race that an opponent wins at once: the game-over screen comes up.
+    void PlayAndLose() {
+        TapOn(*root->mainMenu->playButton.Get());
+        ASSERT_TRUE(InRace());
+        Character* opponent = AnOpponent();
+        ASSERT_NE(opponent, nullptr);
+        core->Win(*opponent);
+        Frame();
+    }
+    /// The back key pressed and released `n` times, a frame each.
+    void Backs(int n) {
+        for (int i = 0; i < n; ++i) {
+            input.PressBack();
+            Frame();
+            input.ReleaseBack();
+            Frame();
+        }
+    }
     /// The menu on top of the stack, or null.
     const ORV::UvelToolkit::UI::UIMenuBase* Top() const {
         return menus->popupStack.empty() ? nullptr : menus->popupStack.back().Get();
@@ -166,12 +184,7 @@ TEST_F(PackScreens, ALostRaceOffersTheReviveOnlyWithAVideoAndRetryLeadsBackToThe
     for (const Case c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(c.video);
         bridge.rewardedAvailable = c.video;
-        TapOn(*root->mainMenu->playButton.Get());
-        ASSERT_TRUE(InRace());
-        Character* opponent = AnOpponent();
-        ASSERT_NE(opponent, nullptr);
-        core->Win(*opponent);
-        Frame();
+        ASSERT_NO_FATAL_FAILURE(PlayAndLose());
         EXPECT_EQ(Top(), root->gameOver.Get());
         Seconds(0.6f);
         EXPECT_EQ(root->gameOver->respawnCont->IsActiveInScene(), c.reviveShown);
@@ -185,31 +198,36 @@ TEST_F(PackScreens, ALostRaceOffersTheReviveOnlyWithAVideoAndRetryLeadsBackToThe
 }
 
 TEST_F(PackScreens, TheBackKeyPressedOverAndOverOnEveryScreenBreaksNothing) {
-    auto backs = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            input.PressBack();
-            Frame();
-            input.ReleaseBack();
-            Frame();
-        }
-    };
     // The menu and its settings: the settings close, the menu stays.
     root->mainMenu->OpenSettings();
-    backs(5);
+    Backs(5);
     EXPECT_EQ(Top(), root->mainMenu.Get());
     // A race: the back key asks and answers the quit question in turn; time is running after an
     // even number of presses.
     TapOn(*root->mainMenu->playButton.Get());
-    backs(6);
+    Backs(6);
     Seconds(0.5f);
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
     EXPECT_TRUE(InRace());
     // Victory and game over: nothing is credited by the back key, and the screen stays.
     core->Win(*core->PlayerCharacter());
     Frame();
-    backs(5);
+    Backs(5);
     EXPECT_EQ(Top(), root->victory.Get());
     EXPECT_EQ(Saved(SavedDataTUType::CURRENCY), 0);
+}
+
+TEST_F(PackScreens, TheBackKeyOnGameOverNeitherRevivesNorLeaves) {
+    bridge.rewardedAvailable = true;  // the revive is offered, with its countdown
+    int revives = 0;
+    core->onRevive.Subscribe([&] { ++revives; });
+    ASSERT_NO_FATAL_FAILURE(PlayAndLose());
+    Backs(8);
+    EXPECT_EQ(Top(), root->gameOver.Get());
+    EXPECT_EQ(revives, 0);
+    EXPECT_FALSE(InRace());
+    EXPECT_EQ(Saved(SavedDataTUType::LEVEL_IDX), 0);
+    EXPECT_TRUE(bridge.rewarded.empty()) << "no video asked for";
 }
 
 TEST_F(PackScreens, ASteadyFrameOnEveryScreenAllocatesNothing) {

@@ -77,8 +77,28 @@ TEST_F(ScreenMusic, EachScreenChangeCrossFadesToItsMusicAndARaceKeepsItsOwn) {
         EXPECT_EQ(other->IsPlaying(), s.fading) << "the music left is still heard only while the fade runs";
         Frames(10, 0.1f);  // past the fade
         EXPECT_TRUE(expected->IsPlaying());
+        EXPECT_EQ(expected->volume, 1.f) << "the music comes all the way in";
         EXPECT_FALSE(other->IsPlaying());
+        if (s.fading) {
+            EXPECT_EQ(other->volume, 0.f) << "and goes all the way out";
+        }
     }
+}
+
+TEST_F(ScreenMusic, LeavingARaceAsItStartsFadesBackWithoutAJump) {
+    app->onGameExited.Invoke();
+    core->onGameStarted.Invoke();
+    Frames(2, 0.1f);  // 0.2 s of 0.5: race at 0.4, menu at 0.6
+    ASSERT_NEAR(race->volume, 0.4f, 1e-5f);
+    app->onGameExited.Invoke();
+    EXPECT_EQ(audio->currentMusicSource.Get(), menu);
+    Frames(1, 0.1f);
+    EXPECT_NEAR(menu->volume, 0.6f + 0.4f * 0.2f, 1e-5f) << "the menu's music carries on up from where it was";
+    EXPECT_NEAR(race->volume, 0.4f * 0.8f, 1e-5f);
+    Frames(10, 0.1f);
+    EXPECT_TRUE(menu->IsPlaying());
+    EXPECT_EQ(menu->volume, 1.f);
+    EXPECT_FALSE(race->IsPlaying());
 }
 
 }  // namespace

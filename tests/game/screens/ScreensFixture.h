@@ -17,6 +17,8 @@
 #include "Toolkit/UI/TextWrapper.h"
 #include "Toolkit/UI/UIIncrementableCounter.h"
 #include "Toolkit/UI/UIMoveToTarget.h"
+#include "Toolkit/Vibration/VibrationManager.h"
+#include "engine/platform/AndroidDevice.h"
 #include "engine/platform/Storage.h"
 #include "game/core/AppController.h"
 #include "game/core/CoreController.h"
@@ -30,6 +32,9 @@ class ScreensTest : public ui_test::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        // Pulses are static state: a window left open by another test would drop this one's.
+        ORV::UvelToolkit::Vibration::VibrationManager::ResetState();
+        engine::android::AndroidDevice::ClearVibratorCalls();
         std::string pattern = (std::filesystem::temp_directory_path() / "tr-screens-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
@@ -60,6 +65,7 @@ protected:
     void TearDown() override {
         UIMenu::UseBridge(nullptr);
         UiTest::TearDown();
+        ORV::UvelToolkit::Vibration::VibrationManager::ResetState();
         engine::Storage::SetDataFolder("");
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);

@@ -12,6 +12,7 @@
 #include "Toolkit/UI/UIIncrementableGauge.h"
 #include "Toolkit/UI/UIMoveToTarget.h"
 #include "Toolkit/UI/UIUtils.h"
+#include "Toolkit/Vibration/VibrationManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/anim/Animator.h"
 #include "engine/ui/UiRenderer.h"
@@ -87,6 +88,10 @@ TEST_F(Widgets, TheHandFollowsTheFingerOnlyWhenTheDefinitionAsksForIt) {
 }
 
 TEST_F(Widgets, EveryWidgetAtWorkAllocatesNothingOnceWarm) {
+    // Like the sounds (no clips here), the pulses of landing coins are calls to the device, which
+    // make their request objects; what is measured is the widgets.
+    ORV::UvelToolkit::Vibration::VibrationManager::Enabled = false;
+    ORV::UvelToolkit::Vibration::VibrationManager::LogEnabled = false;
     engine::SceneObject* hudObject = MakeRect("HUD", canvas, ui_test::Stretched());
     hudObject->SetActive(false);
     // Coin display and its coin template.
