@@ -10,6 +10,7 @@
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Rope.h"
+#include "engine/rope/physics/PhysicsBodyAdapter.h"
 #include "engine/rope/physics/PhysicsColliderShape.h"
 
 namespace lumo {
@@ -885,7 +886,8 @@ void Solver::BoundBodies(float h) {
 }
 
 void Solver::WriteBackBodies() {
-    bool movedPhysics = false;
+    engine::PhysicsWorld* world = nullptr;
+    bool worldLooked = false;
     for (BodyState& b : bodies) {
         RigidBodyWrapper* body = b.wrapper;
         if (b.planar) b.v.y = b.startVelocity.y;  // the rope only ever acted horizontally
@@ -897,15 +899,25 @@ void Solver::WriteBackBodies() {
         // A physics body keeps what its own step gave it unless the rope changed it; one the
         // rope cannot move is left alone (the replayed path only rounds back to where it is).
         if (b.invMass <= 0.f) continue;
-        if (glm::length(b.x - b.reference) > 1e-5f) {
-            body->SetPosition(b.x);
-            movedPhysics = true;
-        }
+        const bool moved = glm::length(b.x - b.reference) > 1e-5f;
+        if (moved) body->SetPosition(b.x);
         if (glm::length(b.v - b.startVelocity) > 1e-5f) body->SetVelocity(b.v);
+        if (!moved) continue;
+        // Only what this solver moved is pushed into the physics now, not every collider of the
+        // scene; anything else that moved since the step is synced by the next step, before it
+        // runs, as it was before (contacts and triggers see the same places).
+        if (!worldLooked) {
+            world = engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene());
+            worldLooked = true;
+        }
+        if (!world) continue;
+        const auto* physicsBody = dynamic_cast<const PhysicsBodyAdapter*>(body->Adapter());
+        if (engine::RigidBody* rb = physicsBody ? physicsBody->Body() : nullptr) {
+            world->SyncMovedBody(*rb);
+        } else {
+            world->SyncTransforms();  // a body of some other kind: where it lands is not known here
+        }
     }
-    if (movedPhysics)
-        if (engine::PhysicsWorld* world = engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()))
-            world->SyncTransforms();
 }
 
 }  // namespace lumo
