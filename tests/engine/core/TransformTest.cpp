@@ -28,6 +28,23 @@ void Place(Transform& t, const Placement& p) {
 
 class TransformTest : public ::testing::Test {
 protected:
+    /// Top (turned 30 degrees) > Middle > Leaf, and Other (3 up, turned 70) to move Middle under.
+    struct Chain {
+        Transform& top;
+        Transform& other;
+        Transform& middle;
+        Transform& leaf;
+    };
+    Chain MakeChain() {
+        Transform& top = scene.CreateObject("Top")->GetTransform();
+        Transform& other = scene.CreateObject("Other")->GetTransform();
+        Transform& middle = scene.CreateObject("Middle", &top)->GetTransform();
+        Transform& leaf = scene.CreateObject("Leaf", &middle)->GetTransform();
+        top.SetLocalRotation(Yaw(30));
+        other.SetLocalPosition({0, 3, 0});
+        other.SetLocalRotation(Yaw(70));
+        return {top, other, middle, leaf};
+    }
     Scene scene;
 };
 
@@ -344,12 +361,7 @@ TEST_F(TransformTest, AWorldRotationReadOnceFollowsEveryLaterChangeAbove) {
          }, Yaw(10 + 20 + 70)},
     };
     for (const Case& c : cases) {
-        Transform& top = scene.CreateObject("Top")->GetTransform();
-        Transform& other = scene.CreateObject("Other")->GetTransform();
-        Transform& middle = scene.CreateObject("Middle", &top)->GetTransform();
-        Transform& leaf = scene.CreateObject("Leaf", &middle)->GetTransform();
-        top.SetLocalRotation(Yaw(30));
-        other.SetLocalRotation(Yaw(70));
+        auto [top, other, middle, leaf] = MakeChain();
         middle.SetLocalRotation(Yaw(20));
         leaf.SetLocalRotation(Yaw(10));
         ASSERT_TRUE(SameRotation(leaf.Rotation(), Yaw(60))) << c.change;
@@ -377,13 +389,7 @@ TEST_F(TransformTest, WorldMovesUnderAParentFollowEveryLaterChangeAbove) {
     };
     const Vector3 target{1.5f, 2.f, -4.f};
     for (const Case& c : cases) {
-        Transform& top = scene.CreateObject("Top")->GetTransform();
-        Transform& other = scene.CreateObject("Other")->GetTransform();
-        Transform& middle = scene.CreateObject("Middle", &top)->GetTransform();
-        Transform& leaf = scene.CreateObject("Leaf", &middle)->GetTransform();
-        top.SetLocalRotation(Yaw(30));
-        other.SetLocalPosition({0, 3, 0});
-        other.SetLocalRotation(Yaw(70));
+        auto [top, other, middle, leaf] = MakeChain();
         middle.SetLocalPosition({1, 0, 0});
         leaf.SetPosition(target);
         ASSERT_TRUE(Near(leaf.Position(), target)) << c.change;
