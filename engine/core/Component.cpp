@@ -18,8 +18,6 @@ void Component::ReportFailure(const char* what) noexcept {
     }
 }
 
-Transform& Component::GetTransform() const { return object->GetTransform(); }
-Scene* Component::GetScene() const { return object ? object->GetScene() : nullptr; }
 const std::string& Component::Name() const {
     static const std::string none = "(detached)";
     return object ? object->Name() : none;

@@ -26,10 +26,10 @@ public:
     ~Component() override;
 
     SceneObject& GetSceneObject() const { return *object; }
-    Transform& GetTransform() const;
+    inline Transform& GetTransform() const;  // defined in SceneObject.h
     /// Null until the component is attached.
     SceneObject* GetSceneObjectPtr() const { return object; }
-    Scene* GetScene() const;
+    inline Scene* GetScene() const;  // defined in SceneObject.h
     const std::string& Name() const;
 
     bool IsEnabled() const { return enabled; }
@@ -59,9 +59,11 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnabled() {}
     virtual void OnFirstFrame() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnFrame() {}
-    virtual void OnAfterFrame() {}
+    // The three per-frame hooks note when they reach these empty bodies: the component's type
+    // does not use that hook, and the scene stops calling it there (most components use none).
+    virtual void OnPhysicsStep() { idleHooks |= IDLE_PHYSICS_STEP; }
+    virtual void OnFrame() { idleHooks |= IDLE_FRAME; }
+    virtual void OnAfterFrame() { idleHooks |= IDLE_AFTER_FRAME; }
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
     virtual void OnTriggerEntered(Collider&) {}
@@ -102,6 +104,8 @@ private:
     bool firstFrameDone = false;
     bool pendingDestroy = false;
     bool isTransform = false;
+    enum : unsigned char { IDLE_PHYSICS_STEP = 1, IDLE_FRAME = 2, IDLE_AFTER_FRAME = 4 };
+    unsigned char idleHooks = 0;  // per-frame hooks found empty for this component's type
 };
 
 }  // namespace engine

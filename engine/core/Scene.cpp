@@ -156,7 +156,17 @@ void Scene::RebuildLive() {
         }
         for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(&o->Child(i));
     }
+    for (HookPass* pass : {&physicsPass, &framePass, &afterFramePass}) {
+        pass->due.clear();
+        for (Component* c : live)
+            if (!(c->idleHooks & pass->idleBit)) pass->due.push_back(c);
+    }
     structureDirty = false;
+}
+
+void Scene::ClearLive() {
+    live.clear();
+    for (HookPass* pass : {&physicsPass, &framePass, &afterFramePass}) pass->due.clear();
 }
 
 template <class F>
@@ -169,6 +179,24 @@ void Scene::ForEachLive(F&& f) {
     const size_t n = live.size();
     for (size_t i = 0; i < n; ++i) f(*live[i]);
     --passDepth;
+}
+
+void Scene::RunHookPass(HookPass& pass) {
+    if (structureDirty && passDepth == 0) RebuildLive();
+    ++passDepth;
+    bool idleFound = false;
+    const size_t n = pass.due.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component& c = *pass.due[i];
+        if (!c.firstFrameDone || !c.IsEnabledInScene()) continue;
+        c.Invoke(pass.hook);
+        if (c.idleHooks & pass.idleBit) idleFound = true;
+    }
+    --passDepth;
+    // Nothing is deleted while a pass runs (see FlushDestroyed), so every entry is still there
+    // to look at; a nested pass leaves the list to the outer one.
+    if (idleFound && passDepth == 0)
+        std::erase_if(pass.due, [&](const Component* c) { return (c->idleHooks & pass.idleBit) != 0; });
 }
 
 void Scene::RunFirstFrames() {
@@ -200,9 +228,7 @@ void Scene::Frame(float realSeconds) {
     while (step > 0.0 && clock.physicsAccumulator >= step - 1e-9) {
         clock.physicsAccumulator -= step;
         clock.inPhysicsStep = true;
-        ForEachLive([](Component& c) {
-            if (c.firstFrameDone && c.IsEnabledInScene()) c.Invoke(&Component::OnPhysicsStep);
-        });
+        RunHookPass(physicsPass);
         for (SceneSystem* s : systems) s->OnPhysicsStep(clock.physicsStepTime);
         clock.inPhysicsStep = false;
         clock.physicsTime += step;
@@ -210,15 +236,11 @@ void Scene::Frame(float realSeconds) {
 
     RunFirstFrames();
 
-    ForEachLive([](Component& c) {
-        if (c.firstFrameDone && c.IsEnabledInScene()) c.Invoke(&Component::OnFrame);
-    });
+    RunHookPass(framePass);
 
     routines.Resume(false);
 
-    ForEachLive([](Component& c) {
-        if (c.firstFrameDone && c.IsEnabledInScene()) c.Invoke(&Component::OnAfterFrame);
-    });
+    RunHookPass(afterFramePass);
 
     for (SceneSystem* s : systems) s->OnRender();
 
@@ -305,7 +327,7 @@ void Scene::FlushDestroyed() {
         for (auto& o : objs) DestroyTree(*o);
         objs.clear();
         MarkStructureChanged();
-        if (passDepth == 0) live.clear();
+        if (passDepth == 0) ClearLive();
     }
 }
 
@@ -324,7 +346,7 @@ void Scene::Clear() {
         FlushDestroyed();
     }
     FlushDestroyed();
-    if (passDepth == 0) live.clear();  // a pass walking `live` (Clear from a hook) keeps its list
+    if (passDepth == 0) ClearLive();  // a pass walking `live` (Clear from a hook) keeps its list
 }
 
 void Scene::AddSystem(SceneSystem* system) {

@@ -119,6 +119,14 @@ public:
 private:
     void RebuildLive();
     template <class F> void ForEachLive(F&& f);
+    /// One per-frame hook: the live components that may use it, in call order.
+    struct HookPass {
+        void (Component::*hook)();
+        unsigned char idleBit;
+        std::vector<Component*> due;
+    };
+    void RunHookPass(HookPass& pass);
+    void ClearLive();
     void RunFirstFrames();
     void DestroyTree(SceneObject& o);
 
@@ -135,6 +143,11 @@ private:
     bool flushing = false;
     std::vector<SceneSystem*> systems;
     std::vector<Component*> live;  // created components of active objects, in call order
+    // `live` less the components whose type has the hook empty: a race scene holds thousands of
+    // components and a few dozen of them do anything per frame.
+    HookPass physicsPass{&Component::OnPhysicsStep, Component::IDLE_PHYSICS_STEP, {}};
+    HookPass framePass{&Component::OnFrame, Component::IDLE_FRAME, {}};
+    HookPass afterFramePass{&Component::OnAfterFrame, Component::IDLE_AFTER_FRAME, {}};
     std::vector<SceneObject*> walkStack;
     int passDepth = 0;
     bool structureDirty = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 
 namespace engine {
 
@@ -64,12 +65,12 @@ public:
 
     template <class T> T* Find() const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) return t;
+            if (T* t = detail::ComponentCast<T>::From(c.get()); t && !c->pendingDestroy) return t;
         return nullptr;
     }
     template <class T> void FindAll(std::vector<T*>& out) const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) out.push_back(t);
+            if (T* t = detail::ComponentCast<T>::From(c.get()); t && !c->pendingDestroy) out.push_back(t);
     }
     /// This object first, then its descendants depth first; only active objects unless asked.
     template <class T> T* FindInDescendants(bool includeInactive = false) const {
@@ -138,7 +139,10 @@ template <class T> void Component::FindAllInDescendants(std::vector<T*>& out, bo
     if (object) object->FindAllInDescendants<T>(out, includeInactive);
 }
 
-// Inline: the frame asks it of every live component for every hook.
+// Inline: the frame asks these of every live component for every hook, and the physics of every
+// collider every step.
+inline Transform& Component::GetTransform() const { return object->GetTransform(); }
+inline Scene* Component::GetScene() const { return object ? object->GetScene() : nullptr; }
 inline bool Component::IsEnabledInScene() const {
     return enabled && !pendingDestroy && object && object->GetScene() && object->IsActiveInScene();
 }

@@ -183,12 +183,17 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& worldPos) const {
-    return Vector3(glm::inverse(LocalToWorld()) * Vector4(worldPos, 1.f));
+    if (inverseDirty) {
+        worldInverse = glm::inverse(LocalToWorld());
+        inverseDirty = false;
+    }
+    return Vector3(worldInverse * Vector4(worldPos, 1.f));
 }
 
 void Transform::MarkDirty() {
     worldDirty = true;
     rotationDirty = true;
+    inverseDirty = true;
     ++changeVersion;
     SceneObject* o = GetSceneObjectPtr();
     if (!o) return;

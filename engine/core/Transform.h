@@ -84,6 +84,11 @@ private:
     // many times a frame, and each answer used to walk the whole parent chain.
     mutable Quaternion worldRotation{1.f, 0.f, 0.f, 0.f};
     mutable bool rotationDirty = true;
+    // The inverse of the world matrix, kept likewise: every world move of a child (a racer
+    // under its section, a cable's parts) is made through its parent's inverse, and a parent
+    // that stands still would have it inverted afresh for each of them.
+    mutable Matrix4 worldInverse{1.f};
+    mutable bool inverseDirty = true;
     std::uint64_t changeVersion = 1;
 };
 

@@ -612,6 +612,15 @@ void PhysicsWorld::SyncTransforms() {
     for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i], false);
 }
 
+void PhysicsWorld::SyncMovedBody(RigidBody& body) {
+    // A body or collider switched off since the step is left to the next step's sweep, as
+    // SyncTransforms would have removed it: either way nothing of it is synced now.
+    if (!body.rt.body || !body.IsEnabledInScene()) return;
+    SyncBody(body);
+    for (Collider* c : body.rt.attached)
+        if (c->IsEnabledInScene()) SyncCollider(*c, false);
+}
+
 void PhysicsWorld::RefilterAll() {
     for (Collider* c : colliders)
         for (int i = 0; i < c->rt.fixtureCount; ++i) c->rt.fixtures[i]->Refilter();

@@ -78,6 +78,9 @@ public:
     /// Pushes moved transforms and changed fields into the physics now (the step does it
     /// itself); useful before queries made in the middle of a frame.
     void SyncTransforms();
+    /// The same for one body that was moved by hand and the colliders it carries: enough for
+    /// queries to see it where it now stands (the step syncs everything before it runs).
+    void SyncMovedBody(RigidBody& body);
     /// Re-applies the layer matrix to every pair (after Layers were reloaded).
     void RefilterAll();
 

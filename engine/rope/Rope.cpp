@@ -95,6 +95,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
                     &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast2, &work.bent})
         a->reserve(cap);
     work.f.reserve(cap);
+    work.nearSolid.reserve(cap);
     work.n = 0;
     work.candidates.reserve(std::max<size_t>(64, s->solids.capacity()));  // as many as the solver has room for
     work.pins.reserve(8);

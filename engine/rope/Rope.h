@@ -148,6 +148,7 @@ private:
         // (scratch of a substep).
         std::vector<float> bendLeast2, bent;
         std::vector<int> candidates;
+        std::vector<std::uint32_t> nearSolid;  // 1 for particles in reach of the solid being tested (scratch)
         std::vector<PinState> pins;
         std::vector<PinState> oldPins;
         int anchors[2] = {-1, -1};  // slots of the rigidly held particles tethers start from

@@ -10,6 +10,7 @@
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Rope.h"
+#include "engine/rope/physics/PhysicsBodyAdapter.h"
 #include "engine/rope/physics/PhysicsColliderShape.h"
 
 namespace lumo {
@@ -23,6 +24,16 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 // A bound of 0 or less (or not a number) is no bound.
 float Bound(float limit) { return limit > 0.f ? limit : INFINITY; }
 }  // namespace
+
+// The per-particle and per-segment passes below are loops the compiler vectorises. On a processor
+// with the wider vector unit they run on it: each gets a copy built for it, picked once at load
+// time. Lane by lane they do the same plain IEEE operations (no fused multiply-add), so both
+// copies give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define LUMO_WIDE_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMO_WIDE_PASS
+#endif
 
 Solver::Solver() = default;
 
@@ -268,6 +279,7 @@ void Solver::Step(float dt) {
         w.lambda.resize(n - 1);
         w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
         w.bent.resize(w.bendLeast2.size());
+        w.nearSolid.resize(n);
         // Kept from the last step (a particle moved by the cursor is off by a substep at most).
         if (w.touch.size() != n) w.touch.assign(n, 0.f);
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
@@ -458,7 +470,7 @@ namespace {
 // One colour of rigid distance constraints: segment j joins a[j] and b[j]. Within a colour no
 // two segments share a particle, so the iterations are independent and the loop vectorises;
 // coincident pairs (no direction to act along) get a zero correction instead of a branch.
-void SolveRigidColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
+LUMO_WIDE_PASS void SolveRigidColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
                       float* __restrict by, float* __restrict bz, const float* __restrict wa,
                       const float* __restrict wb, const float* __restrict rest, const float* __restrict invSum,
                       size_t count) {
@@ -482,7 +494,7 @@ void SolveRigidColour(float* __restrict ax, float* __restrict ay, float* __restr
 }
 
 // The same with compliance (XPBD): `lambda` accumulates each segment's multiplier.
-void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
+LUMO_WIDE_PASS void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __restrict az, float* __restrict bx,
                           float* __restrict by, float* __restrict bz, const float* __restrict wa,
                           const float* __restrict wb, const float* __restrict rest, float* __restrict lambda,
                           float alphaTilde, size_t count) {
@@ -511,7 +523,7 @@ void SolveCompliantColour(float* __restrict ax, float* __restrict ay, float* __r
 // (a pin or a contact that moved a particle far must not launch it; the exact speed bound is
 // applied once per step, on the way out), damped by `keep`, plus gravity (`g` = gravity h^2);
 // fixed particles (moves = 0) keep a zero step.
-void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
+LUMO_WIDE_PASS void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict qx,
                float* __restrict qy, float* __restrict qz, const float* __restrict moves, float keep, float maxStep,
                float gx, float gy, float gz, size_t n) {
     for (size_t s = 0; s < n; ++s) {
@@ -546,7 +558,7 @@ void Integrate(float* __restrict px, float* __restrict py, float* __restrict pz,
 //
 // Most pairs of a cable are bent less than the limit: a branch-free pass over the run marks the
 // few that are not (it vectorises), and only those are worked on.
-void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
+LUMO_WIDE_PASS void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
                      const float* __restrict my, float* __restrict mz, const float* __restrict mtouch,
                      const float* __restrict iw, const float* __restrict least2, float* __restrict bent,
                      float stiffness, float maxPush, size_t first, size_t count) {
@@ -598,7 +610,7 @@ void SolveBendColour(float* __restrict px, float* __restrict py, float* __restri
 // Pulls loose particles back within `slack` x their rest length along the rope from the
 // anchor at (ax, ay, az) (rest length `ca` from element 0); a particle within reach moves by
 // exactly zero.
-void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict cum,
+LUMO_WIDE_PASS void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict cum,
             const float* __restrict loose, float ax, float ay, float az, float ca, float slack, size_t n) {
     for (size_t s = 0; s < n; ++s) {
         const float maxD = std::fabs(cum[s] - ca) * slack;
@@ -618,7 +630,7 @@ void Tether(float* __restrict px, float* __restrict py, float* __restrict pz, co
 // than that (at rest it stays at rest). A cable lying on the ground then holds still under its
 // own weight and slides when pulled, instead of sticking where it lies however hard its racer
 // pulls.
-void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
+LUMO_WIDE_PASS void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, const float* __restrict qx,
             const float* __restrict qz, const float* __restrict r, const float* __restrict loose,
             float* __restrict touch, float floorY, float friction, size_t n) {
     for (size_t s = 0; s < n; ++s) {
@@ -633,6 +645,24 @@ void Ground(float* __restrict px, float* __restrict py, float* __restrict pz, co
         px[s] -= fx;
         pz[s] -= fz;
     }
+}
+
+// Marks the loose particles whose spheres reach the box [lo, hi], the cheap test before a solid's
+// shape is asked (branch-free: it vectorises); says whether any does. A particle that lost its
+// way (NaN) fails every comparison and is marked, as the shape's own test would have it.
+LUMO_WIDE_PASS bool MarkNear(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+              const float* __restrict r, const float* __restrict loose, const Vector3& lo, const Vector3& hi,
+              std::uint32_t* __restrict near, size_t n) {
+    std::uint32_t any = 0;
+    for (size_t s = 0; s < n; ++s) {
+        const float rr = r[s];
+        const bool away = (loose[s] <= 0.f) | (px[s] + rr < lo.x) | (px[s] - rr > hi.x) | (py[s] + rr < lo.y) |
+                          (py[s] - rr > hi.y) | (pz[s] + rr < lo.z) | (pz[s] - rr > hi.z);
+        const std::uint32_t m = away ? 0u : 1u;
+        near[s] = m;
+        any |= m;
+    }
+    return any != 0;
 }
 
 }  // namespace
@@ -658,6 +688,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     const float* __restrict cum = w.cum.data();
     const Filter* __restrict f = w.f.data();
     float* __restrict touch = w.touch.data();  // resting on the ground or a solid, as of the last contacts
+    std::uint32_t* __restrict near = w.nearSolid.data();
     // By value: a pointer captured by reference would be reloaded after every store.
     auto at = [=](size_t s) { return Vector3(px[s], py[s], pz[s]); };
     auto put = [=](size_t s, const Vector3& p) {
@@ -811,12 +842,11 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         const Vector3 shift = b ? b->x - b->reference : Vector3(0.f);  // the solid moves with its body
         const Vector3 lo = sol.bounds.min + shift, hi = sol.bounds.max + shift;
         const float wb = b ? b->invMass : 0.f;
+        // A particle pushed out moves only itself: the marks of the others stay true.
+        if (!MarkNear(px, py, pz, r, loose, lo, hi, near, n)) continue;
         for (size_t s = 0; s < n; ++s) {
+            if (!near[s] || !FiltersCollide(f[s], sol.filter)) continue;
             const float rr = r[s];
-            if (loose[s] <= 0.f || px[s] + rr < lo.x || px[s] - rr > hi.x || py[s] + rr < lo.y || py[s] - rr > hi.y ||
-                pz[s] + rr < lo.z || pz[s] - rr > hi.z)
-                continue;
-            if (!FiltersCollide(f[s], sol.filter)) continue;
             Vector3 nrm;
             float depth;
             const Vector3 p = at(s);
@@ -856,7 +886,8 @@ void Solver::BoundBodies(float h) {
 }
 
 void Solver::WriteBackBodies() {
-    bool movedPhysics = false;
+    engine::PhysicsWorld* world = nullptr;
+    bool worldLooked = false;
     for (BodyState& b : bodies) {
         RigidBodyWrapper* body = b.wrapper;
         if (b.planar) b.v.y = b.startVelocity.y;  // the rope only ever acted horizontally
@@ -868,15 +899,25 @@ void Solver::WriteBackBodies() {
         // A physics body keeps what its own step gave it unless the rope changed it; one the
         // rope cannot move is left alone (the replayed path only rounds back to where it is).
         if (b.invMass <= 0.f) continue;
-        if (glm::length(b.x - b.reference) > 1e-5f) {
-            body->SetPosition(b.x);
-            movedPhysics = true;
-        }
+        const bool moved = glm::length(b.x - b.reference) > 1e-5f;
+        if (moved) body->SetPosition(b.x);
         if (glm::length(b.v - b.startVelocity) > 1e-5f) body->SetVelocity(b.v);
+        if (!moved) continue;
+        // Only what this solver moved is pushed into the physics now, not every collider of the
+        // scene; anything else that moved since the step is synced by the next step, before it
+        // runs, as it was before (contacts and triggers see the same places).
+        if (!worldLooked) {
+            world = engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene());
+            worldLooked = true;
+        }
+        if (!world) continue;
+        const auto* physicsBody = dynamic_cast<const PhysicsBodyAdapter*>(body->Adapter());
+        if (engine::RigidBody* rb = physicsBody ? physicsBody->Body() : nullptr) {
+            world->SyncMovedBody(*rb);
+        } else {
+            world->SyncTransforms();  // a body of some other kind: where it lands is not known here
+        }
     }
-    if (movedPhysics)
-        if (engine::PhysicsWorld* world = engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()))
-            world->SyncTransforms();
 }
 
 }  // namespace lumo

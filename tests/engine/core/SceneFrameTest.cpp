@@ -187,6 +187,52 @@ TEST_F(SceneFrameTest, ASystemAddingAComponentAtInputGetsItCalledThisFrame) {
                                    "x.frame", "x.after", "sys.render"}));
 }
 
+// Components that use only some of the per-frame hooks, among ones that use them all: the scene
+// stops calling a hook a type leaves empty, and that must never cost a call a type does use,
+// through later frames, a deactivation and an inherited override.
+struct FrameOnly : Component {
+    Trace* trace = nullptr;
+    std::string tag;
+    FrameOnly(Trace* t, std::string name) : trace(t), tag(std::move(name)) {}
+    void OnFrame() override { trace->Add(tag + ".frame"); }
+};
+struct InheritsFrame : FrameOnly {
+    using FrameOnly::FrameOnly;
+};
+struct PhysicsAndAfter : Component {
+    Trace* trace = nullptr;
+    std::string tag;
+    PhysicsAndAfter(Trace* t, std::string name) : trace(t), tag(std::move(name)) {}
+    void OnPhysicsStep() override { trace->Add(tag + ".physics"); }
+    void OnAfterFrame() override { trace->Add(tag + ".after"); }
+};
+
+TEST_F(SceneFrameTest, HooksATypeLeavesEmptyAreDroppedWithoutLosingTheUsedOnes) {
+    SceneObject* a = scene.CreateObject("A");
+    SceneObject* b = scene.CreateObject("B");
+    a->AddComponent<FrameOnly>(&trace, "f");
+    Add(a, "t");
+    a->AddComponent<PhysicsAndAfter>(&trace, "p");
+    b->AddComponent<InheritsFrame>(&trace, "i");
+    b->AddComponent<Component>();  // uses nothing
+    trace.Take();
+    const Lines everyFrame{"sys.input", "t.physics", "p.physics", "sys.physics", "f.frame", "t.frame", "i.frame",
+                           "t.after", "p.after", "sys.render"};
+    scene.Frame(ONE_STEP);
+    EXPECT_EQ(trace.Only("first"), Lines{"t.first"});
+    trace.Take();
+    for (int frame = 0; frame < 3; ++frame) {
+        scene.Frame(ONE_STEP);
+        EXPECT_EQ(trace.Take(), everyFrame) << "frame " << frame;
+    }
+    // Rebuilt lists keep what was learnt and still hold every component that uses a hook.
+    b->SetActive(false);
+    b->SetActive(true);
+    trace.Take();
+    scene.Frame(ONE_STEP);
+    EXPECT_EQ(trace.Take(), everyFrame);
+}
+
 TEST(SceneSystems, RegisteringASystemTwiceIsAProgrammerError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Counter : SceneSystem {

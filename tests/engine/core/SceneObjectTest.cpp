@@ -377,6 +377,75 @@ TEST_F(SceneObjectTest, LookUpsGoSelfFirstThenDepthFirstOrUpwards) {
     EXPECT_EQ(detached.FindInDescendants<Marker>(), nullptr);
 }
 
+// Something a component can be besides a component: this base sits at an offset inside it, so
+// a look-up that got the offset wrong would hand back a pointer into the wrong bytes.
+class Pickable {
+public:
+    virtual ~Pickable() = default;
+    int weight = 7;
+};
+class PickableMarker : public Marker, public Pickable {};
+class HeavyPickable : public Component, public Pickable {};
+
+template <class T> T* FirstByLanguageCast(const SceneObject& o) {
+    for (size_t i = 0; i < o.ComponentCount(); ++i)
+        if (auto* t = dynamic_cast<T*>(&o.ComponentAt(i))) return t;
+    return nullptr;
+}
+
+TEST_F(SceneObjectTest, LookUpsByTypeAgreeWithTheLanguageCastOnEveryAsking) {
+    // Objects whose components are of, contain or lack each looked-for type, in varying order.
+    SceneObject* plain = scene.CreateObject("plain");
+    plain->AddComponent<Traced>();
+    SceneObject* marked = scene.CreateObject("marked");
+    marked->AddComponent<Traced>();
+    marked->AddComponent<OtherMarker>()->id = 4;
+    SceneObject* pickable = scene.CreateObject("pickable");
+    pickable->AddComponent<HeavyPickable>()->weight = 9;
+    pickable->AddComponent<PickableMarker>()->id = 5;
+    SceneObject* both = scene.CreateObject("both");
+    both->AddComponent<PickableMarker>()->weight = 3;
+    both->AddComponent<Marker>();
+    const std::vector<SceneObject*> objects{plain, marked, pickable, both};
+    ASSERT_NE(static_cast<void*>(both->Find<Pickable>()), static_cast<void*>(both->Find<PickableMarker>()));
+
+    // The first asking fills the memo, the later ones read it.
+    auto agree = [&]<class T>(const char* type) {
+        for (int asking = 0; asking < 3; ++asking)
+            for (SceneObject* o : objects) {
+                EXPECT_EQ(o->Find<T>(), FirstByLanguageCast<T>(*o)) << type << " on " << o->Name();
+                std::vector<T*> all;
+                o->FindAll(all);
+                std::vector<T*> expected;
+                for (size_t i = 0; i < o->ComponentCount(); ++i)
+                    if (auto* t = dynamic_cast<T*>(&o->ComponentAt(i))) expected.push_back(t);
+                EXPECT_EQ(all, expected) << type << " on " << o->Name();
+            }
+    };
+    agree.operator()<Component>("Component");
+    agree.operator()<Transform>("Transform");
+    agree.operator()<Traced>("Traced");
+    agree.operator()<Marker>("Marker");
+    agree.operator()<OtherMarker>("OtherMarker");
+    agree.operator()<Pickable>("Pickable");
+    agree.operator()<PickableMarker>("PickableMarker");
+    agree.operator()<HeavyPickable>("HeavyPickable");
+    EXPECT_EQ(both->Find<Pickable>()->weight, 3);
+    EXPECT_EQ(pickable->Find<Pickable>()->weight, 9);
+    EXPECT_EQ(pickable->Find<Marker>()->id, 5);
+
+    // A memo too small for the concrete types met still answers right: past its slots it
+    // casts the slow way.
+    using TinyMemo = detail::ComponentCast<Pickable, 2>;
+    for (int asking = 0; asking < 2; ++asking)
+        for (SceneObject* o : objects)
+            for (size_t i = 0; i < o->ComponentCount(); ++i) {
+                Component* c = &o->ComponentAt(i);
+                EXPECT_EQ(TinyMemo::From(c), dynamic_cast<Pickable*>(c)) << o->Name() << " component " << i;
+            }
+    EXPECT_EQ(TinyMemo::Remembered(), 2u);
+}
+
 TEST_F(SceneObjectTest, FocusPauseAndQuitReachActiveEnabledComponents) {
     SceneObject* a = scene.CreateObject("a");
     SceneObject* off = scene.CreateObject("off");

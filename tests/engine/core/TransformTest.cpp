@@ -28,6 +28,23 @@ void Place(Transform& t, const Placement& p) {
 
 class TransformTest : public ::testing::Test {
 protected:
+    /// Top (turned 30 degrees) > Middle > Leaf, and Other (3 up, turned 70) to move Middle under.
+    struct Chain {
+        Transform& top;
+        Transform& other;
+        Transform& middle;
+        Transform& leaf;
+    };
+    Chain MakeChain() {
+        Transform& top = scene.CreateObject("Top")->GetTransform();
+        Transform& other = scene.CreateObject("Other")->GetTransform();
+        Transform& middle = scene.CreateObject("Middle", &top)->GetTransform();
+        Transform& leaf = scene.CreateObject("Leaf", &middle)->GetTransform();
+        top.SetLocalRotation(Yaw(30));
+        other.SetLocalPosition({0, 3, 0});
+        other.SetLocalRotation(Yaw(70));
+        return {top, other, middle, leaf};
+    }
     Scene scene;
 };
 
@@ -344,18 +361,44 @@ TEST_F(TransformTest, AWorldRotationReadOnceFollowsEveryLaterChangeAbove) {
          }, Yaw(10 + 20 + 70)},
     };
     for (const Case& c : cases) {
-        Transform& top = scene.CreateObject("Top")->GetTransform();
-        Transform& other = scene.CreateObject("Other")->GetTransform();
-        Transform& middle = scene.CreateObject("Middle", &top)->GetTransform();
-        Transform& leaf = scene.CreateObject("Leaf", &middle)->GetTransform();
-        top.SetLocalRotation(Yaw(30));
-        other.SetLocalRotation(Yaw(70));
+        auto [top, other, middle, leaf] = MakeChain();
         middle.SetLocalRotation(Yaw(20));
         leaf.SetLocalRotation(Yaw(10));
         ASSERT_TRUE(SameRotation(leaf.Rotation(), Yaw(60))) << c.change;
         c.apply(top, middle, other);
         EXPECT_TRUE(SameRotation(leaf.Rotation(), c.expected)) << c.change;
         EXPECT_TRUE(SameRotation(leaf.Rotation(), Quaternion(glm::quat_cast(leaf.LocalToWorld())))) << c.change;
+    }
+}
+
+TEST_F(TransformTest, WorldMovesUnderAParentFollowEveryLaterChangeAbove) {
+    // Each case places the leaf in world (which goes through its parent's inverse), changes
+    // something above it, places it again at the same world point and reads it back.
+    struct Case {
+        const char* change;
+        void (*apply)(Transform& top, Transform& middle, Transform& other);
+    };
+    const Case cases[] = {
+        {"top moved", [](Transform& top, Transform&, Transform&) { top.SetLocalPosition({4, -1, 2}); }},
+        {"top turned", [](Transform& top, Transform&, Transform&) { top.SetLocalRotation(Yaw(90)); }},
+        {"middle scaled", [](Transform&, Transform& middle, Transform&) { middle.SetLocalScale({2, 1, 0.5f}); }},
+        {"middle placed in world", [](Transform&, Transform& middle, Transform&) { middle.SetPosition({-3, 0, 7}); }},
+        {"middle moved under another, keeping its local", [](Transform&, Transform& middle, Transform& other) {
+             middle.SetParent(&other, false);
+         }},
+    };
+    const Vector3 target{1.5f, 2.f, -4.f};
+    for (const Case& c : cases) {
+        auto [top, other, middle, leaf] = MakeChain();
+        middle.SetLocalPosition({1, 0, 0});
+        leaf.SetPosition(target);
+        ASSERT_TRUE(Near(leaf.Position(), target)) << c.change;
+        const Vector3 localBefore = leaf.LocalPosition();
+        c.apply(top, middle, other);
+        leaf.SetPosition(target);
+        EXPECT_TRUE(Near(leaf.Position(), target)) << c.change;
+        EXPECT_FALSE(Near(leaf.LocalPosition(), localBefore)) << c.change << ": the change above must show in the local";
+        EXPECT_TRUE(Near(middle.TransformPoint(middle.InverseTransformPoint(target)), target)) << c.change;
     }
 }
 

@@ -77,6 +77,29 @@ TEST_F(PhysicsTest, QuerySphereSeesMovedCollidersAfterTheStep) {
     EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits), 0);
 }
 
+TEST_F(PhysicsTest, ABodyMovedByHandIsSeenWhereItStandsOnceSynced) {
+    // The body's own collider and one on a child object both go with it; a body switched off
+    // meanwhile is left alone (no crash, nothing synced).
+    engine::RigidBody* ball = Ball("ball", {0.f, 0.5f, 0.f});
+    engine::SceneObject* arm = scene.CreateObject("arm", &ball->GetTransform());
+    arm->GetTransform().SetLocalPosition({0.f, 0.f, 3.f});
+    AddSphere(arm, 0.25f);
+    engine::Collider* hits[4];
+    ball->GetTransform().SetPosition({10.f, 0.5f, 0.f});
+    world->SyncMovedBody(*ball);
+    EXPECT_EQ(world->QuerySphere({10.f, 0.5f, 0.f}, 0.1f, hits), 1);
+    EXPECT_EQ(world->QuerySphere({10.f, 0.5f, 3.f}, 0.1f, hits), 1);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 0.f}, 0.1f, hits), 0);
+    EXPECT_EQ(world->QuerySphere({0.f, 0.5f, 3.f}, 0.1f, hits), 0);
+    Steps(1);
+    EXPECT_NEAR(ball->Position().x, 10.f, 1e-3f) << "the physics body went too, not only what queries see";
+
+    ball->SetEnabled(false);
+    ball->GetTransform().SetPosition({20.f, 0.5f, 0.f});
+    world->SyncMovedBody(*ball);
+    EXPECT_EQ(world->QuerySphere({20.f, 0.5f, 0.f}, 0.1f, hits), 0);
+}
+
 TEST_F(PhysicsTest, QueryBoxOverlapsBoundsInThreeDimensionsOnTheAskedLayers) {
     const int wallLayer = engine::Layers::NameToLayer("Wall");
     AddBox(Make("crate", {0.f, 0.5f, 0.f}), {1.f, 1.f, 1.f});               // y 0..1
