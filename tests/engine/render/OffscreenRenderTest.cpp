@@ -8,6 +8,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 using render_test::Flat;
@@ -243,8 +244,9 @@ TEST_F(OffscreenTest, PngIsWrittenTopRowFirst) {
     Picture p = Draw();
     EXPECT_TRUE(render_test::IsBluish(p.At(W / 2, 1)));
     EXPECT_TRUE(render_test::IsReddish(p.At(W / 2, H - 2)));
-    std::string path = (std::filesystem::temp_directory_path() / "render_test_shot.png").string();
-    std::filesystem::remove(path);
+    // A folder of its own: two copies of these tests may run at once.
+    const tr::test::TempFolder folder("tr-render-shot");
+    const std::string path = (folder.path / "shot.png").string();
     ASSERT_TRUE(renderer->WritePng(path));
     EXPECT_GT(std::filesystem::file_size(path), 100u);
     std::filesystem::remove(path);
@@ -255,8 +257,8 @@ TEST_F(OffscreenTest, PngIsWrittenTopRowFirst) {
 
 TEST_F(OffscreenTest, RequestedScreenshotIsTakenByTheFrame) {
     AddCamera({0, 0, -5}, {0, 0, 0});
-    std::string path = (std::filesystem::temp_directory_path() / "render_test_frame.png").string();
-    std::filesystem::remove(path);
+    const tr::test::TempFolder folder("tr-render-frame");
+    const std::string path = (folder.path / "frame.png").string();
     renderer->RequestScreenshot(path);
     scene->Frame(1.f / 60.f);
     EXPECT_TRUE(std::filesystem::exists(path));
