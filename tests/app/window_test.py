@@ -147,7 +147,20 @@ def main():
         time.sleep(2)  # the first frames (the sanitizer build is slow)
         shoot(env, os.path.join(shots, "window_start.png"))
         # The main menu's play button starts the level (its middle stands at 0.78 of the height).
-        xdotool(display, "mousemove", *at(0.5, 0.78), "click", "1")
+        # On a loaded machine the menu may not take taps yet when the window appears: click
+        # again until the log says the race began.
+        started = False
+        deadline = time.monotonic() + 60
+        while not started and time.monotonic() < deadline and game.poll() is None:
+            xdotool(display, "mousemove", *at(0.5, 0.78), "click", "1")
+            for _ in range(15):
+                time.sleep(0.2)
+                if "Enter Game" in open(err_path).read():
+                    started = True
+                    break
+        if not started:
+            failures.append("the race did not begin within 60 s of clicking the play button")
+            return 1
         time.sleep(1.5)
         # Press low on the screen, drag up (forward) a finger's length, hold, let go.
         xdotool(display, "mousemove", *at(0.5, 0.9), "mousedown", "1")
