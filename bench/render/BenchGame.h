@@ -33,6 +33,19 @@ inline double NowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+/// What every benchmark of the whole game sets once: llvmpipe with two threads (unless the
+/// environment says otherwise), warnings and errors only, the game's content types known.
+inline void PrepareProcess() {
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    engine::Log::SetLevel(engine::LogLevel::WARNING);
+    static const bool registered = [] {
+        RegisterContentTypes();
+        return true;
+    }();
+    (void)registered;
+}
+
 struct Game {
     std::unique_ptr<engine::AssetDatabase> database;
     std::unique_ptr<app::Runtime> runtime;
@@ -41,14 +54,7 @@ struct Game {
     double firstFrameMs = 0.0; // the first frame's render step alone
 
     bool Start(std::string& why) {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        engine::Log::SetLevel(engine::LogLevel::WARNING);
-        static const bool registered = [] {
-            RegisterContentTypes();
-            return true;
-        }();
-        (void)registered;
+        PrepareProcess();
         const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                            ("tether-race-bench-" + std::to_string(getpid()));
         std::filesystem::remove_all(data);

@@ -9,37 +9,25 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
 #include "app/Runtime.h"
 #include "app/ScreenPilot.h"
-#include "engine/core/Log.h"
+#include "bench/render/BenchGame.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
-#include "game/Registration.h"
 #include "support/HeadlessGame.h"
 
 namespace {
 
-constexpr int SEED = 7;
 constexpr int SHOWN_FRAMES = 120;  // the menu's show animations are over
 
-double NowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::NowMs;
+using bench::SEED;
 
 void BM_MenuFrame(benchmark::State& state) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    engine::Log::SetLevel(engine::LogLevel::WARNING);
-    static const bool registered = [] {
-        RegisterContentTypes();
-        return true;
-    }();
-    (void)registered;
+    bench::PrepareProcess();
     tr::HeadlessGame game(-1, SEED, TR_SOURCE_ASSETS, {.pictures = true});
     if (!game.Started()) {
         state.SkipWithError("the game did not start (see the log)");
