@@ -24,7 +24,7 @@ AudioSource::AudioSource(const AudioSource& other)
 AudioSource::~AudioSource() { ReleaseVoice(); }
 
 AudioVoiceId AudioSource::Voice() const {
-    return voiceEpoch == AudioSystem::Epoch() ? voice : 0;
+    return AudioSystem::Voices().Holds(voice) ? voice.voice : 0;
 }
 
 float AudioSource::EffectiveGain() const {
@@ -35,22 +35,21 @@ float AudioSource::EffectiveGain() const {
 
 bool AudioSource::EnsureVoice() {
     if (Voice() != 0) return true;
-    voice = AudioSystem::Backend().CreateVoice();
-    voiceEpoch = AudioSystem::Epoch();
+    voice = AudioSystem::AcquireVoice();
     sentClip = nullptr;
     sentBuffer = 0;
     sentGain = sentPitch = -1.f;
     sentLoop = -1;
-    if (voice == 0) {
-        Log::Warning("Audio source on {}: no voice is free, the clip is not played", Name());
+    if (voice.voice == 0) {
+        Log::Warning("Audio source on {}: every voice plays a looping sound, the clip is not played", Name());
         return false;
     }
     return true;
 }
 
 void AudioSource::ReleaseVoice() {
-    AudioSystem::ReleaseVoice(voice, voiceEpoch);
-    voice = 0;
+    AudioSystem::ReleaseVoice(voice);
+    voice = {};
 }
 
 void AudioSource::Sync(bool force) {
@@ -58,23 +57,24 @@ void AudioSource::Sync(bool force) {
     const AudioClip* c = clip.Get();
     const std::uint32_t buffer = c ? c->BackendBuffer() : 0;
     if (force || c != sentClip || buffer != sentBuffer) {
-        backend.SetBuffer(voice, buffer);  // stops a voice that was playing another clip
+        backend.SetBuffer(voice.voice, buffer);  // stops a voice that was playing another clip
         sentClip = c;
         sentBuffer = buffer;
     }
     const float gain = EffectiveGain();
     if (force || gain != sentGain) {
-        backend.SetGain(voice, gain);
+        backend.SetGain(voice.voice, gain);
         sentGain = gain;
     }
     const float p = std::clamp(pitch, MIN_PITCH, MAX_PITCH);
     if (force || p != sentPitch) {
-        backend.SetPitch(voice, p);
+        backend.SetPitch(voice.voice, p);
         sentPitch = p;
     }
     const int l = loop ? 1 : 0;
     if (force || l != sentLoop) {
-        backend.SetLooping(voice, loop);
+        backend.SetLooping(voice.voice, loop);
+        AudioSystem::Voices().SetLooping(voice, loop);
         sentLoop = l;
     }
 }
@@ -92,23 +92,24 @@ void AudioSource::Play() {
     if (!EnsureVoice()) return;
     Sync(true);
     if (sentBuffer == 0) return;  // the device refused the clip (already logged)
-    AudioSystem::Backend().Play(voice);
+    AudioSystem::Voices().Started(voice);
+    AudioSystem::Backend().Play(voice.voice);
 }
 
 void AudioSource::Stop() {
-    if (Voice() != 0) AudioSystem::Backend().Stop(voice);
+    if (Voice() != 0) AudioSystem::Backend().Stop(voice.voice);
 }
 
 bool AudioSource::IsPlaying() const {
-    return Voice() != 0 && AudioSystem::Backend().IsPlaying(voice);
+    return Voice() != 0 && AudioSystem::Backend().IsPlaying(voice.voice);
 }
 
 float AudioSource::Time() const {
-    return Voice() != 0 ? AudioSystem::Backend().Offset(voice) : 0.f;
+    return Voice() != 0 ? AudioSystem::Backend().Offset(voice.voice) : 0.f;
 }
 
 void AudioSource::SetTime(float seconds) {
-    if (IsPlaying()) AudioSystem::Backend().SetOffset(voice, seconds);
+    if (IsPlaying()) AudioSystem::Backend().SetOffset(voice.voice, seconds);
 }
 
 void AudioSource::OnEnabled() {

@@ -7,11 +7,16 @@
 // back end is `volume` times the gain of its output group chain. A source plays when it is
 // created (and whenever it is enabled again) if `playOnCreate` is set and it has a clip; it
 // stops when it is disabled or destroyed.
+//
+// Its voice is borrowed from the audio system's pool at Play and handed back when the source is
+// destroyed. A pool short of voices may take back one whose sound has ended, or the oldest
+// one-shot: the source then reads as stopped, as if its sound had ended.
 #include <cstdint>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/VoicePool.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -66,8 +71,7 @@ private:
     /// Hands changed settings to the back end (all of them when `force`).
     void Sync(bool force);
 
-    AudioVoiceId voice = 0;
-    std::uint32_t voiceEpoch = 0;
+    VoiceLease voice;  // borrowed from the audio system's pool when it plays
     // What the back end was last given.
     const AudioClip* sentClip = nullptr;
     std::uint32_t sentBuffer = 0;

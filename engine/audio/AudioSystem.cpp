@@ -9,6 +9,7 @@ namespace {
 
 struct State {
     std::unique_ptr<AudioBackend> backend;
+    VoicePool voices;  // of `backend`
     AudioSystem::DeviceOpener opener;
     std::uint32_t epoch = 1;
     int listeners = 0;
@@ -48,6 +49,7 @@ bool AudioSystem::HasBackend() { return S().backend != nullptr; }
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     State& s = S();
+    s.voices.Clear();
     s.backend = std::move(backend);
     ++s.epoch;
     if (s.backend) ApplyListenerGain();
@@ -59,6 +61,7 @@ void AudioSystem::SetDeviceOpener(DeviceOpener opener) {
 }
 
 void AudioSystem::Shutdown() {
+    S().voices.Clear();
     S().backend.reset();
     ++S().epoch;
 }
@@ -70,10 +73,17 @@ void AudioSystem::ReleaseBuffer(AudioBufferId buffer, std::uint32_t epoch) {
     if (buffer != 0 && epoch == s.epoch && s.backend) s.backend->DestroyBuffer(buffer);
 }
 
-void AudioSystem::ReleaseVoice(AudioVoiceId voice, std::uint32_t epoch) {
-    State& s = S();
-    if (voice != 0 && epoch == s.epoch && s.backend) s.backend->DestroyVoice(voice);
+VoiceLease AudioSystem::AcquireVoice() {
+    AudioBackend& backend = Backend();
+    return S().voices.Acquire(backend);
 }
+
+void AudioSystem::ReleaseVoice(const VoiceLease& lease) {
+    State& s = S();
+    if (s.backend) s.voices.Release(*s.backend, lease);
+}
+
+VoicePool& AudioSystem::Voices() { return S().voices; }
 
 void AudioSystem::ListenerEnabled() {
     if (++S().listeners == 1 && S().backend) ApplyListenerGain();

@@ -6,9 +6,12 @@
 // information level ("No audio device: the game runs without sound"). Tests install a
 // RecordingAudioBackend with SetBackend before creating sources.
 //
-// Replacing the back end bumps the epoch: voice and buffer ids held by sources and clips belong
-// to the epoch they were made in and are re-made on their next use, so nothing ever talks to a
-// device that is gone.
+// Replacing the back end bumps the epoch: buffer ids held by clips belong to the epoch they were
+// made in and are re-made on their next use, and the voice pool forgets the old back end's
+// voices (a source's lease goes stale), so nothing ever talks to a device that is gone.
+//
+// Sources borrow their voices from one pool (VoicePool.h) rather than having the back end make
+// one per sound.
 //
 // Master switch: the listener gain is 1 while at least one AudioListener is enabled on an active
 // object, 0 otherwise.
@@ -19,6 +22,7 @@
 #include <memory>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/VoicePool.h"
 
 namespace engine {
 
@@ -43,7 +47,12 @@ public:
     static std::uint32_t Epoch();
     /// Frees a clip's buffer if it still belongs to the current back end.
     static void ReleaseBuffer(AudioBufferId buffer, std::uint32_t epoch);
-    static void ReleaseVoice(AudioVoiceId voice, std::uint32_t epoch);
+    /// A voice from the pool (opening the back end if need be); empty when none can be had.
+    static VoiceLease AcquireVoice();
+    /// Hands a voice back to the pool; a stale or empty lease does nothing.
+    static void ReleaseVoice(const VoiceLease& lease);
+    /// The pool sources borrow their voices from (for the sources, tests and tools).
+    static VoicePool& Voices();
 
     // Master switch (AudioListener).
     static void ListenerEnabled();

@@ -19,12 +19,11 @@ void Rope::OnDestroyed() { Unload(); }
 
 void Rope::Unload() {
     if (Solver* s = solver.Get()) {
-        if (base >= 0) s->Release(base, capacity);
+        for (const Block& b : blocks) s->Release(b.base, b.count);
         s->RemoveRope(this);
     }
     solver = nullptr;
-    base = -1;
-    capacity = 0;
+    blocks.clear();
     solverIndices.clear();
     elements.clear();
     restLengths.clear();
@@ -36,7 +35,7 @@ void Rope::Unload() {
 
 void Rope::DropSolver() {
     solver = nullptr;
-    base = -1;
+    blocks.clear();
     Unload();
 }
 
@@ -59,8 +58,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
         return false;
     }
     solver = s;
-    base = start;
-    capacity = total;
+    blocks.push_back({start, total});
     s->AddRope(this);
 
     const engine::Transform& t = GetTransform();
@@ -76,9 +74,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
         s->filters[static_cast<size_t>(i)] = bp->filters[uk];
     }
     const size_t cap = static_cast<size_t>(total);
-    elements.reserve(cap);
-    restLengths.reserve(cap);
-    freeSlots.reserve(cap);
+    ReserveLists(cap);
     elements.assign(solverIndices.begin(), solverIndices.begin() + bp->ActiveParticleCount());
     restLengths.assign(bp->restLengths.begin(), bp->restLengths.end());
     // Spares are handed out lowest index first.
@@ -91,11 +87,6 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     bendCos = std::cos(glm::radians(std::clamp(bp->maxBend, 0.f, 180.f)));
     bendStiffness = engine::math::Clamp01(bp->bendStiffness);
 
-    for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
-                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast2, &work.bent})
-        a->reserve(cap);
-    work.f.reserve(cap);
-    work.nearSolid.reserve(cap);
     work.n = 0;
     work.candidates.reserve(std::max<size_t>(64, s->solids.capacity()));  // as many as the solver has room for
     work.pins.reserve(8);
@@ -107,10 +98,58 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     return true;
 }
 
+void Rope::ReserveLists(size_t cap) {
+    elements.reserve(cap);
+    restLengths.reserve(cap);
+    freeSlots.reserve(cap);
+    for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
+                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast2, &work.bent})
+        a->reserve(cap);
+    work.f.reserve(cap);
+    work.nearSolid.reserve(cap);
+}
+
+bool Rope::ReserveSpares(int count) {
+    const int missing = count - SpareCount();
+    if (missing <= 0) return true;
+    if (!IsLoaded() || !solver) return false;
+    // A cable that outgrew its pool once is likely to again (pickups keep coming): a pool's worth
+    // at a time keeps the growing rare, but a solver short of room still gives what is needed.
+    const RopeBlueprint* bp = blueprint.Get();
+    const int pool = bp ? bp->pooledParticles : 0;
+    return (pool > missing && TakeSpares(pool)) || TakeSpares(missing);
+}
+
+bool Rope::TakeSpares(int count) {
+    Solver* s = solver.Get();
+    const int start = s->Allocate(count);
+    if (start < 0) return false;
+    blocks.push_back({start, count});
+    // Spares wait at the far end with its settings, as the blueprint's own do; the cursor copies
+    // the settings of the particle it inserts next to anyway.
+    const size_t last = static_cast<size_t>(elements.back());
+    const size_t total = solverIndices.size() + static_cast<size_t>(count);
+    solverIndices.reserve(total);
+    ReserveLists(total);
+    for (int i = start + count - 1; i >= start; --i) {
+        const size_t ui = static_cast<size_t>(i);
+        s->positions[ui] = s->positions[last];
+        s->velocities[ui] = Vector3(0.f);
+        s->invMasses[ui] = s->invMasses[last];
+        s->radii[ui] = s->radii[last];
+        s->filters[ui] = s->filters[last];
+        freeSlots.push_back(i);
+    }
+    for (int i = start; i < start + count; ++i) solverIndices.push_back(i);
+    return true;
+}
+
 Vector3 Rope::ParticleWorldPosition(int solverIndex) const {
     const Solver* s = solver.Get();
-    if (!s || solverIndex < base || solverIndex >= base + capacity) return Vector3(0.f);
-    return s->Position(solverIndex);
+    if (!s) return Vector3(0.f);
+    for (const Block& b : blocks)
+        if (solverIndex >= b.base && solverIndex < b.base + b.count) return s->Position(solverIndex);
+    return Vector3(0.f);
 }
 
 void Rope::RecalculateRestLength() {

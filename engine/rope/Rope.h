@@ -4,7 +4,8 @@
 //
 // Two index spaces:
 // - SolverIndices(): one solver index per blueprint particle (active ones first, then spares),
-//   fixed for as long as the blueprint is assigned. Entry 0 is the rope's first end and stays
+//   then any spares taken from the solver later (ReserveSpares appends them). An entry never
+//   changes for as long as the blueprint is assigned. Entry 0 is the rope's first end and stays
 //   so: the cursor never removes the ends.
 // - Elements(): the active particles in rope order, as solver indices. The cursor inserts spare
 //   particles into this order and takes particles out of it.
@@ -44,6 +45,11 @@ public:
     int ParticleCount() const { return static_cast<int>(elements.size()); }
     /// Spare particles left for growing.
     int SpareCount() const { return static_cast<int>(freeSlots.size()); }
+    /// Makes sure at least `count` spare particles are left, taking more from the solver when
+    /// fewer are: as many more as the blueprint pooled when the solver has the room, else just
+    /// enough. The rope's lists grow, so this allocates: call it when the rope is laid or
+    /// lengthened, never on a steady frame. False (nothing taken) when the solver has no room.
+    bool ReserveSpares(int count);
     /// World position of a solver particle; (0, 0, 0) for an index the solver does not hold.
     Vector3 ParticleWorldPosition(int solverIndex) const;
     /// Rest distance between element i and i + 1.
@@ -86,9 +92,20 @@ private:
     /// Takes element `at` out; its two segments merge. The ends are never removed.
     bool RemoveElement(int at);
 
+    /// Takes `count` more solver particles as spares; false when the solver has no room.
+    bool TakeSpares(int count);
+    /// Makes the rope's own lists and the solver's working arrays hold `particles` without
+    /// growing again.
+    void ReserveLists(size_t particles);
+
+    // A run of solver particles the rope holds: the blueprint's at assignment, then one per
+    // ReserveSpares that had to grow.
+    struct Block {
+        int base = 0;
+        int count = 0;
+    };
     engine::Ref<Solver> solver;
-    int base = -1;
-    int capacity = 0;
+    std::vector<Block> blocks;
     std::vector<int> solverIndices;
     std::vector<int> elements;
     std::vector<float> restLengths;

@@ -44,7 +44,12 @@ void RopeCursor::ChangeLength(float length) {
 
     if (delta > 0.f) {
         float rest = rope->restLengths[segment()] + delta;
-        while (rest > spacing * (1.f + 1e-4f)) {
+        const float most = spacing * (1.f + 1e-4f);
+        // Growing past the spare pool takes more particles from the solver first (one over the
+        // count the loop below inserts, for its rounding): a segment longer than the spacing
+        // would look and pull wrong.
+        if (rest > most) rope->ReserveSpares(static_cast<int>(std::ceil((rest - most) / spacing)) + 1);
+        while (rest > most) {
             // The new particle sits at the cursor side's share of the current segment.
             const int lo = step > 0 ? c : c - 1;
             const int a = rope->elements[static_cast<size_t>(lo)];
@@ -56,7 +61,8 @@ void RopeCursor::ChangeLength(float length) {
             const float after = step > 0 ? spacing : rest - spacing;
             if (!rope->InsertAfter(lo, p, v, before, after)) {
                 if (!rope->work.warnedNoSpare) {
-                    engine::Log::Warning("Rope {}: no spare particles left; the cursor's segment stretches", rope->Name());
+                    engine::Log::Warning("Rope {}: no spare particles left and its solver has no room for more; the cursor's segment stretches",
+                                         rope->Name());
                     rope->work.warnedNoSpare = true;
                 }
                 break;

@@ -21,8 +21,10 @@ public:
     void SetDirection(bool towardsEnd) { direction = towardsEnd; }
 
     /// Makes the rope's rest length `length` world units. Negative: clamped to 0 with a warning;
-    /// not a number: ignored with an error. Without spare particles the cursor's segment grows
-    /// past the spacing (warned once per rope), so the rest length still becomes `length`.
+    /// not a number: ignored with an error. Growing past the rope's spare particles takes more
+    /// from the solver (Rope::ReserveSpares: this call then allocates); only when the solver has
+    /// no room either does the cursor's segment grow past the spacing (warned once per rope), so
+    /// the rest length still becomes `length`.
     void ChangeLength(float length);
 
     template <class V> void Visit(V& v) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ColumnLayout.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -29,6 +30,7 @@ void RegisterUiTypes() {
     r.Register<ToggleGroup>("ToggleGroup");
     r.Register<InputField>("InputField");
     r.Register<RowLayout>("RowLayout");
+    r.Register<ColumnLayout>("ColumnLayout");
 }
 
 }  // namespace engine::ui

@@ -5,7 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/core/AppController.h"
 
-void UIConfirmPopup::OnCreate() {
+void UIConfirmPopup::OnSetup() {
     if (!confirmClick.Bind(confirmButton.Get(), [this] { Confirm(); }))
         WarnMissing("confirmButton", "the question can only be answered no");
     cancelClick.Bind(cancelButton.Get(), [this] { Cancel(); });

@@ -1,7 +1,8 @@
 #pragma once
 // A yes / no question over a screen (the in-game screen's "leave the race?"). Show stores what
-// each answer does; the confirm and cancel buttons, wired at the popup's creation, run their
-// answer and hide the popup; the back key answers cancel. Each showing is answered once: the
+// each answer does; the confirm and cancel buttons, wired at set-up (when the screens load, not
+// at the popup's first showing, so a template without its confirm button is heard of at once),
+// run their answer and hide the popup; the back key answers cancel. Each showing is answered once: the
 // answers are forgotten as soon as one of them runs, so a second tap on either button before
 // the popup has gone does nothing.
 #include <functional>
@@ -41,7 +42,7 @@ public:
 
 protected:
     /// Wires the buttons.
-    void OnCreate() override;
+    void OnSetup() override;
 
 private:
     UIClickBinding confirmClick, cancelClick;

@@ -21,6 +21,14 @@ protected:
         c->clickSound.clip = coin.get();
         return c;
     }
+    /// A button that clicks, connected (a frame has run).
+    TestButton* MakeClickingButton() {
+        engine::SceneObject* b = scene->CreateObject("Button");
+        auto* button = b->AddComponent<TestButton>();
+        b->AddComponent<ButtonClickSound>();
+        Frames(1);
+        return button;
+    }
     /// Sounds playing under the controller now.
     size_t Clicks(ButtonSoundsController* c) { return c->GetSceneObject().ChildCount(); }
 };
@@ -74,12 +82,29 @@ TEST_F(ButtonSoundsTest, RemovedClickSoundStopsClicking) {
     EXPECT_EQ(button->onClick.Count(), 0u);
 }
 
+TEST_F(ButtonSoundsTest, ClicksFasterThanTheirSoundNeedNoMoreVoicesThanThePoolHolds) {
+    // Buttons hammered: every click plays a fresh sound object, three clicks a frame, each sound
+    // 16 frames long, so up to 48 would sound at once. The device is asked for a pool's worth of
+    // sources and no more, and the newest click always sounds.
+    ButtonSoundsController* controller = StartController();
+    TestButton* button = MakeClickingButton();
+    constexpr int CLICKS = 300;
+    for (int i = 0; i < CLICKS; ++i) {
+        button->Click();
+        if (i % 3 == 2) Frames(i % 100 == 98 ? 20 : 1);  // now and then a pause for every click to end
+    }
+    EXPECT_EQ(backend->Count(engine::AudioCall::Kind::PLAY), CLICKS);
+    EXPECT_EQ(backend->Count(engine::AudioCall::Kind::CREATE_VOICE), static_cast<int>(engine::VoicePool::DEFAULT_CAPACITY));
+    EXPECT_EQ(backend->Count(engine::AudioCall::Kind::DESTROY_VOICE), 0);
+    button->Click();
+    ASSERT_GT(Clicks(controller), 0u);
+    engine::SceneObject& newest = controller->GetSceneObject().Child(Clicks(controller) - 1);
+    EXPECT_TRUE(newest.Find<engine::AudioSource>()->IsPlaying());
+}
+
 TEST_F(ButtonSoundsTest, ControllerGoneMeansSilentClicks) {
     ButtonSoundsController* controller = StartController();
-    engine::SceneObject* b = scene->CreateObject("Button");
-    auto* button = b->AddComponent<TestButton>();
-    b->AddComponent<ButtonClickSound>();
-    Frames(1);
+    TestButton* button = MakeClickingButton();
     engine::SceneObject::Destroy(&controller->GetSceneObject());
     Frames(1);
     button->Click();

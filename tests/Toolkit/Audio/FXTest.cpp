@@ -111,7 +111,7 @@ TEST_F(FXTest, ReleasedToThePoolWithItsSoundAndReused) {
     EXPECT_FALSE(copy->GetSceneObject().IsSelfActive());
     EXPECT_EQ(copy->GetTransform().Parent(), &parked->GetTransform());
     EXPECT_FALSE(sound) << "the sound under a parked effect goes with it";
-    EXPECT_EQ(backend->VoiceCount(), 0u);
+    EXPECT_EQ(engine::AudioSystem::Voices().InUse(), 0u);
 
     FX* again = fx->PlayInstance(&spawner->GetTransform(), nullptr);
     EXPECT_EQ(again, copy) << "the parked copy is handed out again";

@@ -60,7 +60,7 @@ TEST_F(SFXTest, ClipAloneMakesAPlainSoundObjectThatGoesTheFrameAfterItEnds) {
     Frames(1);   // the sound is over in this frame
     EXPECT_FALSE(ref);
     EXPECT_EQ(holder->ChildCount(), 0u);
-    EXPECT_EQ(backend->VoiceCount(), 0u) << "the voice went with it";
+    EXPECT_EQ(engine::AudioSystem::Voices().InUse(), 0u) << "the voice went back with it";
 }
 
 TEST_F(SFXTest, WithoutParentTheSoundGoesToTheTopLevel) {

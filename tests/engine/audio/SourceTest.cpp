@@ -165,14 +165,21 @@ TEST_F(Source, ClipDestroyedWhilePlayingStopsTheSourceSafely) {
     EXPECT_FALSE(s->IsPlaying());
 }
 
-TEST_F(Source, DestroyingReleasesTheVoice) {
+TEST_F(Source, DestroyingStopsTheVoiceAndHandsItToTheNextSource) {
     AudioSource* s = MakeSource(clip.get());
+    s->loop = true;
     s->Play();
     const auto v = s->Voice();
     engine::SceneObject::Destroy(&s->GetSceneObject());
     Frames(1);
-    EXPECT_EQ(backend->FindVoice(v), nullptr);
-    EXPECT_EQ(backend->VoiceCount(), 0u);
+    ASSERT_NE(backend->FindVoice(v), nullptr);
+    EXPECT_FALSE(backend->FindVoice(v)->playing);
+    EXPECT_EQ(engine::AudioSystem::Voices().InUse(), 0u);
+    AudioSource* next = MakeSource(clip.get());
+    next->Play();
+    EXPECT_EQ(next->Voice(), v);
+    EXPECT_FALSE(backend->FindVoice(v)->loop) << "the new source's settings, not the old one's";
+    EXPECT_EQ(backend->Count(Kind::CREATE_VOICE), 1);
 }
 
 TEST_F(Source, PlayingAnInactiveSourceWarnsAndPlaysNothing) {

@@ -47,6 +47,29 @@ TEST(RopeAllocations, WarmStepCursorAndTubeAllocateNothing) {
     EXPECT_TRUE(RopeWorld::AllFinite(*rope));
 }
 
+TEST(RopeAllocations, ARopeThatOutgrewItsSparesStepsWithoutAllocating) {
+    // Growing past the pool may allocate; the steps after it, on a rope longer than the one
+    // the working arrays were first sized for, must not. (In a race the first step after a
+    // growth comes in the next frame, which may well be a steady one.)
+    RopeWorld w;
+    lumo::Rope* rope = w.Tether(w.Anchor({0.f, 0.5f, 2.f}), w.Anchor({0.f, 0.5f, 0.f}));
+    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
+    w.Run(0.2f);
+    const int held = rope->ParticleCount() + rope->SpareCount();
+    cursor->ChangeLength(0.2f * static_cast<float>(held + 20));
+    ASSERT_GT(rope->ParticleCount(), held);
+
+    allocations.Reset();
+    allocations.Start();
+    for (int i = 0; i < 20; ++i) {
+        w.solver->Step(0.02f);
+        cursor->ChangeLength(0.2f * static_cast<float>(held + 20 - i % 5));
+    }
+    allocations.Stop();
+    EXPECT_EQ(allocations.Total(), 0);
+    EXPECT_TRUE(RopeWorld::AllFinite(*rope));
+}
+
 TEST(RopeAllocations, StepWithARealPhysicsBodyAndManySolidsAllocatesNothing) {
     RopeWorld w;
     engine::PhysicsWorld physics(w.scene);

@@ -99,17 +99,43 @@ TEST(RopeCursor, BadLengthsGiveDefinedResults) {
     EXPECT_NEAR(rope->RestLength(), 1.f, 1e-3f);
 }
 
-TEST(RopeCursor, WithoutSparesTheCursorSegmentStretchesToTheAskedLength) {
-    RopeWorld w;
-    lumo::Rope* rope = w.Line({0.f, 1.f, 0.f}, {1.f, 1.f, 0.f}, 0.05f, 2);
-    auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
-    engine::LogCapture log;
-    cursor->ChangeLength(4.f);
-    EXPECT_NEAR(rope->RestLength(), 4.f, 1e-3f);
-    EXPECT_EQ(rope->SpareCount(), 0);
-    EXPECT_EQ(log.Count(engine::LogLevel::WARNING, "no spare"), 1);
-    cursor->ChangeLength(6.f);
-    EXPECT_EQ(log.Count(engine::LogLevel::WARNING, "no spare"), 1);  // warned once per rope
+TEST(RopeCursor, GrowingPastTheSparesTakesMoreFromTheSolverAndStretchesOnlyWhenItIsFull) {
+    // 1 unit at a spacing of 0.2 (6 particles) with 50 spares; grown to 16 units it needs 80
+    // particles, 25 more than it holds.
+    struct Case {
+        const char* name;
+        int solverRoom;
+        bool stretches;
+    } cases[] = {
+        {"room for another pool", 4096, false},
+        {"room for just what it needs", 56 + 26, false},
+        {"no room", 56, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RopeWorld w;
+        w.solver->maxParticles = c.solverRoom;
+        lumo::Rope* rope = w.Line({0.f, 1.f, 0.f}, {1.f, 1.f, 0.f}, 0.05f, 50);
+        ASSERT_EQ(rope->ParticleCount() + rope->SpareCount(), 56);
+        auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
+        engine::LogCapture log;
+        for (float length = 2.f; length <= 16.f; length += 0.5f) cursor->ChangeLength(length);
+        EXPECT_NEAR(rope->RestLength(), 16.f, 1e-3f);
+        int stretched = 0;
+        for (int i = 0; i + 1 < rope->ParticleCount(); ++i) stretched += rope->SegmentRestLength(i) > 0.2f + 1e-4f ? 1 : 0;
+        EXPECT_EQ(stretched, c.stretches ? 1 : 0);
+        EXPECT_EQ(log.Count(engine::LogLevel::WARNING, "no spare"), c.stretches ? 1 : 0) << "warned once per rope";
+        // Every particle it took, the first pool's and the later ones, is simulated in place and
+        // goes back to the solver with the rope.
+        for (int i : rope->Elements()) EXPECT_NE(rope->ParticleWorldPosition(i), Vector3(0.f)) << "particle " << i;
+        w.Run(0.2f);
+        EXPECT_TRUE(RopeWorld::AllFinite(*rope));
+        cursor->ChangeLength(1.f);
+        EXPECT_EQ(rope->ParticleCount(), 6) << "shrinking hands the particles back to the spares";
+        engine::SceneObject::Destroy(&rope->GetSceneObject());
+        w.Run(0.02f);
+        EXPECT_EQ(w.solver->UsedParticleCount(), 0);
+    }
 }
 
 TEST(RopeCursor, CoincidentLaidCableGrowsWithoutNaN) {

@@ -230,6 +230,45 @@ TEST_F(PackScreens, TheBackKeyOnGameOverNeitherRevivesNorLeaves) {
     EXPECT_TRUE(bridge.rewarded.empty()) << "no video asked for";
 }
 
+TEST_F(PackScreens, TheSettingsRowsCloseUpWhereThePrivacyButtonIsHidden) {
+    // Top to bottom, the rows of the settings panel; the privacy button shows only where consent
+    // applies. Either way the rows stand the same distance apart and the panel's edges the same
+    // distance from them: no empty band where the button would be.
+    const char* const ROWS[] = {"Header", "VibrationRow", "SoundRow", "Privacy", "Version", "Close"};
+    UISettings* settings = root->mainMenu->settings.Get();
+    ASSERT_NE(settings, nullptr);
+    engine::SceneObject* panel = settings->GetSceneObject().FindChild("Panel");
+    ASSERT_NE(panel, nullptr);
+    std::vector<float> gaps, above, below;  // screen pixels
+    for (const bool applies : {true, false}) {
+        SCOPED_TRACE(applies ? "privacy button shown" : "privacy button hidden");
+        bridge.consentQuestions.clear();
+        root->mainMenu->OpenSettings();
+        ASSERT_FALSE(bridge.consentQuestions.empty());
+        bridge.consentQuestions.back()(applies);
+        Seconds(0.6f);  // shown and settled
+        std::vector<engine::ui::UiRect> rows;
+        for (const char* name : ROWS) {
+            engine::SceneObject* row = panel->FindChild(name);
+            ASSERT_NE(row, nullptr) << name;
+            if (!row->IsActiveInScene()) continue;
+            engine::ui::RectTransform* rt = engine::ui::RectTransform::Of(*row);
+            rt->LayoutChain();
+            rows.push_back(rt->WorldRect());
+        }
+        EXPECT_EQ(rows.size(), applies ? 6u : 5u);
+        for (size_t i = 1; i < rows.size(); ++i) gaps.push_back(rows[i - 1].min.y - rows[i].max.y);
+        const engine::ui::UiRect box = engine::ui::RectTransform::Of(*panel)->WorldRect();
+        above.push_back(box.max.y - rows.front().max.y);
+        below.push_back(rows.back().min.y - box.min.y);
+        settings->Hide();
+        Seconds(0.6f);
+    }
+    for (size_t i = 0; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i], gaps[0], 0.5f) << "gap " << i;
+    EXPECT_NEAR(above[1], above[0], 0.5f);
+    EXPECT_NEAR(below[1], below[0], 0.5f);
+}
+
 TEST_F(PackScreens, ASteadyFrameOnEveryScreenAllocatesNothing) {
     struct Case {
         const char* screen;

@@ -1,6 +1,6 @@
-// The pack's screen templates with a widget taken away: a field left empty is one warning (at
-// set-up, or at creation) that names the field and what the screen cannot do, and the screen
-// still shows and takes the back key; a field naming an object the template does not have is
+// The pack's screen templates with a widget taken away: a field left empty is one warning, given
+// at set-up (when the screens load, before any of them is shown), that names the field and what
+// the screen cannot do, and the screen still shows and takes the back key; a field naming an object the template does not have is
 // refused at load with the file and the JSON pointer of the field.
 #include <fstream>
 #include <string>
@@ -74,14 +74,13 @@ TEST_F(ScreenTemplates, AnEmptyWidgetFieldIsOneWarningAndTheScreenStillWorks) {
         std::unique_ptr<engine::SceneObject> screenTemplate = db.ParseTemplate(j.dump(), std::string("ui/") + c.file, problems);
         ASSERT_NE(screenTemplate, nullptr) << (problems.empty() ? "" : problems.front().ToString());
 
-        // Some screens wire their widgets at set-up, others at creation, which for a popup is its
-        // first showing.
         engine::LogCapture log;
         engine::SceneObject* screenObject = engine::Instantiate(*screenTemplate, &canvas->GetTransform());
         std::vector<UIMenu*> screens;
         screenObject->FindAllInDescendants<UIMenu>(screens, true);
         ASSERT_FALSE(screens.empty());
         for (UIMenu* s : screens) s->Setup(app);
+        EXPECT_EQ(log.Count(engine::LogLevel::WARNING, std::string("no ") + c.field), 1) << "heard of at set-up";
         for (UIMenu* s : screens) {
             s->Show();
             Frames(4);
