@@ -126,6 +126,7 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
         {"sprite (disc)", "#define SPRITE_DISC 1\n", shaders::SPRITE_VS, shaders::SPRITE_FS},
         {"sprite (plain)", "#define SPRITE_PLAIN 1\n", shaders::SPRITE_VS, shaders::SPRITE_FS},
         {"sky", shaders::SkyDefines(), shaders::SKY_VS, shaders::SKY_FS},
+        {"veil", "", shaders::VEIL_VS, shaders::VEIL_FS},
     };
     for (const Pair& p : programs) {
         std::string log;
