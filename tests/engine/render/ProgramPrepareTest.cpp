@@ -178,6 +178,11 @@ TEST_P(ProgramPrepareTest, WithoutTheTemplatesTheSectionsFirstFrameBuildsItsProg
 // picture of a renderer that never held it back.
 TEST_P(ProgramPrepareTest, AHeldViewFadesInOnceItsProgramsAreReady) {
     BuildScene(GetParam());
+    // A rope behind the camera: out of the picture, yet its program is asked for while the view
+    // is collected.
+    Material rope;
+    rope.shader = ShaderKind::VERLET_ROPE;
+    AddMesh("Rope", boxMesh, &rope, {0, 0.5f, -30});
     ASSERT_GT(renderer->PreparePrograms(), 0);
     renderer->FadeInWhenReady();
     const Color horizon = cam->skyHorizonColor;
