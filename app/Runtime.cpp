@@ -97,9 +97,9 @@ bool Runtime::Start(const std::string& mainScene) {
         if (!choice->Apply(options.level, options.section)) return false;
     }
     // Every program the scene can draw with is made ready ahead of need, not on the frame that
-    // first shows it: the main menu's first frame builds what it shows, the menu's next frames
-    // the rest, those of the sections the level adds later too (a section may bring a material
-    // the first ones lack).
+    // first shows it: the menu's frames after the first build what the course behind it shows,
+    // then the rest, those of the sections the level adds later too (a section may bring a
+    // material the first ones lack).
     const auto prepareStart = std::chrono::steady_clock::now();
     const int programs = renderer->PreparePrograms(SectionTemplates());
     startTimes.programs = MsSince(prepareStart);

@@ -44,7 +44,8 @@ struct RenderStats {
     int flushes = 0;       // parts of the picture handed to the rasteriser before the frame's end
     int skyRows = 0;       // rows of the sky's gradient drawn (below the horizon it is the clear)
     int programsBuilt = 0; // programs a draw of the frame had to wait for (after PreparePrograms: only
-                           // in the first picture, which builds what it shows)
+                           // in the first picture, which builds what it shows, and in none when
+                           // the view is held back until they are ready: see FadeInWhenReady)
     int programsPrepared = 0;  // programs made ready ahead of need before the frame (see PreparePrograms)
     bool heldBack = false; // the view waited for its programs: the picture was the backdrop alone
     float veil = 0.f;      // how much of the view the backdrop's colour still hid (fading in)
