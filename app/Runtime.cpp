@@ -49,7 +49,14 @@ Runtime::~Runtime() {
     engine::AudioSystem::Shutdown();
 }
 
+namespace {
+double MsSince(std::chrono::steady_clock::time_point begin) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+}  // namespace
+
 bool Runtime::Start(const std::string& mainScene) {
+    const auto begin = std::chrono::steady_clock::now();
     // The program's own SIGINT and SIGTERM handlers stay in place (app/Signals.h); SDL's would
     // turn them into a quit event only while a window pumps events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -64,16 +71,59 @@ bool Runtime::Start(const std::string& mainScene) {
     desc.height = options.height;
     if (options.headless) desc.kind = options.screenshot.empty() ? engine::BackendKind::NONE : engine::BackendKind::OFFSCREEN;
     else desc.kind = engine::BackendKind::WINDOW;
+    windowed = desc.kind == engine::BackendKind::WINDOW;
+    scene->SetPicturesDrawn(desc.kind != engine::BackendKind::NONE);
+    // An off-screen device is made on a thread of its own while the main scene loads (neither
+    // waits for the other); a window is made here, before anything else.
+    engine::DeviceCreation creation(desc);
+    if (desc.kind != engine::BackendKind::OFFSCREEN && !StartPicture(creation)) return false;
+
+    engine::AssetDatabase& assets = engine::AssetDatabase::Main();
+    assets.LoadLayers();  // before the first collider
+    engine::NavSettings::LoadProject((assets.Root() / "nav.json").string());
+    physics = std::make_unique<engine::PhysicsWorld>(*scene);
+    Rope::UsePhysicsOverlap();  // Verlet ropes find their boxes through the physics world
+
+    const auto sceneBegin = std::chrono::steady_clock::now();
+    if (!engine::AssetDatabase::Main().LoadScene(mainScene, *scene)) {
+        std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
+        return false;
+    }
+    startTimes.scene = MsSince(sceneBegin);
+    if (!device && !StartPicture(creation)) return false;
+    if (options.level || !options.section.empty()) {
+        // Before the recorder's object, so a pinned section is in place for each of its warm-ups.
+        LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
+        if (!choice->Apply(options.level, options.section)) return false;
+    }
+    // Every program the scene can draw with is made ready ahead of need, not on the frame that
+    // first shows it: the menu's frames after the first build what the course behind it shows,
+    // then the rest, those of the sections the level adds later too (a section may bring a
+    // material the first ones lack).
+    const auto prepareStart = std::chrono::steady_clock::now();
+    const int programs = renderer->PreparePrograms(SectionTemplates());
+    startTimes.programs = MsSince(prepareStart);
+    if (programs) engine::Log::Info("{} programs to make ready in the first frames ({:.0f} ms to list them)", programs, startTimes.programs);
+    // The menu is there and usable from the first frame; the course behind it waits for its
+    // programs (a frame or a few each on a CPU rasteriser) and fades in once they are ready.
+    renderer->FadeInWhenReady();
+    StartRecorder();
+    startTimes.total = MsSince(begin);
+    return true;
+}
+
+bool Runtime::StartPicture(engine::DeviceCreation& creation) {
     std::string error;
-    device = engine::GraphicsDevice::Create(desc, error);
+    const auto waitBegin = std::chrono::steady_clock::now();
+    device = creation.Finish(error);
+    startTimes.deviceWait = MsSince(waitBegin);
+    startTimes.device = creation.MakingMs();
     if (!device) {
         std::fprintf(stderr, "tether-race: %s\n", error.c_str());
-        if (desc.kind == engine::BackendKind::WINDOW)
+        if (windowed)
             std::fprintf(stderr, "tether-race: no window can be opened here; try --headless (add --screenshot to render off-screen)\n");
         return false;
     }
-    windowed = desc.kind == engine::BackendKind::WINDOW;
-    scene->SetPicturesDrawn(desc.kind != engine::BackendKind::NONE);
     // Systems register themselves with the scene they are made for.
     renderer = std::make_unique<engine::Renderer>(*scene, *device);
     uiRenderer = std::make_unique<engine::ui::UiRenderer>(*scene, renderer.get());
@@ -90,31 +140,6 @@ bool Runtime::Start(const std::string& mainScene) {
         injectedInput->SetScreenSize(engine::Vector2(static_cast<float>(device->Width()), static_cast<float>(device->Height())));
         inputSystem = std::make_unique<engine::InputSystem>(*scene, *injectedInput);
     }
-
-    engine::AssetDatabase& assets = engine::AssetDatabase::Main();
-    assets.LoadLayers();  // before the first collider
-    engine::NavSettings::LoadProject((assets.Root() / "nav.json").string());
-    physics = std::make_unique<engine::PhysicsWorld>(*scene);
-    Rope::UsePhysicsOverlap();  // Verlet ropes find their boxes through the physics world
-
-    if (!engine::AssetDatabase::Main().LoadScene(mainScene, *scene)) {
-        std::fprintf(stderr, "tether-race: cannot load the main scene %s (see the log)\n", mainScene.c_str());
-        return false;
-    }
-    if (options.level || !options.section.empty()) {
-        // Before the recorder's object, so a pinned section is in place for each of its warm-ups.
-        LevelChoice* choice = scene->CreateObject("LevelChoice")->AddComponent<LevelChoice>();
-        if (!choice->Apply(options.level, options.section)) return false;
-    }
-    // Every program the scene can draw with is made ready ahead of need, not on the frame that
-    // first shows it: the main menu's first frame builds what it shows, the menu's next frames
-    // the rest, those of the sections the level adds later too (a section may bring a material
-    // the first ones lack).
-    const auto prepareStart = std::chrono::steady_clock::now();
-    if (const int programs = renderer->PreparePrograms(SectionTemplates()))
-        engine::Log::Info("{} programs to make ready in the first frames ({:.0f} ms to list them)", programs,
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepareStart).count());
-    StartRecorder();
     return true;
 }
 

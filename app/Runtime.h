@@ -10,6 +10,7 @@
 
 namespace engine {
 class AssetDatabase;
+class DeviceCreation;
 class GraphicsDevice;
 class InjectedInputSource;
 class InputSystem;
@@ -27,6 +28,15 @@ namespace app {
 
 class LevelRecorder;
 
+/// How long the steps of Runtime::Start() took (ms), for start-up measurements.
+struct StartTimes {
+    double device = 0.0;      // making the graphics device and its context, on whichever thread
+    double deviceWait = 0.0;  // what Start() waited for it (off-screen it is made alongside the scene)
+    double scene = 0.0;       // loading the main scene: its templates, objects and creation hooks
+    double programs = 0.0;    // the renderer's own objects and the list of programs to prepare
+    double total = 0.0;       // the whole of Start()
+};
+
 class Runtime {
 public:
     explicit Runtime(const Options& options);
@@ -43,6 +53,8 @@ public:
     engine::Scene& GetScene() { return *scene; }
     /// The scene's renderer (after Start); benchmarks drive and time it themselves.
     engine::Renderer& GetRenderer() { return *renderer; }
+    /// How long Start() took, step by step.
+    const StartTimes& StartupTimes() const { return startTimes; }
     /// The level recorder once Start succeeded (null before).
     LevelRecorder* Recorder() const;
     /// The finger fed to the scene headless or under autoplay (null with a real mouse); tests tap
@@ -50,6 +62,9 @@ public:
     engine::InjectedInputSource* InjectedInput() const { return injectedInput.get(); }
 
 private:
+    /// The device `creation` makes, and the systems that draw and read input through it. False
+    /// with a message on stderr.
+    bool StartPicture(engine::DeviceCreation& creation);
     bool PumpWindowEvents();  // false once the window asks to close
     bool TakeScreenshot();
     void StartRecorder();
@@ -68,6 +83,7 @@ private:
     std::unique_ptr<engine::InjectedInputSource> injectedInput;
     std::unique_ptr<engine::InputSystem> inputSystem;
     bool windowed = false;
+    StartTimes startTimes;
     engine::Ref<LevelRecorder> recorder;  // the record of the levels, on its object in the scene
 };
 

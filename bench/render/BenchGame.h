@@ -52,6 +52,7 @@ struct Game {
     app::LevelRecorder* recorder = nullptr;
     double startMs = 0.0;      // Start() and the first frame drawn
     double firstFrameMs = 0.0; // the first frame's render step alone
+    double lastSimMs = 0.0;    // the simulation of the last frame (Frame() less its render step)
 
     bool Start(std::string& why) {
         PrepareProcess();
@@ -90,8 +91,10 @@ struct Game {
 
     /// One frame: the simulation, then the render step timed to the finished picture (ms).
     double Frame() {
+        const double simBegin = NowMs();
         runtime->GetScene().Frame(app::HEADLESS_FRAME_SECONDS);
         const double begin = NowMs();
+        lastSimMs = begin - simBegin;
         runtime->GetRenderer().OnRender();
         glFinish();
         return NowMs() - begin;

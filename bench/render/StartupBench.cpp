@@ -8,10 +8,16 @@
 //   StartToMenu/cold_empty   an empty MESA_SHADER_CACHE_DIR for each run
 //   StartToMenu/warm         a cache folder one untimed run has filled
 //
-// Counters (averages over the runs; min and max of the first frame too):
+// Counters (averages over the runs; min, median and max of the first frame too):
 //   first_frame_ms   process start (just before the spawn) to the first frame finished (glFinish)
 //   to_main_ms       process start to main() (loading the program and its libraries)
 //   first_render_ms  the first frame's render step alone (the 3D picture and the menu over it)
+//   first_sim_ms     the first frame's simulation (the first level is built in it)
+//   start_ms         the game's start-up before the first frame, of which
+//     device_ms        making the graphics device and its context (on a thread of its own
+//                      off-screen, alongside the main scene), device_wait_ms what start-up still
+//                      waited for it, scene_ms loading the main scene, programs_ms the renderer's
+//                      own objects and the list of programs to prepare
 //   ready_ms         process start to the frame after which no program is left to prepare
 //   menu_frames      frames drawn until then, and worst_menu_frame_ms the slowest of them
 //                    (the first one left out)
@@ -27,7 +33,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchGame.h"
@@ -41,7 +49,18 @@ constexpr int MAX_MENU_FRAMES = 600;  // a run that has not got ready by then re
 
 struct RunFigures {
     double firstFrameMs = 0.0, readyMs = 0.0, worstMenuFrameMs = 0.0, toMainMs = 0.0, firstRenderMs = 0.0;
-    int menuFrames = 0, programsBuilt = 0;
+    double firstSimMs = 0.0, startMs = 0.0, deviceMs = 0.0, deviceWaitMs = 0.0, sceneMs = 0.0, programsMs = 0.0;
+    double menuFrames = 0, programsBuilt = 0;
+
+    /// Each figure with the name of its counter, in the order they travel on the pipe.
+    template <class F> void Each(F&& f) {
+        const std::pair<const char*, double*> figures[] = {
+            {"first_frame_ms", &firstFrameMs}, {"ready_ms", &readyMs}, {"worst_menu_frame_ms", &worstMenuFrameMs},
+            {"to_main_ms", &toMainMs}, {"first_render_ms", &firstRenderMs}, {"first_sim_ms", &firstSimMs},
+            {"start_ms", &startMs}, {"device_ms", &deviceMs}, {"device_wait_ms", &deviceWaitMs}, {"scene_ms", &sceneMs},
+            {"programs_ms", &programsMs}, {"menu_frames", &menuFrames}, {"programs_built", &programsBuilt}};
+        for (const auto& [name, value] : figures) f(name, *value);
+    }
 };
 
 /// The child: starts the game, draws frames until nothing is left to prepare, writes its
@@ -57,6 +76,13 @@ int RunChild(double spawnedAtMs, double mainAtMs, int out) {
     f.firstFrameMs = bench::NowMs() - spawnedAtMs;
     f.toMainMs = mainAtMs - spawnedAtMs;
     f.firstRenderMs = game.firstFrameMs;
+    f.firstSimMs = game.lastSimMs;
+    const app::StartTimes& start = game.runtime->StartupTimes();
+    f.startMs = start.total;
+    f.deviceMs = start.device;
+    f.deviceWaitMs = start.deviceWait;
+    f.sceneMs = start.scene;
+    f.programsMs = start.programs;
     const engine::Renderer& renderer = game.runtime->GetRenderer();
     f.menuFrames = 1;
     while (renderer.ProgramsLeftToPrepare() > 0 && f.menuFrames < MAX_MENU_FRAMES) {
@@ -65,10 +91,9 @@ int RunChild(double spawnedAtMs, double mainAtMs, int out) {
         ++f.menuFrames;
     }
     f.readyMs = bench::NowMs() - spawnedAtMs;
-    const std::string line = std::to_string(f.firstFrameMs) + " " + std::to_string(f.readyMs) + " " +
-                             std::to_string(f.worstMenuFrameMs) + " " + std::to_string(f.menuFrames) + " " +
-                             std::to_string(f.programsBuilt) + " " + std::to_string(f.toMainMs) + " " +
-                             std::to_string(f.firstRenderMs) + "\n";
+    std::string line;
+    f.Each([&](const char*, double v) { line += std::to_string(v) + " "; });
+    line += "\n";
     return write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1;
 }
 
@@ -113,9 +138,10 @@ bool RunOnce(const std::vector<std::string>& env, RunFigures& f, std::string& wh
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %lf %lf %d %d %lf %lf", &f.firstFrameMs, &f.readyMs, &f.worstMenuFrameMs,
-                    &f.menuFrames, &f.programsBuilt, &f.toMainMs, &f.firstRenderMs) != 7) {
+    bool complete = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::istringstream in(text);
+    f.Each([&](const char*, double& v) { complete = complete && static_cast<bool>(in >> v); });
+    if (!complete) {
         why = "the child did not report (see its log above)";
         return false;
     }
@@ -142,6 +168,7 @@ void BM_StartToMenu(benchmark::State& state, Cache cache) {
         }
     }
     RunFigures sum;
+    std::vector<double> firstFrames;
     double fastest = 1e30, slowest = 0.0;
     int runs = 0;
     for (auto _ : state) {
@@ -159,28 +186,22 @@ void BM_StartToMenu(benchmark::State& state, Cache cache) {
         state.SetIterationTime(f.firstFrameMs * 1e-3);
         fastest = std::min(fastest, f.firstFrameMs);
         slowest = std::max(slowest, f.firstFrameMs);
-        sum.firstFrameMs += f.firstFrameMs;
-        sum.readyMs += f.readyMs;
-        sum.worstMenuFrameMs += f.worstMenuFrameMs;
-        sum.menuFrames += f.menuFrames;
-        sum.programsBuilt += f.programsBuilt;
-        sum.toMainMs += f.toMainMs;
-        sum.firstRenderMs += f.firstRenderMs;
+        firstFrames.push_back(f.firstFrameMs);
+        std::vector<double> values;
+        f.Each([&](const char*, double v) { values.push_back(v); });
+        size_t i = 0;
+        sum.Each([&](const char*, double& v) { v += values[i++]; });
         ++runs;
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     if (runs == 0) return;
     const double n = runs;
-    state.counters["first_frame_ms"] = sum.firstFrameMs / n;
+    sum.Each([&](const char* name, double& v) { state.counters[name] = v / n; });
+    std::sort(firstFrames.begin(), firstFrames.end());
     state.counters["first_frame_min_ms"] = fastest;
+    state.counters["first_frame_median_ms"] = firstFrames[firstFrames.size() / 2];
     state.counters["first_frame_max_ms"] = slowest;
-    state.counters["ready_ms"] = sum.readyMs / n;
-    state.counters["worst_menu_frame_ms"] = sum.worstMenuFrameMs / n;
-    state.counters["menu_frames"] = sum.menuFrames / n;
-    state.counters["programs_built"] = sum.programsBuilt / n;
-    state.counters["to_main_ms"] = sum.toMainMs / n;
-    state.counters["first_render_ms"] = sum.firstRenderMs / n;
 }
 
 }  // namespace

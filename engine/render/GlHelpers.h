@@ -1,6 +1,6 @@
 #pragma once
 // The GL calls the renderers share: textures from pixel data (the font atlas's among them, which
-// the 3D renderer and the UI both draw text from), buffers that grow to what a frame streams into
+// the 3D renderer and the UI both draw text from, with its mip chain worked out here), buffers that grow to what a frame streams into
 // them, the index pattern of quads, vertex attributes of interleaved records, and back-face
 // culling switched per draw. A GL context must be current for all of them.
 #include <epoxy/gl.h>
@@ -16,8 +16,17 @@ class Font;
 namespace gl {
 
 /// A 2D texture of `width` x `height` texels from tightly packed bytes: linear filtering,
-/// clamped at the edges, with a mip chain when `mipmaps`. Leaves it bound to the active unit.
+/// clamped at the edges, with a mip chain when `mipmaps` (made with HalveTexels, not by the GL:
+/// a CPU rasteriser would build a program for it, tens of milliseconds on the first frame that
+/// shows text). `format` is GL_RED, GL_RG, GL_RGB or GL_RGBA. Leaves it bound to the active unit.
 GLuint MakeTexture(int width, int height, GLint internalFormat, GLenum format, const std::uint8_t* data, bool mipmaps);
+
+/// The next level of a mip chain: `texels` (`width` x `height`, `channels` bytes each, tightly
+/// packed) halved along each edge longer than one texel, each texel the mean of the 2x2 it covers
+/// (each row's pair rounded up at a half, then the two rows): a mean of two or four, rounded, along
+/// a one-texel edge. An odd last row or column is left out. Returns the new size in `width` and
+/// `height`.
+std::vector<std::uint8_t> HalveTexels(const std::uint8_t* texels, int& width, int& height, int channels);
 
 /// The font's one-channel atlas as a texture of the current device: made on first use (and
 /// again after a newer device replaced the one it was made for), then shared by all text.

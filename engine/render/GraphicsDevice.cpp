@@ -153,6 +153,10 @@ public:
         return fb.Make(width, height, samples, error);
     }
 
+    /// Lets another thread make the context current (see DeviceCreation).
+    void ReleaseContext() { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+    bool TakeContext() { return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE; }
+
     void BeginFrame() override { glBindFramebuffer(GL_FRAMEBUFFER, fb.drawFbo); }
     void BindForRead() override {
         if (fb.readFbo) {
@@ -315,6 +319,50 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const DeviceDesc& desc, s
     currentGl = d.get();
     ++generation;
     return d;
+}
+
+DeviceCreation::DeviceCreation(const DeviceDesc& d) : desc(d) {
+    if (desc.kind != BackendKind::OFFSCREEN || desc.width <= 0 || desc.height <= 0 || currentGl) return;
+    worker = std::thread([this] {
+        const auto begin = std::chrono::steady_clock::now();
+        auto device = std::make_unique<OffscreenDevice>();
+        const bool ok = device->Init(desc, workerError);
+        if (ok) device->ReleaseContext();
+        makingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        if (ok) made = std::move(device);
+    });
+}
+
+DeviceCreation::~DeviceCreation() {
+    if (worker.joinable()) worker.join();
+    // Its framebuffers are freed through its context, which must be current for that.
+    if (made) static_cast<OffscreenDevice&>(*made).TakeContext();
+}
+
+std::unique_ptr<GraphicsDevice> DeviceCreation::Finish(std::string& error) {
+    if (!worker.joinable()) {
+        const auto begin = std::chrono::steady_clock::now();
+        auto device = GraphicsDevice::Create(desc, error);
+        makingMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        return device;
+    }
+    worker.join();
+    if (!made) {
+        error = workerError;
+        return nullptr;
+    }
+    if (currentGl) {
+        error = "a GL device already exists; destroy it before creating another";
+        return nullptr;
+    }
+    if (!static_cast<OffscreenDevice&>(*made).TakeContext()) {
+        error = "EGL cannot make the surfaceless context current";
+        return nullptr;
+    }
+    made->NoteRenderer();
+    currentGl = made.get();
+    ++generation;
+    return std::move(made);
 }
 
 }  // namespace engine

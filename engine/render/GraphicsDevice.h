@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace engine {
 
@@ -70,6 +71,7 @@ public:
     static GraphicsDevice* CurrentGl();
 
 protected:
+    friend class DeviceCreation;
     /// Reads the current context's renderer name (after the context is made).
     void NoteRenderer();
 
@@ -78,6 +80,33 @@ protected:
     bool cpuRenderer = false;
     int width = 0;
     int height = 0;
+};
+
+/// A device made while the caller gets on with other work: loading the GL driver and making a
+/// context take tens of milliseconds, about as long as reading the content pack. An off-screen
+/// device is made on a thread of its own from construction on; a window (which belongs to the
+/// thread that pumps its events) and the null device are made by Finish() on the calling thread.
+/// Until Finish() no device exists: GraphicsDevice::CurrentGl() stays null, so the caller must
+/// make no GL call meanwhile.
+class DeviceCreation {
+public:
+    explicit DeviceCreation(const DeviceDesc& desc);
+    ~DeviceCreation();  // waits for the thread; a device Finish() did not take is destroyed
+    DeviceCreation(const DeviceCreation&) = delete;
+    DeviceCreation& operator=(const DeviceCreation&) = delete;
+
+    /// The device, its context current on the calling thread; null with a message in `error`, as
+    /// GraphicsDevice::Create. Call once.
+    std::unique_ptr<GraphicsDevice> Finish(std::string& error);
+    /// How long making the device took (ms), on whichever thread made it; after Finish().
+    double MakingMs() const { return makingMs; }
+
+private:
+    DeviceDesc desc;
+    std::thread worker;
+    std::unique_ptr<GraphicsDevice> made;  // by the worker
+    std::string workerError;
+    double makingMs = 0.0;
 };
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -184,8 +185,9 @@ struct Renderer::Impl {
     Program meshPrograms[VARIANT_COUNT];
     bool variantTried[VARIANT_COUNT] = {};
     int programsBuilt = 0;          // since the last frame began
-    Program depth, sky;
+    Program depth, sky;             // built on first use, like the sprites' and the mesh variants
     Program sprite[SPRITE_FILLS];
+    bool depthTried = false, skyTried = false, spriteTried[SPRITE_FILLS] = {};
     GLuint frameUbo = 0;
     GLuint materialUbo = 0;         // holds a mesh program's own block (the rope's points)
     size_t materialUboBytes = 0;
@@ -217,10 +219,18 @@ struct Renderer::Impl {
     // What PreparePrograms queued, made ready in the pictures after the first (see
     // PrepareLater): a mesh variant, or one of the programs after them.
     static constexpr int JOB_DEPTH = VARIANT_COUNT, JOB_SKY = VARIANT_COUNT + 1, JOB_SPRITE = VARIANT_COUNT + 2;
-    static constexpr int JOB_COUNT = JOB_SPRITE + SPRITE_FILLS;
+    static constexpr int JOB_VEIL = JOB_SPRITE + SPRITE_FILLS;
+    static constexpr int JOB_COUNT = JOB_VEIL + 1;
     std::vector<int> laterJobs;
     bool drawn[JOB_COUNT] = {};      // programs a picture or PrepareLater has drawn with
     bool pictureSincePrepare = false;
+    // The view held back and faded in (see Renderer::FadeInWhenReady).
+    enum class Reveal { SHOWN, HELD, FADING };
+    Reveal reveal = Reveal::SHOWN;
+    int heldPictures = 0, fadedPictures = 0;
+    Program veil;
+    GLint veilColorLoc = -1;
+    bool veilTried = false;
 
     ~Impl() { Free(); }
 
@@ -228,7 +238,7 @@ struct Renderer::Impl {
         if (!built || generation != GraphicsDevice::Generation() || !GraphicsDevice::CurrentGl()) return;
         for (Program& p : meshPrograms)
             if (p.id) glDeleteProgram(p.id);
-        for (Program* p : {&depth, &sky})
+        for (Program* p : {&depth, &sky, &veil})
             if (p->id) glDeleteProgram(p->id);
         for (Program& p : sprite)
             if (p.id) glDeleteProgram(p.id);
@@ -268,6 +278,50 @@ struct Renderer::Impl {
         return p.id ? &p : nullptr;
     }
 
+    /// The veil's program, built on first use; null when it does not build (the view then shows
+    /// without fading in).
+    const Program* VeilProgram() {
+        if (!veilTried) {
+            veilTried = true;
+            ++programsBuilt;
+            veil.id = CompileProgram("veil", es, shaders::VEIL_VS, shaders::VEIL_FS);
+            if (veil.id) veilColorLoc = glGetUniformLocation(veil.id, "uVeil");
+        }
+        return veil.id ? &veil : nullptr;
+    }
+
+    /// `p` built from the vertex and fragment sources `sources()` gives, the first time it is
+    /// asked for (the sources are not even put together after that: a steady frame allocates
+    /// nothing); its id stays 0 when it does not build (logged once), and what it would draw is
+    /// left out.
+    template <class Sources> Program& OnFirstUse(Program& p, bool& tried, const char* label, Sources sources) {
+        if (!tried) {
+            tried = true;
+            ++programsBuilt;
+            const auto [vs, fs] = sources();
+            p.id = CompileProgram(label, es, vs, fs);
+            if (p.id) p.Locate(label);
+        }
+        return p;
+    }
+    Program& DepthProgram() {
+        return OnFirstUse(depth, depthTried, "shadow depth", [] {
+            return std::pair{std::string(shaders::FRAME_BLOCK) + shaders::DEPTH_VS, std::string(shaders::FRAME_BLOCK) + shaders::DEPTH_FS};
+        });
+    }
+    Program& SkyProgram() {
+        return OnFirstUse(sky, skyTried, "sky", [] {
+            return std::pair{shaders::SkyDefines() + shaders::FRAME_BLOCK + shaders::SKY_VS, std::string(shaders::FRAME_BLOCK) + shaders::SKY_FS};
+        });
+    }
+    Program& SpriteProgram(int fill) {
+        return OnFirstUse(sprite[fill], spriteTried[fill], "sprite", [fill] {
+            const char* fillDefines[SPRITE_FILLS] = {"#define SPRITE_DISC 1\n", "#define SPRITE_PLAIN 1\n", ""};
+            return std::pair{fillDefines[fill] + std::string(shaders::FRAME_BLOCK) + shaders::SPRITE_VS,
+                             fillDefines[fill] + std::string(shaders::FRAME_BLOCK) + shaders::SPRITE_FS};
+        });
+    }
+
     /// Grows the buffer behind MATERIAL_BINDING to `bytes` (made on first use).
     void EnsureMaterialBlock(size_t bytes) {
         if (bytes <= materialUboBytes) return;
@@ -282,23 +336,11 @@ struct Renderer::Impl {
         generation = GraphicsDevice::Generation();
         built = true;
         es = isEs;
-        auto make = [&](Program& p, const char* label, const std::string& vs, const std::string& fs) {
-            ++programsBuilt;
-            p.id = CompileProgram(label, es, vs, fs);
-            if (p.id) p.Locate(label);
-            return p.id != 0;
-        };
-        const std::string block = shaders::FRAME_BLOCK;
         // The opaque variant stands for them all (nearly every scene draws with it); variant 0,
-        // the fallback of the others, is built only if one of them fails.
-        bool ok = MeshProgram(VARIANT_OPAQUE) != nullptr;
-        ok = make(depth, "shadow depth", block + shaders::DEPTH_VS, block + shaders::DEPTH_FS) && ok;
-        const char* fillDefines[SPRITE_FILLS] = {"#define SPRITE_DISC 1\n", "#define SPRITE_PLAIN 1\n", ""};
-        for (int i = 0; i < SPRITE_FILLS; ++i)
-            ok = make(sprite[i], "sprite", fillDefines[i] + block + shaders::SPRITE_VS,
-                      fillDefines[i] + block + shaders::SPRITE_FS) && ok;
-        ok = make(sky, "sky", shaders::SkyDefines() + block + shaders::SKY_VS, block + shaders::SKY_FS) && ok;
-        if (!ok) {
+        // the fallback of the others, is built only if one of them fails. The rest are built on
+        // first use: a picture that shows none of them (the backdrop behind a menu) waits for
+        // none.
+        if (!MeshProgram(VARIANT_OPAQUE)) {
             failed = true;
             return false;
         }
@@ -407,7 +449,9 @@ struct Renderer::Impl {
         const Material& m = mr.SharedMaterial() ? *mr.SharedMaterial() : Material::Default();
         // Without its program a rope falls back to the standard one (and draws nothing useful).
         // Asked of the opaque variant, which PreparePrograms makes wherever ropes are drawn.
-        const bool rope = m.shader == ShaderKind::VERLET_ROPE && MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED | VARIANT_OPAQUE);
+        // While the view is held back nothing is built on the spot: the rope's turn comes.
+        const bool rope = m.shader == ShaderKind::VERLET_ROPE &&
+                          (reveal == Reveal::HELD || MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED | VARIANT_OPAQUE));
         MeshItem item;
         if (MakeMeshItem(mr, m, tube, rope, cameraPos, pixelsPerUnit, item)) items.push_back(item);
     }
@@ -534,19 +578,26 @@ struct Renderer::Impl {
             if (drawn[job] || (job == JOB_DEPTH && !live.fbo)) continue;
             if (!begun) BeginSpecks(device);
             begun = true;
-            if (job == JOB_DEPTH) DrawDepthSpeck();
-            else if (job == JOB_SKY) DrawSkySpeck(device);
-            else if (job >= JOB_SPRITE) DrawSpriteSpeck(device, job - JOB_SPRITE);
-            else DrawMeshSpeck(device, job);
-            drawn[job] = true;
+            DrawJobSpeck(device, job);
             ++prepared;
         }
-        if (begun) {
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-            glBindVertexArray(0);
-        }
+        if (begun) EndSpecks();
         return prepared;
+    }
+
+    /// The speck of one job (BeginSpecks first): its program is ready from then on.
+    void DrawJobSpeck(GraphicsDevice& device, int job) {
+        if (job == JOB_DEPTH) DrawDepthSpeck();
+        else if (job == JOB_SKY) DrawSkySpeck(device);
+        else if (job == JOB_VEIL) DrawVeilSpeck(device);
+        else if (job >= JOB_SPRITE) DrawSpriteSpeck(device, job - JOB_SPRITE);
+        else DrawMeshSpeck(device, job);
+        drawn[job] = true;
+    }
+    void EndSpecks() {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
     }
 
     /// The speck's mesh, its one instance record and a view that shrinks it to a pixel or so at
@@ -624,7 +675,7 @@ struct Renderer::Impl {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
         glBindTexture(GL_TEXTURE_2D, gl::FontTexture(Font::Get(Font::DEFAULT_PATH)));
-        glUseProgram(sprite[fill].id);
+        glUseProgram(SpriteProgram(fill).id);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     }
 
@@ -635,9 +686,87 @@ struct Renderer::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        glUseProgram(sky.id);
+        glUseProgram(SkyProgram().id);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+
+    /// The veil over the picture, fully see-through, as DrawVeil draws it.
+    void DrawVeilSpeck(GraphicsDevice& device) {
+        FramePlan plan(device, true, 0);
+        BeginPicture(plan);
+        DrawVeil(Color(0.f, 0.f, 0.f, 0.f));
+    }
+
+    // ---- the view held back until its programs are ready, then faded in ---------------------
+
+    /// The program mesh `item` is drawn with in the picture planned (what ChooseVariant picks
+    /// when every program builds).
+    static int WantedVariant(const FramePlan& plan, const MeshItem& item, bool opaque) {
+        int v = item.doubleSided ? VARIANT_DOUBLE_SIDED : 0;
+        if (item.rope) v |= VARIANT_ROPE | VARIANT_DOUBLE_SIDED;
+        if (plan.shadows && item.receiveShadows && item.material->shading == Shading::LIT && !item.ownShadowOnly)
+            v |= plan.softShadows ? VARIANT_SHADOWS | VARIANT_SOFT_SHADOWS : VARIANT_SHADOWS;
+        if (plan.fog) {
+            const float farthest = glm::dot(item.centre - plan.cameraPos, plan.cameraForward) +
+                                   glm::dot(item.extent, glm::abs(plan.cameraForward));
+            if (farthest >= plan.fogStart) v |= VARIANT_FOG;
+        }
+        return opaque ? v | VARIANT_OPAQUE : v;
+    }
+
+    /// The first program the planned picture (viewed, culled, its shadows planned) draws with
+    /// that is not ready yet, as a job; -1 when all are, the veil's included.
+    int FirstJobNotReady(const FramePlan& plan) const {
+        if (plan.shadows && !drawn[JOB_DEPTH]) return JOB_DEPTH;
+        for (const auto* list : {&opaque, &blended})
+            for (const MeshItem* item : *list)
+                if (const int v = WantedVariant(plan, *item, list == &opaque); !drawn[v]) return v;
+        // Asked of every rope collected, in view or not (see AddMeshItem).
+        constexpr int ROPE_CHECK = VARIANT_ROPE | VARIANT_DOUBLE_SIDED | VARIANT_OPAQUE;
+        if (!drawn[ROPE_CHECK] && std::any_of(items.begin(), items.end(), [](const MeshItem& i) { return i.rope; }))
+            return ROPE_CHECK;
+        if (plan.camera && plan.drawSky && !drawn[JOB_SKY]) {
+            int first = 0, rows = 0;
+            SkyRows(frame.invViewProj, plan.cameraPos, first, rows);
+            if (rows > 0) return JOB_SKY;
+        }
+        if (plan.camera)
+            for (const SpriteBatch& b : sprites.Batches())
+                if (!drawn[JOB_SPRITE + static_cast<int>(b.fill)]) return JOB_SPRITE + static_cast<int>(b.fill);
+        return drawn[JOB_VEIL] ? -1 : JOB_VEIL;
+    }
+
+    /// The colour the view fades in from: the clear's (the sky's at the horizon, or the camera's
+    /// background).
+    static Color Backdrop(const FramePlan& plan) { return plan.drawSky ? plan.skyHorizon : plan.background; }
+
+    /// The picture as the backdrop alone.
+    void DrawBackdrop(FramePlan& plan) {
+        BeginPicture(plan);
+        const Color c = Backdrop(plan);
+        glClearColor(c.r, c.g, c.b, 1.f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    /// `color` blended over the whole picture (its alpha: how much of the picture it hides).
+    void DrawVeil(const Color& color) {
+        const Program* p = VeilProgram();
+        if (!p) return;
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(p->id);
+        glUniform4f(veilColorLoc, color.r, color.g, color.b, color.a);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        drawn[JOB_VEIL] = true;
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
     }
 
     // ---- the passes of a frame, in the order Render() runs them ------------------------------
@@ -842,15 +971,7 @@ struct Renderer::Impl {
     /// Each drawn mesh's program: shadows only where the map has them, fog only past its start,
     /// no alpha to carry for `opaque` meshes. Only the program chosen is built.
     void ChooseVariant(const FramePlan& plan, MeshItem& item, bool opaque) {
-        int v = item.doubleSided ? VARIANT_DOUBLE_SIDED : 0;
-        if (item.rope) v |= VARIANT_ROPE | VARIANT_DOUBLE_SIDED;
-        if (plan.shadows && item.receiveShadows && item.material->shading == Shading::LIT && !item.ownShadowOnly)
-            v |= plan.softShadows ? VARIANT_SHADOWS | VARIANT_SOFT_SHADOWS : VARIANT_SHADOWS;
-        if (plan.fog) {
-            const float farthest = glm::dot(item.centre - plan.cameraPos, plan.cameraForward) +
-                                   glm::dot(item.extent, glm::abs(plan.cameraForward));
-            if (farthest >= plan.fogStart) v |= VARIANT_FOG;
-        }
+        int v = WantedVariant(plan, item, false);
         if (opaque && MeshProgram(v | VARIANT_OPAQUE)) v |= VARIANT_OPAQUE;
         else if (!MeshProgram(v)) v = item.rope ? VARIANT_ROPE | VARIANT_DOUBLE_SIDED : 0;
         if (!MeshProgram(v)) v = VARIANT_OPAQUE;  // Build() checked it
@@ -904,7 +1025,7 @@ struct Renderer::Impl {
         glCullFace(GL_BACK);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.f, 2.f);
-        glUseProgram(depth.id);
+        glUseProgram(DepthProgram().id);
         // The casters stay out of the outermost ring of texels, which keeps the far depth of the
         // clear (and reaches the live map through the copy): lookups past the box read it as lit.
         glScissor(SHADOW_EDGE, SHADOW_EDGE, shadowSize - 2 * SHADOW_EDGE, shadowSize - 2 * SHADOW_EDGE);
@@ -984,7 +1105,7 @@ struct Renderer::Impl {
         if (plan.skyRows == 0) return;
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        glUseProgram(sky.id);
+        glUseProgram(SkyProgram().id);
         drawn[JOB_SKY] = true;
         glBindVertexArray(emptyVao);
         constexpr int ROW_VERTICES = shaders::SKY_COLUMNS * 6;
@@ -1075,7 +1196,7 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0 + TEXTURE_UNIT);
         const Program* bound = nullptr;
         for (const SpriteBatch& b : sprites.Batches()) {
-            const Program* p = &sprite[static_cast<int>(b.fill)];
+            const Program* p = &SpriteProgram(static_cast<int>(b.fill));
             drawn[JOB_SPRITE + static_cast<int>(b.fill)] = true;
             if (p != bound) {
                 glUseProgram(p->id);
@@ -1134,6 +1255,14 @@ int Renderer::PreparePrograms(std::span<const SceneObject* const> templates) {
     return prepared;
 }
 
+void Renderer::FadeInWhenReady() {
+    if (!device.HasGl()) return;
+    impl->reveal = Impl::Reveal::HELD;
+    impl->heldPictures = 0;
+}
+
+bool Renderer::FadingIn() const { return impl->reveal != Impl::Reveal::SHOWN; }
+
 void Renderer::RequestScreenshot(std::string path) { screenshotPath = std::move(path); }
 
 bool Renderer::Render(Camera* camera) {
@@ -1151,7 +1280,7 @@ bool Renderer::Render(Camera* camera) {
     // is made ready a little at a time before the pictures after it. The specks drawn for it are
     // wiped by this picture's clear.
     int preparedLater = 0;
-    if (r.pictureSincePrepare && !r.laterJobs.empty()) {
+    if (r.reveal == Impl::Reveal::SHOWN && r.pictureSincePrepare && !r.laterJobs.empty()) {
         const int builtBefore = r.programsBuilt;
         preparedLater = r.PrepareLater(device, LATER_PROGRAMS_PER_PICTURE);
         r.programsBuilt = builtBefore;
@@ -1163,6 +1292,33 @@ bool Renderer::Render(Camera* camera) {
     r.PlanView(plan, camera ? camera : Camera::MainIn(&scene), Light::FirstIn(&scene));
     r.CollectAndCull(plan, scene);
     r.PlanShadows(plan);
+    auto finish = [&] {
+        plan.stats.programsBuilt = r.programsBuilt;
+        plan.stats.programsPrepared = preparedLater;
+        r.programsBuilt = 0;
+        plan.stats.frames = stats.frames;
+        stats = plan.stats;
+        return true;
+    };
+    if (r.reveal == Impl::Reveal::HELD) {
+        // The first held picture builds nothing; each after it makes one of the view's programs
+        // ready, until none is left and the view fades in.
+        if (const int job = r.FirstJobNotReady(plan); job >= 0) {
+            if (r.heldPictures++ > 0) {
+                const int builtBefore = r.programsBuilt;
+                r.BeginSpecks(device);
+                r.DrawJobSpeck(device, job);
+                r.EndSpecks();
+                r.programsBuilt = builtBefore;
+                preparedLater = 1;
+            }
+            r.DrawBackdrop(plan);
+            plan.stats.heldBack = true;
+            return finish();
+        }
+        r.reveal = Impl::Reveal::FADING;
+        r.fadedPictures = 0;
+    }
     r.UploadFrameUniforms();
     r.SortAndGroup(plan);
     r.GroupCasters(plan);
@@ -1178,14 +1334,18 @@ bool Renderer::Render(Camera* camera) {
     } else {
         r.DrawSky(plan);  // no camera: the default sky alone
     }
+    if (r.reveal == Impl::Reveal::FADING) {
+        // Eased out: the view comes quickly out of the backdrop and settles gently.
+        const float t = static_cast<float>(++r.fadedPictures) / static_cast<float>(FADE_IN_PICTURES + 1);
+        Color veil = Impl::Backdrop(plan);
+        veil.a = (1.f - t) * (1.f - t);
+        r.DrawVeil(veil);
+        plan.stats.veil = veil.a;
+        if (r.fadedPictures >= FADE_IN_PICTURES) r.reveal = Impl::Reveal::SHOWN;
+    }
     glBindVertexArray(0);
     plan.stats.drawCalls += plan.stats.shadowDraws;
-    plan.stats.programsBuilt = r.programsBuilt;
-    plan.stats.programsPrepared = preparedLater;
-    r.programsBuilt = 0;
-    plan.stats.frames = stats.frames;
-    stats = plan.stats;
-    return true;
+    return finish();
 }
 
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -44,8 +44,11 @@ struct RenderStats {
     int flushes = 0;       // parts of the picture handed to the rasteriser before the frame's end
     int skyRows = 0;       // rows of the sky's gradient drawn (below the horizon it is the clear)
     int programsBuilt = 0; // programs a draw of the frame had to wait for (after PreparePrograms: only
-                           // in the first picture, which builds what it shows)
+                           // in the first picture, which builds what it shows, and in none when
+                           // the view is held back until they are ready: see FadeInWhenReady)
     int programsPrepared = 0;  // programs made ready ahead of need before the frame (see PreparePrograms)
+    bool heldBack = false; // the view waited for its programs: the picture was the backdrop alone
+    float veil = 0.f;      // how much of the view the backdrop's colour still hid (fading in)
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
     bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn
@@ -63,6 +66,8 @@ public:
     /// Programs PreparePrograms queued that are made ready before each picture after the first:
     /// on a CPU rasteriser each costs tens of milliseconds.
     static constexpr int LATER_PROGRAMS_PER_PICTURE = 1;
+    /// Pictures a view held back by FadeInWhenReady takes to fade in once its programs are ready.
+    static constexpr int FADE_IN_PICTURES = 20;
 
     /// Draws `scene` into `device`; both must outlive the renderer. The renderer adds itself to
     /// the scene's systems and removes itself when destroyed.
@@ -95,6 +100,17 @@ public:
     int PreparePrograms(std::span<const SceneObject* const> templates = {});
     /// Programs PreparePrograms left for the pictures after the first that are not ready yet.
     int ProgramsLeftToPrepare() const;
+    /// For a first picture that must come at once (the main menu, drawn over the course): the
+    /// pictures from the next one on show the backdrop alone (the colour the clear gives the
+    /// horizon) until every program their view draws with is ready: the first of them builds
+    /// nothing, each after it makes one of those programs ready (a CPU rasteriser takes tens of
+    /// milliseconds a program). Then the view fades in from the backdrop over FADE_IN_PICTURES
+    /// pictures, and the programs PreparePrograms queued for later are made ready as before.
+    /// Overlays are drawn over the backdrop as over the view. Call after PreparePrograms;
+    /// nothing on the null device.
+    void FadeInWhenReady();
+    /// True from FadeInWhenReady until the view has faded in.
+    bool FadingIn() const;
 
     /// The last drawn picture as RGBA bytes, rows from the top. False (with an error logged) on
     /// the null device.

@@ -26,6 +26,8 @@ extern const char* const SPRITE_VS;
 extern const char* const SPRITE_FS;
 extern const char* const SKY_VS;
 extern const char* const SKY_FS;
+extern const char* const VEIL_VS;          // one triangle over the whole picture
+extern const char* const VEIL_FS;          // in the colour uVeil (alpha: how much it covers)
 // The sky's grid over the screen (cells across and down), and the defines that hand it to SKY_VS.
 constexpr int SKY_COLUMNS = 4;
 constexpr int SKY_ROWS = 24;

@@ -277,6 +277,20 @@ void main() {
 }
 )";
 
+// A flat colour over the whole picture (one triangle past its corners), blended: what the view
+// fades in from while the first pictures show the menu over the backdrop.
+const char* const VEIL_VS = R"(
+void main() {
+    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1), 0.0, 1.0);
+}
+)";
+
+const char* const VEIL_FS = R"(
+uniform vec4 uVeil;
+out vec4 fragColor;
+void main() { fragColor = uVeil; }
+)";
+
 std::string SkyDefines() {
     return "#define SKY_COLUMNS " + std::to_string(SKY_COLUMNS) + "\n#define SKY_ROWS " + std::to_string(SKY_ROWS) + "\n";
 }

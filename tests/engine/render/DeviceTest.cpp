@@ -1,4 +1,5 @@
 // Back ends: what each gives when it cannot draw, and shaders that must build everywhere.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,7 +74,50 @@ TEST(DeviceCreation, BadRequestsGiveAnErrorNotADevice) {
         std::string error;
         EXPECT_EQ(GraphicsDevice::Create(desc, error), nullptr);
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        // The same refusal when the device is made while the caller does other work.
+        std::string later;
+        engine::DeviceCreation making(desc);
+        EXPECT_EQ(making.Finish(later), nullptr);
+        EXPECT_EQ(later, error);
     }
+}
+
+// Made on a thread of its own while the caller loads the game, an off-screen device is the
+// caller's only once finished: current on the caller's thread and drawing there.
+TEST(DeviceCreation, AnOffScreenDeviceMadeAsideDrawsOnTheThreadThatFinishesIt) {
+    DeviceDesc desc;
+    desc.kind = BackendKind::OFFSCREEN;
+    desc.width = desc.height = 8;
+    const std::uint32_t generation = GraphicsDevice::Generation();
+    engine::DeviceCreation making(desc);
+    EXPECT_EQ(GraphicsDevice::CurrentGl(), nullptr) << "no device is there before it is finished";
+    std::string error;
+    auto device = making.Finish(error);
+    if (!device) GTEST_SKIP() << "EGL off-screen rendering is not available here: " << error;
+    EXPECT_EQ(GraphicsDevice::CurrentGl(), device.get());
+    EXPECT_EQ(GraphicsDevice::Generation(), generation + 1);
+    EXPECT_EQ(device->RendersOnCpu(), IsCpuRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    device->BeginFrame();
+    glClearColor(1.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    device->BindForRead();
+    std::uint8_t px[4] = {};
+    glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(DeviceCreation, ADeviceMadeAsideAndNeverTakenGoesWithItsMaker) {
+    DeviceDesc desc;
+    desc.kind = BackendKind::OFFSCREEN;
+    desc.width = desc.height = 8;
+    { engine::DeviceCreation unused(desc); }
+    EXPECT_EQ(GraphicsDevice::CurrentGl(), nullptr);
+    std::string error;
+    auto device = GraphicsDevice::Create(desc, error);
+    if (!device) GTEST_SKIP() << "EGL off-screen rendering is not available here: " << error;
+    EXPECT_EQ(GraphicsDevice::CurrentGl(), device.get()) << "nothing of the first is left in the way";
 }
 
 TEST(DeviceCreation, WindowWithoutADisplaySuggestsHeadless) {
@@ -126,6 +170,7 @@ TEST(Shaders, EveryProgramBuildsAsGlslEs300) {
         {"sprite (disc)", "#define SPRITE_DISC 1\n", shaders::SPRITE_VS, shaders::SPRITE_FS},
         {"sprite (plain)", "#define SPRITE_PLAIN 1\n", shaders::SPRITE_VS, shaders::SPRITE_FS},
         {"sky", shaders::SkyDefines(), shaders::SKY_VS, shaders::SKY_FS},
+        {"veil", "", shaders::VEIL_VS, shaders::VEIL_FS},
     };
     for (const Pair& p : programs) {
         std::string log;

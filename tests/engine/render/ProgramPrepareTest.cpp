@@ -3,7 +3,8 @@
 // fogged, in a shadow or not, one side or both, opaque or see-through), and the picture is the one
 // a renderer that built them on the way draws. The rest, and what only templates need (sections
 // added later, and what their components copy), is made ready in the pictures after the first,
-// a little at a time and without changing them.
+// a little at a time and without changing them. A view held back for its programs shows the
+// backdrop until they are ready and then fades in.
 #include "RenderFixture.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/TypeRegistry.h"
@@ -13,6 +14,14 @@ using render_test::OffscreenTest;
 using render_test::Picture;
 
 namespace {
+
+/// Bytes of the two pictures (of one size) more than 2 apart.
+int Differing(const Picture& a, const Picture& b) {
+    EXPECT_EQ(a.rgba.size(), b.rgba.size());
+    int differing = 0;
+    for (size_t i = 0; i < std::min(a.rgba.size(), b.rgba.size()); ++i) differing += std::abs(int(a.rgba[i]) - int(b.rgba[i])) > 2;
+    return differing;
+}
 
 // Copies a template while the game runs, as a prop copies its flags.
 struct CopiesLater : Component {
@@ -125,11 +134,7 @@ TEST_P(ProgramPrepareTest, PreparedProgramsDrawThePictureOfProgramsBuiltOnTheWay
     renderer = std::make_unique<Renderer>(*scene, *device);
     ASSERT_GT(renderer->PreparePrograms(), 0);
     const Picture prepared = Draw();
-    ASSERT_EQ(prepared.rgba.size(), builtOnTheWay.rgba.size());
-    int differing = 0;
-    for (size_t i = 0; i < prepared.rgba.size(); ++i)
-        differing += std::abs(int(prepared.rgba[i]) - int(builtOnTheWay.rgba[i])) > 2;
-    EXPECT_EQ(differing, 0) << "preparing the programs leaves nothing behind in the picture";
+    EXPECT_EQ(Differing(prepared, builtOnTheWay), 0) << "preparing the programs leaves nothing behind in the picture";
 }
 
 TEST_P(ProgramPrepareTest, WhatOnlyTemplatesNeedIsReadyBeforeTheyAreCopied) {
@@ -166,6 +171,63 @@ TEST_P(ProgramPrepareTest, WithoutTheTemplatesTheSectionsFirstFrameBuildsItsProg
     AddSection();
     ASSERT_TRUE(renderer->Render());
     EXPECT_GT(renderer->Stats().programsBuilt, 0) << "the card's and the pane's programs were never asked for";
+}
+
+// A first picture that must come at once: the view waits behind the backdrop for its programs,
+// one made ready a picture, then fades in without building any on the spot, and ends as the
+// picture of a renderer that never held it back.
+TEST_P(ProgramPrepareTest, AHeldViewFadesInOnceItsProgramsAreReady) {
+    BuildScene(GetParam());
+    // A rope behind the camera: out of the picture, yet its program is asked for while the view
+    // is collected.
+    Material rope;
+    rope.shader = ShaderKind::VERLET_ROPE;
+    AddMesh("Rope", boxMesh, &rope, {0, 0.5f, -30});
+    ASSERT_GT(renderer->PreparePrograms(), 0);
+    renderer->FadeInWhenReady();
+    const Color horizon = cam->skyHorizonColor;
+    auto isBackdrop = [&](const Picture& p) {
+        for (size_t i = 0; i < p.rgba.size(); i += 4)
+            if (std::abs(p.rgba[i] - int(horizon.r * 255.f + 0.5f)) > 1 || std::abs(p.rgba[i + 1] - int(horizon.g * 255.f + 0.5f)) > 1 ||
+                std::abs(p.rgba[i + 2] - int(horizon.b * 255.f + 0.5f)) > 1)
+                return false;
+        return true;
+    };
+    Picture first = Draw();
+    EXPECT_TRUE(renderer->Stats().heldBack);
+    EXPECT_EQ(renderer->Stats().programsBuilt, 0) << "the first held picture builds nothing";
+    EXPECT_EQ(renderer->Stats().programsPrepared, 0);
+    EXPECT_TRUE(isBackdrop(first));
+    int held = 1;
+    for (;; ++held) {
+        ASSERT_LT(held, 30) << "the view never got its programs";
+        const Picture p = Draw();
+        if (!renderer->Stats().heldBack) break;  // the first picture of the fade
+        EXPECT_EQ(renderer->Stats().programsBuilt, 0) << "held picture " << held;
+        EXPECT_EQ(renderer->Stats().programsPrepared, 1) << "held picture " << held;
+        EXPECT_TRUE(isBackdrop(p)) << "held picture " << held;
+    }
+    EXPECT_GT(held, 2) << "the view draws with a few programs";
+    float lastVeil = 1.f;
+    for (int fade = 1;; ++fade) {
+        EXPECT_EQ(renderer->Stats().programsBuilt, 0) << "fading picture " << fade;
+        EXPECT_EQ(renderer->Stats().programsPrepared, 0) << "nothing else is prepared while the view fades in";
+        EXPECT_LT(renderer->Stats().veil, lastVeil) << "fading picture " << fade;
+        lastVeil = renderer->Stats().veil;
+        if (!renderer->FadingIn()) break;
+        ASSERT_LT(fade, Renderer::FADE_IN_PICTURES) << "the fade does not end";
+        ASSERT_TRUE(renderer->Render());
+    }
+    EXPECT_NEAR(lastVeil, 0.f, 0.01f);
+    const Picture shown = Draw();
+    EXPECT_EQ(renderer->Stats().veil, 0.f);
+    EXPECT_FALSE(isBackdrop(shown));
+
+    renderer.reset();
+    renderer = std::make_unique<Renderer>(*scene, *device);
+    ASSERT_GT(renderer->PreparePrograms(), 0);
+    const Picture neverHeld = Draw();
+    EXPECT_EQ(Differing(shown, neverHeld), 0) << "the faded-in view is the one drawn without holding it back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ProgramPrepareTest,
