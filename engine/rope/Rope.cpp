@@ -92,7 +92,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     bendStiffness = engine::math::Clamp01(bp->bendStiffness);
 
     for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
-                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast2, &work.bent})
+                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast, &work.bendLeast2})
         a->reserve(cap);
     work.f.reserve(cap);
     work.nearSolid.reserve(cap);
@@ -100,6 +100,8 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     work.candidates.reserve(std::max<size_t>(64, s->solids.capacity()));  // as many as the solver has room for
     work.pins.reserve(8);
     work.oldPins.reserve(8);
+    work.pinKey.reserve(8);
+    work.laidOut = false;
     work.warnedNoSpare = false;
     ++topologyVersion;
     pinsDirty = true;

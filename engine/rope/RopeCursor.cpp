@@ -82,6 +82,7 @@ void RopeCursor::ChangeLength(float length) {
             if (step < 0) --c;
         }
     }
+    if (delta != 0.f) ++rope->restVersion;
     rope->RecalculateRestLength();
 }
 
