@@ -92,7 +92,7 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     bendStiffness = engine::math::Clamp01(bp->bendStiffness);
 
     for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
-                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast, &work.bendLeast2})
+                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast, &work.bendLeast2, &work.finite})
         a->reserve(cap);
     work.f.reserve(cap);
     work.nearSolid.reserve(cap);

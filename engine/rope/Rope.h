@@ -148,6 +148,7 @@ private:
         // least distance the two may come to, and its square.
         std::vector<float> bendLeast, bendLeast2;
         std::vector<int> candidates;
+        std::vector<float> finite;      // 1 where the step ended finite (scratch of the write-back)
         std::vector<std::uint32_t> nearSolid;  // bit per particle in reach of the solid being tested (scratch)
         std::vector<PinState> pins;
         std::vector<PinState> oldPins;

@@ -1,6 +1,7 @@
 #include "engine/rope/Solver.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <bit>
 
 #include "engine/core/Layers.h"
@@ -244,13 +245,9 @@ void Solver::LayOut(Rope& rope) {
     Rope::Work& w = rope.work;
     const size_t n = w.n;
     const size_t evens = w.evens;
-    for (auto* a : {&w.w, &w.moves, &w.loose, &w.r, &w.cum}) a->resize(n);
+    for (auto* a : {&w.w, &w.moves, &w.loose, &w.r}) a->resize(n);
     w.f.resize(n);
-    w.rest.resize(n - 1);
     w.invWsum.resize(n - 1);
-    w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
-    w.bendLeast.resize(w.bendLeast2.size());
-    float along = 0.f;
     bool oneRadius = true;
     for (size_t k = 0; k < n; ++k) {
         const size_t i = static_cast<size_t>(rope.elements[k]);
@@ -258,8 +255,6 @@ void Solver::LayOut(Rope& rope) {
         w.w[s] = invMasses[i];
         w.r[s] = radii[i];
         w.f[s] = filters[i];
-        w.cum[s] = along;
-        if (k + 1 < n) along += rope.restLengths[k];
         oneRadius = oneRadius && radii[i] == radii[static_cast<size_t>(rope.elements[0])];
     }
     // Masks, fixed while the layout holds: who integrates, who is free for tethers and contacts.
@@ -281,9 +276,29 @@ void Solver::LayOut(Rope& rope) {
     for (size_t k = 0; k + 1 < n; ++k) {
         const size_t seg = (k & 1) ? firstOdd + (k >> 1) : (k >> 1);
         const float sum = w.w[Slot(k, evens)] + w.w[Slot(k + 1, evens)];
-        w.rest[seg] = rope.restLengths[k];
         w.invWsum[seg] = sum > 0.f ? 1.f / sum : 0.f;
     }
+    w.oneRadius = oneRadius;
+    w.layoutTopology = rope.topologyVersion;
+    w.laidOut = true;
+    LayOutLengths(rope);
+}
+
+void Solver::LayOutLengths(Rope& rope) {
+    Rope::Work& w = rope.work;
+    const size_t n = w.n;
+    const size_t evens = w.evens;
+    w.cum.resize(n);
+    w.rest.resize(n - 1);
+    w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
+    w.bendLeast.resize(w.bendLeast2.size());
+    float along = 0.f;
+    for (size_t k = 0; k < n; ++k) {
+        w.cum[Slot(k, evens)] = along;
+        if (k + 1 < n) along += rope.restLengths[k];
+    }
+    const size_t firstOdd = n / 2;
+    for (size_t k = 0; k + 1 < n; ++k) w.rest[(k & 1) ? firstOdd + (k >> 1) : (k >> 1)] = rope.restLengths[k];
     // Bending pairs in slot order: even elements 2j and 2j + 2 are slots j and j + 1, odd
     // ones likewise after `evens`. Two segments of rest a and b bent by the most allowed
     // angle leave their outer ends sqrt(a^2 + b^2 + 2ab cos) apart (kept squared too).
@@ -293,15 +308,35 @@ void Solver::LayOut(Rope& rope) {
         w.bendLeast2[pair] = std::max(0.f, a * a + b * b + 2.f * a * b * rope.bendCos);
         w.bendLeast[pair] = std::sqrt(w.bendLeast2[pair]);
     }
-    w.oneRadius = oneRadius;
-    w.layoutTopology = rope.topologyVersion;
     w.layoutRest = rope.restVersion;
-    w.laidOut = true;
 }
 
 size_t Solver::CandidateCount(const Rope& rope) const {
     return rope.GetSolver() == this ? rope.work.candidates.size() : 0;
 }
+
+namespace {
+
+// The step's velocities from the last substep's displacement (written over the positions before
+// it, which are done with), each at most `vmax` long; `finite` is 1 where the position and the
+// velocity are both finite, 0 for a particle that lost its way.
+LUMO_WIDE_PASS void StepVelocities(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+                                   float* __restrict qx, float* __restrict qy, float* __restrict qz,
+                                   float* __restrict finite, float invH, float vmax, size_t n) {
+    for (size_t s = 0; s < n; ++s) {
+        const float vx = (px[s] - qx[s]) * invH, vy = (py[s] - qy[s]) * invH, vz = (pz[s] - qz[s]) * invH;
+        const bool ok = (std::fabs(px[s]) <= FLT_MAX) & (std::fabs(py[s]) <= FLT_MAX) & (std::fabs(pz[s]) <= FLT_MAX) &
+                        (std::fabs(vx) <= FLT_MAX) & (std::fabs(vy) <= FLT_MAX) & (std::fabs(vz) <= FLT_MAX);
+        const float speed2 = vx * vx + vy * vy + vz * vz;
+        const float scale = speed2 > vmax * vmax ? vmax / std::sqrt(speed2) : 1.f;
+        qx[s] = vx * scale;
+        qy[s] = vy * scale;
+        qz[s] = vz * scale;
+        finite[s] = ok ? 1.f : 0.f;
+    }
+}
+
+}  // namespace
 
 // One function on purpose: its five numbered steps read top to bottom in the order a step runs,
 // and share what the first ones gather (the body slots, each rope's box, the substep length).
@@ -340,7 +375,7 @@ void Solver::Step(float dt) {
         w.nearSolid.resize((n + 31) / 32);
         // Kept from the last step (a particle moved by the cursor is off by a substep at most).
         if (w.touch.size() != n) w.touch.assign(n, 0.f);
-        if (w.layoutTopology != rope->topologyVersion || w.layoutRest != rope->restVersion) w.laidOut = false;
+        if (w.layoutTopology != rope->topologyVersion) w.laidOut = false;
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
         float maxReach = 0.f;
         float maxSpeed2 = 0.f;
@@ -462,6 +497,7 @@ void Solver::Step(float dt) {
         w.evens = evens;
         w.n = n;
         if (!w.laidOut) LayOut(*rope);
+        else if (w.layoutRest != rope->restVersion) LayOutLengths(*rope);
 
         // 3. Solids near the rope: every wrapper's and physics collider's that reaches it.
         w.candidates.clear();
@@ -488,19 +524,18 @@ void Solver::Step(float dt) {
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
         if (w.n == 0) continue;
+        w.finite.resize(w.n);
+        StepVelocities(w.px.data(), w.py.data(), w.pz.data(), w.qx.data(), w.qy.data(), w.qz.data(), w.finite.data(),
+                       invH, vmax, w.n);
         for (size_t k = 0; k < w.n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
             const size_t s = Slot(k, w.evens);
-            const Vector3 p(w.px[s], w.py[s], w.pz[s]);
-            Vector3 v = Vector3(w.px[s] - w.qx[s], w.py[s] - w.qy[s], w.pz[s] - w.qz[s]) * invH;
-            if (!Finite(p) || !Finite(v)) {
+            if (w.finite[s] == 0.f) {
                 velocities[i] = Vector3(0.f);
                 continue;
             }
-            const float speed2 = glm::dot(v, v);
-            if (speed2 > vmax * vmax) v *= vmax / std::sqrt(speed2);
-            positions[i] = p;
-            velocities[i] = v;
+            positions[i] = Vector3(w.px[s], w.py[s], w.pz[s]);
+            velocities[i] = Vector3(w.qx[s], w.qy[s], w.qz[s]);
         }
         // Broken pins leave their batches.
         bool anyBroken = false;
