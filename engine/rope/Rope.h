@@ -103,7 +103,10 @@ private:
     PinConstraints pins;
     bool pinsDirty = true;
     std::uint32_t topologyVersion = 0;
-    std::uint32_t restVersion = 0;  // bumped when the cursor changes rest lengths in place
+    // The cursor's changes of rest lengths in place (no particle added or taken out): a version
+    // and the segments changed since the solver last read them (none while lo > hi).
+    std::uint32_t restVersion = 0;
+    int restChangedLo = 1, restChangedHi = 0;
 
     // Working state of the solver, sized at assignment (element order).
     struct PinState {

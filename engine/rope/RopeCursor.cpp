@@ -1,5 +1,6 @@
 #include "engine/rope/RopeCursor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -82,7 +83,13 @@ void RopeCursor::ChangeLength(float length) {
             if (step < 0) --c;
         }
     }
-    if (delta != 0.f) ++rope->restVersion;
+    if (delta != 0.f) {
+        const int changed = static_cast<int>(segment());
+        ++rope->restVersion;
+        if (rope->restChangedLo > rope->restChangedHi) rope->restChangedLo = rope->restChangedHi = changed;
+        rope->restChangedLo = std::min(rope->restChangedLo, changed);
+        rope->restChangedHi = std::max(rope->restChangedHi, changed);
+    }
     rope->RecalculateRestLength();
 }
 

@@ -281,28 +281,40 @@ void Solver::LayOut(Rope& rope) {
     w.oneRadius = oneRadius;
     w.layoutTopology = rope.topologyVersion;
     w.laidOut = true;
-    LayOutLengths(rope);
+    w.cum.assign(n, 0.f);
+    LayOutLengths(rope, true);
 }
 
-void Solver::LayOutLengths(Rope& rope) {
+void Solver::LayOutLengths(Rope& rope, bool all) {
     Rope::Work& w = rope.work;
     const size_t n = w.n;
     const size_t evens = w.evens;
-    w.cum.resize(n);
-    w.rest.resize(n - 1);
-    w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
-    w.bendLeast.resize(w.bendLeast2.size());
-    float along = 0.f;
-    for (size_t k = 0; k < n; ++k) {
+    // Only the segments the cursor changed in place, and what follows from them: the rest
+    // lengths along the rope after them, and the bends on either side.
+    size_t lo = 0, hi = n >= 2 ? n - 2 : 0;
+    if (!all && rope.restChangedLo <= rope.restChangedHi) {
+        lo = std::min(static_cast<size_t>(std::max(rope.restChangedLo, 0)), hi);
+        hi = std::min(static_cast<size_t>(rope.restChangedHi), hi);
+    }
+    rope.restChangedLo = 1;
+    rope.restChangedHi = 0;
+    if (all) {
+        w.cum.resize(n);
+        w.rest.resize(n - 1);
+        w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
+        w.bendLeast.resize(w.bendLeast2.size());
+    }
+    float along = w.cum[Slot(lo, evens)];  // the rest length up to the first changed segment stands
+    for (size_t k = lo; k < n; ++k) {
         w.cum[Slot(k, evens)] = along;
         if (k + 1 < n) along += rope.restLengths[k];
     }
     const size_t firstOdd = n / 2;
-    for (size_t k = 0; k + 1 < n; ++k) w.rest[(k & 1) ? firstOdd + (k >> 1) : (k >> 1)] = rope.restLengths[k];
+    for (size_t k = lo; k <= hi && k + 1 < n; ++k) w.rest[(k & 1) ? firstOdd + (k >> 1) : (k >> 1)] = rope.restLengths[k];
     // Bending pairs in slot order: even elements 2j and 2j + 2 are slots j and j + 1, odd
     // ones likewise after `evens`. Two segments of rest a and b bent by the most allowed
     // angle leave their outer ends sqrt(a^2 + b^2 + 2ab cos) apart (kept squared too).
-    for (size_t k = 0; k + 2 < n; ++k) {
+    for (size_t k = lo > 0 ? lo - 1 : 0; k <= hi && k + 2 < n; ++k) {
         const size_t pair = (k & 1) ? (evens - 1) + (k >> 1) : (k >> 1);
         const float a = rope.restLengths[k], b = rope.restLengths[k + 1];
         w.bendLeast2[pair] = std::max(0.f, a * a + b * b + 2.f * a * b * rope.bendCos);
@@ -497,7 +509,7 @@ void Solver::Step(float dt) {
         w.evens = evens;
         w.n = n;
         if (!w.laidOut) LayOut(*rope);
-        else if (w.layoutRest != rope->restVersion) LayOutLengths(*rope);
+        else if (w.layoutRest != rope->restVersion) LayOutLengths(*rope, false);
 
         // 3. Solids near the rope: every wrapper's and physics collider's that reaches it.
         w.candidates.clear();

@@ -191,8 +191,9 @@ private:
     /// Fills the arrays of `rope`'s work that follow from its layout alone (masses, radii,
     /// filters, rest lengths, its pinned particles); its n, evens and pins are this step's.
     void LayOut(Rope& rope);
-    /// The part of that which follows from the rest lengths (what the cursor changes in place).
-    void LayOutLengths(Rope& rope);
+    /// The part of that which follows from the rest lengths: all of it, or what the segments the
+    /// cursor changed in place since the last step touch.
+    void LayOutLengths(Rope& rope, bool all);
     void Substep(Rope& rope, float h, float alpha);
     /// Place of rope element `k` in the working arrays: even elements first, then odd ones.
     static size_t Slot(size_t k, size_t evens) { return (k & 1) ? evens + (k >> 1) : (k >> 1); }

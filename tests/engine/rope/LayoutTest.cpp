@@ -5,7 +5,11 @@
 namespace ropetest {
 namespace {
 
-TEST(RopeLayout, ACursorShorteningOneSegmentInPlaceShortensTheHangingRope) {
+// Where along the rope the cursor sits: the solver reads again only the segment it changed and
+// what lies after it.
+class RopeLayoutCursor : public ::testing::TestWithParam<float> {};
+
+TEST_P(RopeLayoutCursor, ShorteningOneSegmentInPlaceShortensTheHangingRope) {
     RopeWorld w;
     const Vector3 top{0.f, 6.f, 0.f};
     // Laid straight down: it hangs at its rest length from the first step on.
@@ -22,12 +26,14 @@ TEST(RopeLayout, ACursorShorteningOneSegmentInPlaceShortensTheHangingRope) {
 
     // Less than a segment off: the cursor's segment gets shorter, no particle leaves.
     auto* cursor = rope->GetSceneObject().Find<lumo::RopeCursor>();
-    cursor->SetPositionParameter(0.f);
+    cursor->SetPositionParameter(GetParam());
     cursor->ChangeLength(1.9f);
     ASSERT_EQ(rope->ParticleCount(), count);
     w.Run(1.f);
     EXPECT_NEAR(hanging(), 1.9f, 0.02f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Positions, RopeLayoutCursor, ::testing::Values(0.f, 0.5f, 1.f));
 
 TEST(RopeLayout, AnAnchorSwitchedOffLetsItsEndFallAndSwitchedOnHoldsItAgain) {
     RopeWorld w;
