@@ -153,45 +153,50 @@ __attribute__((target("avx2"))) void SolveBendWide(const BendRun& run, size_t fi
     for (; j < count; j += 2) BendPair(run, j);
 }
 
-// Eight particles a comparison, their marks taken out as bits; the last group loads only the
-// particles there are.
+// The marks of eight particles from `s` on (bit k for particle s + k), of those `in` lets load.
+// A full group (all eight there) loads plainly.
+template <bool FULL> LUMO_AVX2 __m256 Load(const float* p, __m256i in) {
+    return FULL ? _mm256_loadu_ps(p) : _mm256_maskload_ps(p, in);
+}
+template <bool FULL>
+LUMO_AVX2 std::uint32_t NearBits(const NearRun& run, const __m256 lo[3], const __m256 hi[3], size_t s, __m256i in) {
+    const __m256 rr = Load<FULL>(run.r + s, in);
+    const __m256 x = Load<FULL>(run.px + s, in), y = Load<FULL>(run.py + s, in), z = Load<FULL>(run.pz + s, in);
+    __m256 away = _mm256_cmp_ps(Load<FULL>(run.loose + s, in), _mm256_setzero_ps(), _CMP_LE_OQ);
+    away = _mm256_or_ps(away, Less(_mm256_add_ps(x, rr), lo[0]));
+    away = _mm256_or_ps(away, Greater(_mm256_sub_ps(x, rr), hi[0]));
+    away = _mm256_or_ps(away, Less(_mm256_add_ps(y, rr), lo[1]));
+    away = _mm256_or_ps(away, Greater(_mm256_sub_ps(y, rr), hi[1]));
+    away = _mm256_or_ps(away, Less(_mm256_add_ps(z, rr), lo[2]));
+    away = _mm256_or_ps(away, Greater(_mm256_sub_ps(z, rr), hi[2]));
+    return ~static_cast<std::uint32_t>(_mm256_movemask_ps(away)) & 0xFFu;
+}
+
+// Eight particles a comparison, a word of marks (four groups) at a time; the last word loads
+// only the particles there are (the others are neither read nor marked).
 __attribute__((target("avx2"))) bool MarkNearWide(const NearRun& run, const float lo[3], const float hi[3],
                                                   std::uint32_t* near, size_t n) {
-    const __m256 lx = _mm256_set1_ps(lo[0]), ly = _mm256_set1_ps(lo[1]), lz = _mm256_set1_ps(lo[2]);
-    const __m256 hx = _mm256_set1_ps(hi[0]), hy = _mm256_set1_ps(hi[1]), hz = _mm256_set1_ps(hi[2]);
-    const __m256 zero = _mm256_setzero_ps();
+    const __m256 l[3] = {_mm256_set1_ps(lo[0]), _mm256_set1_ps(lo[1]), _mm256_set1_ps(lo[2])};
+    const __m256 h[3] = {_mm256_set1_ps(hi[0]), _mm256_set1_ps(hi[1]), _mm256_set1_ps(hi[2])};
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    std::uint32_t any = 0, word = 0;
-    for (size_t s = 0; s < n; s += 8) {
-        const size_t left = n - s;
-        __m256 rr, x, y, z, loose;
-        std::uint32_t keep = 0xFFu;
-        if (left >= 8) {
-            rr = _mm256_loadu_ps(run.r + s);
-            x = _mm256_loadu_ps(run.px + s), y = _mm256_loadu_ps(run.py + s), z = _mm256_loadu_ps(run.pz + s);
-            loose = _mm256_loadu_ps(run.loose + s);
-        } else {
-            const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(left)), lanes);
-            rr = _mm256_maskload_ps(run.r + s, in);
-            x = _mm256_maskload_ps(run.px + s, in), y = _mm256_maskload_ps(run.py + s, in);
-            z = _mm256_maskload_ps(run.pz + s, in);
-            loose = _mm256_maskload_ps(run.loose + s, in);
-            keep = (1u << left) - 1u;
+    const __m256i all = _mm256_set1_epi32(-1);
+    std::uint32_t any = 0;
+    size_t s = 0;
+    for (; s + 32 <= n; s += 32) {
+        const std::uint32_t word = NearBits<true>(run, l, h, s, all) | NearBits<true>(run, l, h, s + 8, all) << 8 |
+                                   NearBits<true>(run, l, h, s + 16, all) << 16 |
+                                   NearBits<true>(run, l, h, s + 24, all) << 24;
+        near[s / 32] = word;
+        any |= word;
+    }
+    if (s < n) {
+        std::uint32_t word = 0;
+        for (size_t g = s; g < n; g += 8) {
+            const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n - g)), lanes);
+            word |= NearBits<false>(run, l, h, g, in) << (g - s);
         }
-        __m256 away = _mm256_cmp_ps(loose, zero, _CMP_LE_OQ);
-        away = _mm256_or_ps(away, Less(_mm256_add_ps(x, rr), lx));
-        away = _mm256_or_ps(away, Greater(_mm256_sub_ps(x, rr), hx));
-        away = _mm256_or_ps(away, Less(_mm256_add_ps(y, rr), ly));
-        away = _mm256_or_ps(away, Greater(_mm256_sub_ps(y, rr), hy));
-        away = _mm256_or_ps(away, Less(_mm256_add_ps(z, rr), lz));
-        away = _mm256_or_ps(away, Greater(_mm256_sub_ps(z, rr), hz));
-        const std::uint32_t bits = ~static_cast<std::uint32_t>(_mm256_movemask_ps(away)) & keep;
-        word |= bits << (s % 32);
-        any |= bits;
-        if (s % 32 == 24 || left <= 8) {
-            near[s / 32] = word;
-            word = 0;
-        }
+        near[s / 32] = word;
+        any |= word;
     }
     return any != 0;
 }
