@@ -1,8 +1,12 @@
 #include "engine/nav/NavMeshBuilder.h"
 
 #include <cmath>
+#include <cstring>
+#include <list>
+#include <type_traits>
 #include <vector>
 
+#include <DetourAlloc.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
@@ -36,6 +40,55 @@ unsigned char RecastArea(int area) {
     return area == NAV_AREA_NOT_WALKABLE ? RC_NULL_AREA : static_cast<unsigned char>(area + 1);
 }
 
+// Builds already made, by their whole input: a level retried, or a section laid out the same way
+// again, gets its tile again without voxelising anything. The tile is the same bytes the build
+// would make (Recast and Detour depend on nothing else), so paths come out the same.
+struct CachedBuild {
+    std::vector<float> vertices;
+    std::vector<int> triangles;
+    std::vector<int> areas;
+    std::vector<unsigned char> settings;
+    std::vector<unsigned char> tile;
+    NavBuildStats stats;
+};
+constexpr size_t CACHED_BUILDS = 4;
+
+// The settings' fields as bytes, in declaration order (a string is its length, then its text).
+struct SettingsBytes {
+    std::vector<unsigned char> bytes;
+    void Append(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    }
+    template <class T> void operator()(const char*, const T& value) {
+        if constexpr (std::is_same_v<T, std::string>) {
+            const size_t n = value.size();
+            Append(&n, sizeof n);
+            Append(value.data(), n);
+        } else {
+            static_assert(std::is_trivially_copyable_v<T>);
+            Append(&value, sizeof value);
+        }
+    }
+};
+
+std::vector<unsigned char> BytesOf(const NavBuildSettings& s) {
+    NavBuildSettings copy = s;
+    SettingsBytes out;
+    copy.Visit(out);
+    return std::move(out.bytes);
+}
+
+// Float arrays compared bit for bit: the build reads the values, not their equality.
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+std::list<CachedBuild>& Cache() {
+    static std::list<CachedBuild> cache;
+    return cache;
+}
+
 bool Fail(BuildContext& ctx, std::string& error, const char* step) {
     error = std::string("navigation build failed while ") + step;
     if (!ctx.firstError.empty()) error += ": " + ctx.firstError;
@@ -59,6 +112,24 @@ bool NavMeshBuilder::Build(const NavBuildInput& input, const NavBuildSettings& s
         if (input.SkippedCount() > 0)
             error += " (" + std::to_string(input.SkippedCount()) + " piece(s) skipped, first: " + input.FirstProblem() + ")";
         return false;
+    }
+
+    std::vector<unsigned char> settingsBytes = BytesOf(s);
+    std::list<CachedBuild>& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->settings != settingsBytes || it->triangles != input.Triangles() || it->areas != input.Areas() ||
+            !SameBits(it->vertices, input.Vertices()))
+            continue;
+        cache.splice(cache.begin(), cache, it);  // most recently used first
+        const CachedBuild& hit = cache.front();
+        auto* data = static_cast<unsigned char*>(dtAlloc(hit.tile.size(), DT_ALLOC_PERM));
+        if (!data) {
+            error = "out of memory for the navigation mesh";
+            return false;
+        }
+        std::memcpy(data, hit.tile.data(), hit.tile.size());
+        if (stats) *stats = hit.stats;
+        return out.AdoptTile(data, static_cast<int>(hit.tile.size()), s, error);
     }
 
     const float* verts = input.Vertices().data();
@@ -220,7 +291,16 @@ bool NavMeshBuilder::Build(const NavBuildInput& input, const NavBuildSettings& s
         error = "navigation build failed while making the Detour tile";
         return false;
     }
-    return out.AdoptTile(data, size, s, error);
+    CachedBuild made{input.Vertices(), input.Triangles(), input.Areas(), std::move(settingsBytes),
+                     std::vector<unsigned char>(data, data + size), {}};
+    made.stats.gridWidth = cfg.width;
+    made.stats.gridHeight = cfg.height;
+    made.stats.polygonCount = poly->npolys;
+    made.stats.vertexCount = poly->nverts;
+    if (!out.AdoptTile(data, size, s, error)) return false;
+    cache.push_front(std::move(made));
+    if (cache.size() > CACHED_BUILDS) cache.pop_back();
+    return true;
 }
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 // triangles, keep the spans an agent can stand on (slope, clearance, climb), shrink them by the
 // agent's radius, split the walkable area into regions, trace and simplify their outlines,
 // make convex polygons with a height detail mesh, and hand them to Detour as one tile.
+//
+// The last few tiles built are kept with the input and settings they came from; the same input
+// and settings again (a level retried) get a copy of the tile instead of a new build.
 #include <string>
 
 #include "engine/nav/NavBuildInput.h"

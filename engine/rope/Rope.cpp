@@ -91,6 +91,8 @@ bool Rope::SetBlueprint(const RopeBlueprint* bp) {
     work.candidates.reserve(std::max<size_t>(64, s->solids.capacity()));  // as many as the solver has room for
     work.pins.reserve(8);
     work.oldPins.reserve(8);
+    work.pinKey.reserve(8);
+    work.laidOut = false;
     work.warnedNoSpare = false;
     ++topologyVersion;
     pinsDirty = true;
@@ -103,7 +105,7 @@ void Rope::ReserveLists(size_t cap) {
     restLengths.reserve(cap);
     freeSlots.reserve(cap);
     for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
-                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast2, &work.bent})
+                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast, &work.bendLeast2, &work.finite})
         a->reserve(cap);
     work.f.reserve(cap);
     work.nearSolid.reserve(cap);

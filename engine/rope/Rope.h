@@ -120,6 +120,10 @@ private:
     PinConstraints pins;
     bool pinsDirty = true;
     std::uint32_t topologyVersion = 0;
+    // The cursor's changes of rest lengths in place (no particle added or taken out): a version
+    // and the segments changed since the solver last read them (none while lo > hi).
+    std::uint32_t restVersion = 0;
+    int restChangedLo = 1, restChangedHi = 0;
 
     // Working state of the solver, sized at assignment (element order).
     struct PinState {
@@ -161,16 +165,24 @@ private:
         // Per segment, colour 0 (segments 2j..2j+1) first, then colour 1 (2j+1..2j+2).
         std::vector<float> rest, invWsum, lambda;
         // Per bending pair (element k and k + 2), the even pairs first, then the odd ones: the
-        // square of the least distance the two may come to, and whether they are nearer
-        // (scratch of a substep).
-        std::vector<float> bendLeast2, bent;
+        // least distance the two may come to, and its square.
+        std::vector<float> bendLeast, bendLeast2;
         std::vector<int> candidates;
-        std::vector<std::uint32_t> nearSolid;  // 1 for particles in reach of the solid being tested (scratch)
+        std::vector<float> finite;      // 1 where the step ended finite (scratch of the write-back)
+        std::vector<std::uint32_t> nearSolid;  // bit per particle in reach of the solid being tested (scratch)
         std::vector<PinState> pins;
         std::vector<PinState> oldPins;
         int anchors[2] = {-1, -1};  // slots of the rigidly held particles tethers start from
         int anchorCount = 0;
         std::uint32_t pinsTopology = 0;
+        // The layout the per-particle and per-segment arrays above were made for (everything
+        // but positions, the lambdas and the scratch): the rope's versions and, per live pin,
+        // its slot times two plus one when it holds its particle rigidly.
+        std::uint32_t layoutTopology = 0;
+        std::uint32_t layoutRest = 0;
+        std::vector<int> pinKey;
+        bool laidOut = false;
+        bool oneRadius = false;  // every particle has the radius of slot 0
         bool warnedNoSpare = false;
     } work;
 };

@@ -1,5 +1,6 @@
 #include "engine/rope/RopeCursor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -87,6 +88,13 @@ void RopeCursor::ChangeLength(float length) {
         while (rope->restLengths[segment()] < spacing * 1e-3f && rope->RemoveElement(c + step)) {
             if (step < 0) --c;
         }
+    }
+    if (delta != 0.f) {
+        const int changed = static_cast<int>(segment());
+        ++rope->restVersion;
+        if (rope->restChangedLo > rope->restChangedHi) rope->restChangedLo = rope->restChangedHi = changed;
+        rope->restChangedLo = std::min(rope->restChangedLo, changed);
+        rope->restChangedHi = std::max(rope->restChangedHi, changed);
     }
     rope->RecalculateRestLength();
 }

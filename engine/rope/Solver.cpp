@@ -1,6 +1,8 @@
 #include "engine/rope/Solver.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <bit>
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -10,6 +12,7 @@
 #include "engine/rope/ColliderWrapper.h"
 #include "engine/rope/RigidBodyWrapper.h"
 #include "engine/rope/Rope.h"
+#include "engine/rope/RopeWide.h"
 #include "engine/rope/physics/PhysicsBodyAdapter.h"
 #include "engine/rope/physics/PhysicsColliderShape.h"
 
@@ -238,9 +241,114 @@ void Solver::CollectPhysicsSolids(const engine::PhysicsWorld& world, const Aabb&
     }
 }
 
+void Solver::LayOut(Rope& rope) {
+    Rope::Work& w = rope.work;
+    const size_t n = w.n;
+    const size_t evens = w.evens;
+    for (auto* a : {&w.w, &w.moves, &w.loose, &w.r}) a->resize(n);
+    w.f.resize(n);
+    w.invWsum.resize(n - 1);
+    bool oneRadius = true;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(rope.elements[k]);
+        const size_t s = Slot(k, evens);
+        w.w[s] = invMasses[i];
+        w.r[s] = radii[i];
+        w.f[s] = filters[i];
+        oneRadius = oneRadius && radii[i] == radii[static_cast<size_t>(rope.elements[0])];
+    }
+    // Masks, fixed while the layout holds: who integrates, who is free for tethers and contacts.
+    for (size_t s = 0; s < n; ++s) {
+        w.moves[s] = w.w[s] > 0.f ? 1.f : 0.f;
+        w.loose[s] = w.moves[s];
+    }
+    for (const Rope::PinState& st : w.pins) {
+        if (!st.live) continue;
+        const size_t e = static_cast<size_t>(st.slot);
+        w.loose[e] = 0.f;
+        if (st.fixed && st.compliance <= 0.f) {
+            w.w[e] = 0.f;  // held rigidly by something the rope cannot move
+            w.moves[e] = 0.f;
+        }
+    }
+    // Segments in colour order, with the inverse mass sums of the rigid case.
+    const size_t firstOdd = n / 2;  // colour 0 has n / 2 segments
+    for (size_t k = 0; k + 1 < n; ++k) {
+        const size_t seg = (k & 1) ? firstOdd + (k >> 1) : (k >> 1);
+        const float sum = w.w[Slot(k, evens)] + w.w[Slot(k + 1, evens)];
+        w.invWsum[seg] = sum > 0.f ? 1.f / sum : 0.f;
+    }
+    w.oneRadius = oneRadius;
+    w.layoutTopology = rope.topologyVersion;
+    w.laidOut = true;
+    w.cum.assign(n, 0.f);
+    LayOutLengths(rope, true);
+}
+
+void Solver::LayOutLengths(Rope& rope, bool all) {
+    Rope::Work& w = rope.work;
+    const size_t n = w.n;
+    const size_t evens = w.evens;
+    // Only the segments the cursor changed in place, and what follows from them: the rest
+    // lengths along the rope after them, and the bends on either side.
+    size_t lo = 0, hi = n >= 2 ? n - 2 : 0;
+    if (!all && rope.restChangedLo <= rope.restChangedHi) {
+        lo = std::min(static_cast<size_t>(std::max(rope.restChangedLo, 0)), hi);
+        hi = std::min(static_cast<size_t>(rope.restChangedHi), hi);
+    }
+    rope.restChangedLo = 1;
+    rope.restChangedHi = 0;
+    if (all) {
+        w.cum.resize(n);
+        w.rest.resize(n - 1);
+        w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
+        w.bendLeast.resize(w.bendLeast2.size());
+    }
+    float along = w.cum[Slot(lo, evens)];  // the rest length up to the first changed segment stands
+    for (size_t k = lo; k < n; ++k) {
+        w.cum[Slot(k, evens)] = along;
+        if (k + 1 < n) along += rope.restLengths[k];
+    }
+    const size_t firstOdd = n / 2;
+    for (size_t k = lo; k <= hi && k + 1 < n; ++k) w.rest[(k & 1) ? firstOdd + (k >> 1) : (k >> 1)] = rope.restLengths[k];
+    // Bending pairs in slot order: even elements 2j and 2j + 2 are slots j and j + 1, odd
+    // ones likewise after `evens`. Two segments of rest a and b bent by the most allowed
+    // angle leave their outer ends sqrt(a^2 + b^2 + 2ab cos) apart (kept squared too).
+    for (size_t k = lo > 0 ? lo - 1 : 0; k <= hi && k + 2 < n; ++k) {
+        const size_t pair = (k & 1) ? (evens - 1) + (k >> 1) : (k >> 1);
+        const float a = rope.restLengths[k], b = rope.restLengths[k + 1];
+        w.bendLeast2[pair] = std::max(0.f, a * a + b * b + 2.f * a * b * rope.bendCos);
+        w.bendLeast[pair] = std::sqrt(w.bendLeast2[pair]);
+    }
+    w.layoutRest = rope.restVersion;
+}
+
 size_t Solver::CandidateCount(const Rope& rope) const {
     return rope.GetSolver() == this ? rope.work.candidates.size() : 0;
 }
+
+namespace {
+
+// The step's velocities from the last substep's displacement (written over the positions before
+// it, which are done with), each at most `vmax` long; `finite` is 1 where the position and the
+// velocity are both finite, 0 for a particle that lost its way.
+LUMO_WIDE_PASS void StepVelocities(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+                                   float* __restrict qx, float* __restrict qy, float* __restrict qz,
+                                   float* __restrict finite, float invH, float vmax, size_t n) {
+    for (size_t s = 0; s < n; ++s) {
+        const float vx = (px[s] - qx[s]) * invH, vy = (py[s] - qy[s]) * invH, vz = (pz[s] - qz[s]) * invH;
+        const bool ok = (std::fabs(px[s]) <= FLT_MAX) & (std::fabs(py[s]) <= FLT_MAX) & (std::fabs(pz[s]) <= FLT_MAX) &
+                        (std::fabs(vx) <= FLT_MAX) & (std::fabs(vy) <= FLT_MAX) & (std::fabs(vz) <= FLT_MAX);
+        const float speed2 = vx * vx + vy * vy + vz * vz;
+        const float scale = speed2 > vmax * vmax ? vmax / std::sqrt(speed2) : 1.f;
+        qx[s] = vx * scale;
+        qy[s] = vy * scale;
+        qz[s] = vz * scale;
+        finite[s] = ok ? 1.f : 0.f;
+    }
+}
+
+}  // namespace
 
 // One function on purpose: its five numbered steps read top to bottom in the order a step runs,
 // and share what the first ones gather (the body slots, each rope's box, the substep length).
@@ -265,26 +373,28 @@ void Solver::Step(float dt) {
         collidePhysicsSolids ? engine::PhysicsWorld::Find(registeredScene ? registeredScene : GetScene()) : nullptr;
     if (physics) ReservePhysicsSolids(physics->ColliderCount());
 
-    // 1. Gather every active rope's particles into its working arrays, in split order.
+    // 1. Gather every active rope's particles into its working arrays, in split order. What
+    // depends on the rope's layout only (masses, radii, filters, rest lengths, which particles
+    // are pinned) is kept from step to step; positions and velocities are read afresh.
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
         w.n = 0;
         if (!rope->IsEnabledInScene() || !rope->IsLoaded()) continue;
         const size_t n = rope->elements.size();
         const size_t evens = (n + 1) / 2;
-        for (auto* a : {&w.px, &w.py, &w.pz, &w.qx, &w.qy, &w.qz, &w.w, &w.moves, &w.loose, &w.r, &w.cum}) a->resize(n);
-        w.f.resize(n);
-        w.rest.resize(n - 1);
-        w.invWsum.resize(n - 1);
+        for (auto* a : {&w.px, &w.py, &w.pz, &w.qx, &w.qy, &w.qz}) a->resize(n);
         w.lambda.resize(n - 1);
-        w.bendLeast2.resize(n >= 2 ? n - 2 : 0);
-        w.bent.resize(w.bendLeast2.size());
-        w.nearSolid.resize(n);
+        w.nearSolid.resize((n + 31) / 32);
         // Kept from the last step (a particle moved by the cursor is off by a substep at most).
         if (w.touch.size() != n) w.touch.assign(n, 0.f);
+        if (w.layoutTopology != rope->topologyVersion) w.laidOut = false;
         Aabb box{Vector3(INFINITY), Vector3(-INFINITY)};
         float maxReach = 0.f;
-        float along = 0.f;
+        float maxSpeed2 = 0.f;
+        // With one radius for all, the farthest reach is that of the fastest particle: the
+        // square root and the sums below never decrease, so the largest speed gives the largest
+        // reach to the bit.
+        const bool oneRadius = w.laidOut && w.oneRadius;
         for (size_t k = 0; k < n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
             const size_t s = Slot(k, evens);
@@ -298,15 +408,12 @@ void Solver::Step(float dt) {
             w.qx[s] = before.x;
             w.qy[s] = before.y;
             w.qz[s] = before.z;
-            w.w[s] = invMasses[i];
-            w.r[s] = radii[i];
-            w.f[s] = filters[i];
-            w.cum[s] = along;
-            if (k + 1 < n) along += rope->restLengths[k];
             box.min = glm::min(box.min, x);
             box.max = glm::max(box.max, x);
-            maxReach = std::max(maxReach, glm::length(v) * dt + radii[i]);
+            if (oneRadius) maxSpeed2 = std::max(maxSpeed2, glm::dot(v, v));
+            else maxReach = std::max(maxReach, glm::length(v) * dt + radii[i]);
         }
+        if (oneRadius) maxReach = std::max(0.f, std::sqrt(maxSpeed2) * dt + w.r[0]);
         box.min -= Vector3(maxReach + 0.1f);
         box.max += Vector3(maxReach + 0.1f);
 
@@ -348,12 +455,12 @@ void Solver::Step(float dt) {
             }
             w.pinsTopology = rope->topologyVersion;
         }
-        // Masks, fixed for the step: who integrates, who is free for tethers and contacts.
-        for (size_t s = 0; s < n; ++s) {
-            w.moves[s] = w.w[s] > 0.f ? 1.f : 0.f;
-            w.loose[s] = w.moves[s];
-        }
+        // The pins of this step: a particle pinned is no longer loose, and one held rigidly by
+        // something the rope cannot move has no weight. Which particles those are is the layout's
+        // pin key; a change in it lays the rope out again.
         w.anchorCount = 0;
+        size_t keyAt = 0;
+        bool keySame = true;
         for (Rope::PinState& st : w.pins) {
             ColliderWrapper* cw = st.collider.Get();
             st.live = st.element >= 0 && cw && cw->IsEnabledInScene() && !st.broken;
@@ -372,15 +479,24 @@ void Solver::Step(float dt) {
             }
             st.lastPoint = point;
             st.hasLastPoint = true;
-            const size_t e = static_cast<size_t>(st.slot);
-            w.loose[e] = 0.f;
-            if (st.fixed && st.compliance <= 0.f) {
-                w.w[e] = 0.f;  // held rigidly by something the rope cannot move
-                w.moves[e] = 0.f;
-                if (w.anchorCount < 2 && (w.anchorCount == 0 || w.anchors[0] != st.slot))
-                    w.anchors[w.anchorCount++] = st.slot;
+            const bool rigid = st.fixed && st.compliance <= 0.f;
+            const int key = st.slot * 2 + (rigid ? 1 : 0);
+            if (keyAt < w.pinKey.size()) {
+                keySame = keySame && w.pinKey[keyAt] == key;
+                w.pinKey[keyAt] = key;
+            } else {
+                keySame = false;
+                w.pinKey.push_back(key);
             }
+            ++keyAt;
+            if (rigid && w.anchorCount < 2 && (w.anchorCount == 0 || w.anchors[0] != st.slot))
+                w.anchors[w.anchorCount++] = st.slot;
         }
+        if (keyAt != w.pinKey.size()) {
+            keySame = false;
+            w.pinKey.resize(keyAt);
+        }
+        if (!keySame) w.laidOut = false;
         // A particle held rigidly by a fixed target has infinite mass for everything else that
         // pins it: a body pinned to it too follows it, the particle never follows the body. (Not
         // read from the inverse mass: a weightless blueprint particle still follows its body.)
@@ -390,25 +506,10 @@ void Solver::Step(float dt) {
             for (const Rope::PinState& o : w.pins)
                 if (o.live && o.slot == st.slot && o.fixed && o.compliance <= 0.f) st.held = true;
         }
-
-        // Segments in colour order, with the inverse mass sums of the rigid case.
-        const size_t firstOdd = n / 2;  // colour 0 has n / 2 segments
-        for (size_t k = 0; k + 1 < n; ++k) {
-            const size_t seg = (k & 1) ? firstOdd + (k >> 1) : (k >> 1);
-            const float sum = w.w[Slot(k, evens)] + w.w[Slot(k + 1, evens)];
-            w.rest[seg] = rope->restLengths[k];
-            w.invWsum[seg] = sum > 0.f ? 1.f / sum : 0.f;
-        }
-        // Bending pairs in slot order: even elements 2j and 2j + 2 are slots j and j + 1, odd
-        // ones likewise after `evens`. Two segments of rest a and b bent by the most allowed
-        // angle leave their outer ends sqrt(a^2 + b^2 + 2ab cos) apart (kept squared).
-        for (size_t k = 0; k + 2 < n; ++k) {
-            const size_t pair = (k & 1) ? (evens - 1) + (k >> 1) : (k >> 1);
-            const float a = rope->restLengths[k], b = rope->restLengths[k + 1];
-            w.bendLeast2[pair] = std::max(0.f, a * a + b * b + 2.f * a * b * rope->bendCos);
-        }
         w.evens = evens;
         w.n = n;
+        if (!w.laidOut) LayOut(*rope);
+        else if (w.layoutRest != rope->restVersion) LayOutLengths(*rope, false);
 
         // 3. Solids near the rope: every wrapper's and physics collider's that reaches it.
         w.candidates.clear();
@@ -435,19 +536,18 @@ void Solver::Step(float dt) {
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
         if (w.n == 0) continue;
+        w.finite.resize(w.n);
+        StepVelocities(w.px.data(), w.py.data(), w.pz.data(), w.qx.data(), w.qy.data(), w.qz.data(), w.finite.data(),
+                       invH, vmax, w.n);
         for (size_t k = 0; k < w.n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
             const size_t s = Slot(k, w.evens);
-            const Vector3 p(w.px[s], w.py[s], w.pz[s]);
-            Vector3 v = Vector3(w.px[s] - w.qx[s], w.py[s] - w.qy[s], w.pz[s] - w.qz[s]) * invH;
-            if (!Finite(p) || !Finite(v)) {
+            if (w.finite[s] == 0.f) {
                 velocities[i] = Vector3(0.f);
                 continue;
             }
-            const float speed2 = glm::dot(v, v);
-            if (speed2 > vmax * vmax) v *= vmax / std::sqrt(speed2);
-            positions[i] = p;
-            velocities[i] = v;
+            positions[i] = Vector3(w.px[s], w.py[s], w.pz[s]);
+            velocities[i] = Vector3(w.qx[s], w.qy[s], w.qz[s]);
         }
         // Broken pins leave their batches.
         bool anyBroken = false;
@@ -542,71 +642,6 @@ LUMO_WIDE_PASS void Integrate(float* __restrict px, float* __restrict py, float*
     }
 }
 
-// Bending along one run of slots: particles j and j + 1 of the run are the outer ends of two
-// consecutive segments, `m*` the run of their middle particles; this does every other pair,
-// from `first` (pairs of one parity share no particle; the caller does both parities in turn).
-// Ends closer than sqrt(`least2`) are pushed apart by `stiffness` of the shortfall, at most
-// `maxPush` a substep (a heap of particles laid by the cursor in one place unfolds at a walk
-// instead of bursting apart). Ends that meet (a rope folded flat on itself) are pushed apart
-// across the fold, along the ground.
-//
-// A bend standing in a vertical plane is also tipped, a hair, about its own axis. Nothing else
-// would ever tip it: a cable pushed straight back along itself folds up in the plane it lies in,
-// and in exact arithmetic the folds stood like hoops; leaning, they fall onto the ground as a
-// real cable's would. A bend whose middle rests on something (a cable draped over the edge of a
-// crate) stands on it and is left alone.
-//
-// Most pairs of a cable are bent less than the limit: a branch-free pass over the run marks the
-// few that are not (it vectorises), and only those are worked on.
-LUMO_WIDE_PASS void SolveBendColour(float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict mx,
-                     const float* __restrict my, float* __restrict mz, const float* __restrict mtouch,
-                     const float* __restrict iw, const float* __restrict least2, float* __restrict bent,
-                     float stiffness, float maxPush, size_t first, size_t count) {
-    // The tip only breaks the symmetry (a standing fold falls on its own once it leans): a
-    // share of the push apart, but never more than a hair, so a cable unfolding fast is not
-    // swung aside.
-    constexpr float TIP = 0.05f;
-    constexpr float MAX_TIP = 0.002f;  // world units per substep
-    for (size_t j = first; j < count; j += 2) {
-        const float dx = px[j + 1] - px[j], dy = py[j + 1] - py[j], dz = pz[j + 1] - pz[j];
-        bent[j] = dx * dx + dy * dy + dz * dz < least2[j] ? 1.f : 0.f;
-    }
-    for (size_t j = first; j < count; j += 2) {
-        if (bent[j] == 0.f) continue;
-        const float wsum = iw[j] + iw[j + 1];
-        if (wsum <= 0.f) continue;
-        const float dx = px[j + 1] - px[j], dy = py[j + 1] - py[j], dz = pz[j + 1] - pz[j];
-        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        // The bend's axis: the cross product of its two segments; folded flat back along
-        // itself it has none, and the horizontal one across the segment stands in.
-        const float ax = mx[j] - px[j], ay = my[j] - py[j], az = mz[j] - pz[j];
-        const float bx = px[j + 1] - mx[j], by = py[j + 1] - my[j], bz = pz[j + 1] - mz[j];
-        float cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-        if (cx * cx + cy * cy + cz * cz < 1e-12f) cx = -az, cy = 0.f, cz = ax;
-        const float cl = std::sqrt(cx * cx + cy * cy + cz * cz);
-        float nx, ny, nz;
-        if (d > 1e-4f) {
-            nx = dx / d, ny = dy / d, nz = dz / d;
-        } else {
-            const float hl = std::sqrt(cx * cx + cz * cz);
-            nx = hl > 1e-6f ? cz / hl : 1.f, ny = 0.f, nz = hl > 1e-6f ? -cx / hl : 0.f;
-        }
-        const float push = std::min((std::sqrt(least2[j]) - d) * stiffness, maxPush);
-        const float k = push / wsum;
-        px[j] -= nx * k * iw[j];
-        py[j] -= ny * k * iw[j];
-        pz[j] -= nz * k * iw[j];
-        px[j + 1] += nx * k * iw[j + 1];
-        py[j + 1] += ny * k * iw[j + 1];
-        pz[j + 1] += nz * k * iw[j + 1];
-        if (cl > 1e-6f && mtouch[j] == 0.f) {
-            const float tip = std::min(push * TIP, MAX_TIP) / cl;
-            mx[j] += cx * tip;
-            mz[j] += cz * tip;
-        }
-    }
-}
-
 // Pulls loose particles back within `slack` x their rest length along the rope from the
 // anchor at (ax, ay, az) (rest length `ca` from element 0); a particle within reach moves by
 // exactly zero.
@@ -645,24 +680,6 @@ LUMO_WIDE_PASS void Ground(float* __restrict px, float* __restrict py, float* __
         px[s] -= fx;
         pz[s] -= fz;
     }
-}
-
-// Marks the loose particles whose spheres reach the box [lo, hi], the cheap test before a solid's
-// shape is asked (branch-free: it vectorises); says whether any does. A particle that lost its
-// way (NaN) fails every comparison and is marked, as the shape's own test would have it.
-LUMO_WIDE_PASS bool MarkNear(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
-              const float* __restrict r, const float* __restrict loose, const Vector3& lo, const Vector3& hi,
-              std::uint32_t* __restrict near, size_t n) {
-    std::uint32_t any = 0;
-    for (size_t s = 0; s < n; ++s) {
-        const float rr = r[s];
-        const bool away = (loose[s] <= 0.f) | (px[s] + rr < lo.x) | (px[s] - rr > hi.x) | (py[s] + rr < lo.y) |
-                          (py[s] - rr > hi.y) | (pz[s] + rr < lo.z) | (pz[s] - rr > hi.z);
-        const std::uint32_t m = away ? 0u : 1u;
-        near[s] = m;
-        any |= m;
-    }
-    return any != 0;
 }
 
 }  // namespace
@@ -739,14 +756,15 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     if (rope.bendStiffness > 0.f && n >= 3) {
         const size_t odds = n - ev;
         const float* least2 = w.bendLeast2.data();
-        float* bent = w.bent.data();
+        const float* least = w.bendLeast.data();
         const float maxPush = BEND_SPEED * h;
+        const BendRun evenEnds{px, py, pz, px + ev, py + ev, pz + ev, touch + ev, iw, least2, least,
+                               rope.bendStiffness, maxPush};
+        const BendRun oddEnds{px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, touch + 1, iw + ev, least2 + (ev - 1),
+                              least + (ev - 1), rope.bendStiffness, maxPush};
         for (size_t first = 0; first < 2; ++first) {
-            SolveBendColour(px, py, pz, px + ev, py + ev, pz + ev, touch + ev, iw, least2, bent, rope.bendStiffness,
-                            maxPush, first, ev - 1);
-            if (odds >= 2)
-                SolveBendColour(px + ev, py + ev, pz + ev, px + 1, py + 1, pz + 1, touch + 1, iw + ev, least2 + (ev - 1),
-                                bent + (ev - 1), rope.bendStiffness, maxPush, first, odds - 1);
+            SolveBend(evenEnds, first, ev - 1);
+            if (odds >= 2) SolveBend(oddEnds, first, odds - 1);
         }
     }
 
@@ -836,6 +854,7 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
     else std::fill(w.touch.begin(), w.touch.end(), 0.f);
 
     // 8. The solids near the rope; a cheap bounds test keeps most particles away from the shape.
+    const NearRun nearRun{px, py, pz, r, loose};
     for (int ci : w.candidates) {
         const Solid& sol = solids[static_cast<size_t>(ci)];
         BodyState* b = sol.body >= 0 ? &bodies[static_cast<size_t>(sol.body)] : nullptr;
@@ -843,21 +862,26 @@ void Solver::Substep(Rope& rope, float h, float alpha) {
         const Vector3 lo = sol.bounds.min + shift, hi = sol.bounds.max + shift;
         const float wb = b ? b->invMass : 0.f;
         // A particle pushed out moves only itself: the marks of the others stay true.
-        if (!MarkNear(px, py, pz, r, loose, lo, hi, near, n)) continue;
-        for (size_t s = 0; s < n; ++s) {
-            if (!near[s] || !FiltersCollide(f[s], sol.filter)) continue;
-            const float rr = r[s];
-            Vector3 nrm;
-            float depth;
-            const Vector3 p = at(s);
-            if (!sol.shape->Penetration(p - shift, rr, nrm, depth)) continue;
-            const Vector3 corr = nrm * depth;
-            const float share = iw[s] / (iw[s] + wb);
-            put(s, p + corr * share);
-            touch[s] = 1.f;
-            if (wb > 0.f) {
-                const Vector3 push = corr * (1.f - share);
-                b->x -= b->planar ? Horizontal(push) : push;
+        const float lo3[3] = {lo.x, lo.y, lo.z}, hi3[3] = {hi.x, hi.y, hi.z};
+        if (!MarkNear(nearRun, lo3, hi3, near, n)) continue;
+        // The marked particles in slot order (a body pushed by several sums their pushes in it).
+        for (size_t word = 0; word < w.nearSolid.size(); ++word) {
+            for (std::uint32_t bits = near[word]; bits != 0; bits &= bits - 1) {
+                const size_t s = word * 32 + static_cast<size_t>(std::countr_zero(bits));
+                if (!FiltersCollide(f[s], sol.filter)) continue;
+                const float rr = r[s];
+                Vector3 nrm;
+                float depth;
+                const Vector3 p = at(s);
+                if (!sol.shape->Penetration(p - shift, rr, nrm, depth)) continue;
+                const Vector3 corr = nrm * depth;
+                const float share = iw[s] / (iw[s] + wb);
+                put(s, p + corr * share);
+                touch[s] = 1.f;
+                if (wb > 0.f) {
+                    const Vector3 push = corr * (1.f - share);
+                    b->x -= b->planar ? Horizontal(push) : push;
+                }
             }
         }
     }

@@ -188,6 +188,12 @@ private:
     void ReservePhysicsSolids(size_t colliders);
     /// Holds every body to its own speed at the step's start plus maxBodySpeedGain.
     void BoundBodies(float h);
+    /// Fills the arrays of `rope`'s work that follow from its layout alone (masses, radii,
+    /// filters, rest lengths, its pinned particles); its n, evens and pins are this step's.
+    void LayOut(Rope& rope);
+    /// The part of that which follows from the rest lengths: all of it, or what the segments the
+    /// cursor changed in place since the last step touch.
+    void LayOutLengths(Rope& rope, bool all);
     void Substep(Rope& rope, float h, float alpha);
     /// Place of rope element `k` in the working arrays: even elements first, then odd ones.
     static size_t Slot(size_t k, size_t evens) { return (k & 1) ? evens + (k >> 1) : (k >> 1); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "NavTestCourse.h"
@@ -272,4 +273,50 @@ TEST_F(NavMeshBuilderTest, EveryPartitionGivesSoundPaths) {
             ExpectCornersOnCourse(path);
         }
     }
+}
+
+// Builds are kept and handed out again for the same input and settings; anything that differs
+// (a gap moved, an area renumbered, a wider agent) must build anew, whatever was built before.
+TEST_F(NavMeshBuilderTest, AKeptBuildIsGivenAgainOnlyForTheSameInputAndSettings) {
+    auto wallWithGapAt = [&](float gap, int groundArea) {
+        input.Clear();
+        AddGround(input, 0.f, 0.f, COURSE_WIDTH, COURSE_LENGTH, groundArea);
+        AddBlock(input, 0.f, 74.5f, gap, 75.5f);
+        AddBlock(input, gap + 3.f, 74.5f, COURSE_WIDTH, 75.5f);
+    };
+    auto crossingAfterBuild = [&]() -> std::optional<float> {
+        std::string error;
+        EXPECT_TRUE(NavMeshBuilder::Build(input, settings, mesh, error, &stats)) << error;
+        if (Query({15, 0, 60}, {15, 0, 90}) != NavMeshPathStatus::COMPLETE) return std::nullopt;
+        return CrossingX(path, 75.f);
+    };
+    wallWithGapAt(24.f, 0);
+    const std::optional<float> first = crossingAfterBuild();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GT(*first, 24.f);
+    const NavBuildStats firstStats = stats;
+
+    wallWithGapAt(3.f, 0);
+    const std::optional<float> moved = crossingAfterBuild();
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_LT(*moved, 6.f) << "the path must go through the moved gap";
+
+    wallWithGapAt(24.f, 0);  // the first input again: the same mesh and figures
+    EXPECT_EQ(crossingAfterBuild(), first);
+    EXPECT_EQ(stats.polygonCount, firstStats.polygonCount);
+    EXPECT_EQ(stats.vertexCount, firstStats.vertexCount);
+    EXPECT_EQ(stats.gridWidth, firstStats.gridWidth);
+
+    wallWithGapAt(24.f, 2);  // same triangles, the ground in another area
+    std::string error;
+    ASSERT_TRUE(NavMeshBuilder::Build(input, settings, mesh, error, &stats)) << error;
+    EXPECT_EQ(Query({15, 0, 60}, {15, 0, 90}, AREA0), NavMeshPathStatus::INVALID);
+    EXPECT_EQ(Query({15, 0, 60}, {15, 0, 90}, AREA2), NavMeshPathStatus::COMPLETE);
+
+    const float narrowEdge = mesh.BoundsMin().x;
+    wallWithGapAt(24.f, 0);
+    settings.agentRadius = 1.f;  // a wider agent keeps farther from the course's edge
+    ASSERT_TRUE(NavMeshBuilder::Build(input, settings, mesh, error, &stats)) << error;
+    EXPECT_NEAR(mesh.BoundsMin().x, 1.f + settings.cellSize, settings.cellSize);
+    EXPECT_GT(mesh.BoundsMin().x, narrowEdge + 0.5f);
 }
