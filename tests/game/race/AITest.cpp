@@ -25,6 +25,8 @@
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
+#include "game/race/PickupsUpdater.h"
+#include "game/race/RopeColors.h"
 #include "support/AllocationCounter.h"
 
 namespace aitest {
@@ -465,6 +467,86 @@ TEST_F(Opponent, WithACableItHeadsOnlyForWhatTheCableReachesElseForAPickupOnTheW
         Put(Socket(c.holds)->GetTransform().Position() + Vector3(0.f, 0.f, 1.5f));
         stage->core->Go();
         ExpectSeekEndPathsAmong(c.targets, 12, c.toPickup);
+    }
+}
+
+TEST_F(Opponent, OnACableItTakesThePickupsOnTheWayAndTopsUpNearbyACableThatReachesOnlyJust) {
+    // Held socket A0 at z 50, the racer at z 60; B0 is 40 away along the course, B1 about 50.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), b1(4.f, 0.f, 99.8f), at(0.f, 0.f, 60.f);
+    const Vector3 onTheWay(0.5f, 0.f, 70.f), nearBehind(1.f, 0.f, 55.f), farBehind(-1.f, 0.f, 47.f);
+    struct Case {
+        const char* name;
+        float cable;  // the racer's maxRopeSize
+        Json pickups;
+        std::vector<Vector3> targets;  // where the path may end; each is seen
+        bool toPickup;
+    };
+    const Case cases[] = {
+        {"a long cable: the pickup on the way first", 70.f, Json::array({Pickup("OnTheWay", onTheWay, "red")}), {onTheWay},
+         true},
+        {"a long cable: none back for the one behind", 70.f, Json::array({Pickup("Behind", nearBehind, "red")}), {b0, b1},
+         false},
+        {"a cable that reaches only just: topped up at the one just behind", 40.f,
+         Json::array({Pickup("Behind", nearBehind, "red")}), {nearBehind}, true},
+        {"a cable that reaches only just: not the whole way back", 40.f, Json::array({Pickup("Far", farBehind, "red")}),
+         {b0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Course("start_a", c.pickups));
+        Quick();
+        Configure({{"percentageOfRewindDistanceBeforeMoving", 1.f}});  // no rewind holds it, 10 from its socket
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->GetTransform().SetPosition(b1);
+        racer->currentAnchor = Socket("A0");
+        racer->rope = SomeCable();
+        racer->maxRopeSize = c.cable;
+        Put(at);
+        stage->core->Go();
+        ExpectSeekEndPathsAmong(c.targets, 12, c.toPickup);
+    }
+}
+
+TEST_F(Opponent, ShortOfItsSocketItWaitsForItsColourToComeBackNearbyRatherThanWalkFarBack) {
+    // Held socket A0 at z 50, the racer at z 60, its cable short of B0 (40 away). A pickup group
+    // at z 58 has just had the racer's pickup taken (it comes back there after its cool-down);
+    // another pickup of its colour lies 20 back.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), at(0.f, 0.f, 60.f), far(-1.f, 0.f, 40.f);
+    for (const bool comingBack : {true, false}) {
+        SCOPED_TRACE(comingBack ? "its colour comes back in the group" : "nothing comes back");
+        Json group = {{"name", "Group"},
+                      {"position", {0.f, 0.f, 58.f}},
+                      {"components", Json::array({{{"$type", "PickupsUpdater"}}})},
+                      {"children", Json::array({Pickup("InGroup", {0.f, 0.f, 58.f}, "red")})}};
+        Build(Course("start_a", Json::array({group, Pickup("Far", far, "red")})));
+        Quick();
+        Configure({{"percentageOfRewindDistanceBeforeMoving", 1.f}});
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->currentRope = SomeCable();
+        racer->currentAnchor = Socket("A0");
+        racer->rope = SomeCable();
+        racer->maxRopeSize = 30.f;
+        Put(at);
+        std::vector<PickupsUpdater*> groups;
+        stage->core->CurrentSection()->FindAllInDescendants(groups);
+        ASSERT_EQ(groups.size(), 1u);
+        groups[0]->Init(1);
+        groups[0]->SpawnColors(*RopeColors::GetDef(stage->def, "red"));
+        PickupLength* inGroup = groups[0]->PickupAt(0);
+        ASSERT_TRUE(inGroup->CanBeTaken());
+        if (comingBack) inGroup->WasTaken(100.f);  // back long after this test
+        else inGroup->Activate(false);            // gone, and nothing to bring it back
+        stage->core->Go();
+        ASSERT_TRUE(RunUntil(State::SeekEnd));
+        if (comingBack) {
+            EXPECT_TRUE(ai->Path().empty());  // stands by the group
+            EXPECT_EQ(ai->CurrentPickupTarget(), nullptr);
+        } else {
+            ASSERT_NE(ai->CurrentPickupTarget(), nullptr);
+            EXPECT_EQ(ai->CurrentPickupTarget()->Name(), "Far");
+        }
     }
 }
 
