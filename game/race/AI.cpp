@@ -44,6 +44,10 @@ float AI::Durations::GetRandomValue() const {
     return static_cast<float>(static_cast<double>(min) + (static_cast<double>(max) - static_cast<double>(min)) * t);
 }
 
+bool AI::IsParked(const Character& c) const {
+    return endIdxNotToBeReached != -1 && c.currentAnchorIdx == endIdxNotToBeReached;
+}
+
 void AI::SetWinCondition(std::int64_t currentLevelIdx, std::int32_t transitionNb) {
     if (currentLevelIdx <= 1) endIdxNotToBeReached = transitionNb + 1;
 }
@@ -222,6 +226,13 @@ void AI::UpdateDirection() {
     Character* c = charac.Get();
     Walker* w = c ? c->walker.Get() : nullptr;
     if (!w) return;
+    // Held back at the socket count it must not pass, the racer is out of the race: its states go
+    // on (seeking pickups instead of the end), but it stands, and its cable winds it back to its
+    // socket. Wandering for pickups it got in the others' way and could walk into the win.
+    if (IsParked(*c)) {
+        w->StopMove();
+        return;
+    }
     const engine::Vector3 at = c->GetTransform().Position();
     const std::vector<engine::Vector3>& corners = path.Corners();
     while (nextCorner < corners.size() && engine::math::Distance(at, corners[nextCorner]) < CORNER_REACHED_DISTANCE)

@@ -38,8 +38,9 @@
 // a cable (it plugged it into a gate's socket, and the gate shut again before it got through)
 // that finds a shut door on its way fetches a cable from the nearest free socket on its side
 // first. On the first levels the core controller holds opponents back (SetWinCondition): once
-// one has taken endIdxNotToBeReached sockets it seeks pickups instead of the end, and a held-back
-// opponent never walks to the end at all, so it cannot reach the win.
+// one has taken endIdxNotToBeReached sockets it seeks pickups instead of the end and stands where
+// it is (parked: out of the race), and a held-back opponent never walks to the end at all, so it
+// cannot reach the win.
 //
 // Since timeToUpdatePath starts at 0, the first frame of a race changes state at once, from
 // index 0 to index 1: with the default cycle an opponent begins by seeking a pickup, then
@@ -148,7 +149,7 @@ public:
     /// end once it has taken `transitionNb` + 1 sockets; on later levels nothing changes.
     void SetWinCondition(std::int64_t currentLevelIdx, std::int32_t transitionNb);
 
-    /// Steers the walker towards the next corner of the path: corners nearer than
+    /// Steers the walker towards the next corner of the path (a parked racer stands): corners nearer than
     /// CORNER_REACHED_DISTANCE are dropped first; with none left the walker stops. Full input
     /// strength, at the opponents' top speed with a cable in place (rope set and canLoseRope) or
     /// without one.
@@ -159,6 +160,10 @@ public:
     /// Replaces the corners still to walk (a hand-made route, e.g. for tools); the next path
     /// update replaces them in turn.
     void SetPath(std::span<const engine::Vector3> corners);
+
+    /// Whether `c` is held back this level and has taken the socket count it must not pass: it
+    /// stands from then on (UpdateDirection), while its states go on.
+    bool IsParked(const Character& c) const;
 
     State CurrentState() const;
     std::int32_t CurrentStateIndex() const { return currentStateIndex; }

@@ -200,25 +200,33 @@ TEST_F(Opponent, DurationsAreDrawnBetweenTheirBoundsWithBothEndsIncluded) {
 
 TEST_F(Opponent, OnTheFirstTwoLevelsItStopsSeekingTheEndAtTheSocketCountItMustNotReach) {
     // The course has two elimination steps: held back at 2 + 1 = 3 sockets on levels 0 and 1.
+    // Held back, it stands meanwhile: out of the race, it neither wanders for pickups nor walks
+    // into the win.
     struct Case {
         std::int64_t level;
         std::int32_t socketsTaken;
         bool seeksTheEnd;
+        bool stands;
     };
-    const Case cases[] = {{0, 3, false}, {1, 3, false}, {1, 2, true}, {1, 4, true}, {2, 3, true}};
+    const Case cases[] = {{0, 3, false, true}, {1, 3, false, true}, {1, 2, true, false}, {1, 4, true, false},
+                          {2, 3, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.socketsTaken) + " sockets");
-        Build(Course(), c.level);
+        // A pickup of its colour to walk to.
+        Build(Course("start_a", Json::array({Pickup("Near", {2.f, 0.f, 6.f}, "red")})), c.level);
         Quick();
         racer->currentAnchorIdx = c.socketsTaken;
         stage->core->Go();
         std::set<State> seen;
+        bool moved = false;
         for (int i = 0; i < 12; ++i) {  // four rounds of the cycle
             Frames(1);
             seen.insert(ai->CurrentState());
+            moved = moved || engine::math::Magnitude(Speed()) > 0.f;
         }
         EXPECT_EQ(seen.count(State::SeekEnd) == 1, c.seeksTheEnd);
         EXPECT_EQ(seen.count(State::SeekPickup), 1u);
+        EXPECT_EQ(moved, !c.stands);
     }
 }
 
