@@ -19,6 +19,7 @@
 #include "game/race/JoystickController.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/PickupLength.h"
+#include "game/race/PickupsUpdater.h"
 #include "game/race/Player.h"
 #include "game/race/WinTrigger.h"
 
@@ -71,6 +72,10 @@ void Autopilot::ListCourse(Section& section) {
     std::vector<WinTrigger*> volumes;
     section.GetSceneObject().FindAllInDescendants<WinTrigger>(volumes);
     for (WinTrigger* w : volumes) winVolumes.emplace_back(w);
+    std::vector<PickupsUpdater*> groups;
+    section.GetSceneObject().FindAllInDescendants<PickupsUpdater>(groups);
+    pickupGroups.clear();
+    for (PickupsUpdater* g : groups) pickupGroups.emplace_back(g);
     goal = GoalKind::NONE;
     lastHeldStep = -2;
     nextPlanAt = 0.0;
@@ -137,7 +142,8 @@ void Autopilot::Plan(Character& racer) {
     goalNeedsCable = false;
     gateAhead = false;
     const bool planned = PlanGate(racer, at) || (at.nextStep == NO_STEP && PlanWin(at)) || PlanSocket(at, true) ||
-                         PlanPickup(racer, at, !CanWalkFree(at)) || PlanWalkFree(at);
+                         (CanWalkFree(at) ? PlanPickup(racer, at, false) : PlanPickupOrWait(racer, at)) ||
+                         PlanWalkFree(at);
     if (!planned) return;
     // A cable that reaches only just is topped up at the pickups it passes on the way.
     if (at.holding && !wantDrop && (goal == GoalKind::SOCKET || goal == GoalKind::WIN || goal == GoalKind::GATE))
@@ -146,7 +152,7 @@ void Autopilot::Plan(Character& racer) {
         checkpointDistance = Flat(at.me, goalPoint);
         progressAt = now;
     }
-    if (!engine::NavMesh::CalculatePath(at.me, goalPoint, engine::NAV_ALL_AREAS, path)) path.Clear();
+    if (goal == GoalKind::NONE || !engine::NavMesh::CalculatePath(at.me, goalPoint, engine::NAV_ALL_AREAS, path)) path.Clear();
     nextCorner = 1;
 }
 
@@ -175,7 +181,7 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
     if (!at.holding) return PlanFetchCable(at);  // the door takes a cable
     // The cable must reach the door, not what lies behind it.
     at.ahead = At(*opener);
-    if (WalkLength(at.anchor, at.ahead) > at.reach && PlanPickup(racer, at, true)) return true;
+    if (WalkLength(at.anchor, at.ahead) > at.reach && PlanPickupOrWait(racer, at)) return true;
     goal = GoalKind::GATE;
     goalPoint = At(*opener);
     goalDoor = opener;
@@ -230,6 +236,22 @@ bool Autopilot::CanWalkFree(const Situation& at) const {
     // Past the last step only the win is left, and a win socket takes a cable; before a closed
     // gate the cable is what opens it.
     return !gateAhead && !(at.nextStep == NO_STEP && !winSockets.empty());
+}
+
+bool Autopilot::PlanPickupOrWait(const Character& racer, const Situation& at) {
+    if (PlanPickup(racer, at, false)) return true;
+    // A taken pickup comes back in its group a moment later: with the racer's colour about to come
+    // back close by, it waits there rather than walk far back for another.
+    for (const auto& ref : pickupGroups) {
+        const PickupsUpdater* g = ref.Get();
+        if (!g || Flat(At(*g), at.me) > WAIT_RADIUS) continue;
+        const std::vector<std::string>& waiting = g->FreeColors();
+        if (std::find(waiting.begin(), waiting.end(), racer.color) == waiting.end()) continue;
+        goal = GoalKind::NONE;
+        goalPoint = at.me;
+        return true;
+    }
+    return PlanPickup(racer, at, true);
 }
 
 bool Autopilot::PlanPickup(const Character& racer, const Situation& at, bool anyWay) {

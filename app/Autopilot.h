@@ -44,6 +44,7 @@ class Door;
 class DoorTrigger;
 class NewAnchorTrigger;
 class PickupLength;
+class PickupsUpdater;
 class Section;
 
 namespace engine {
@@ -69,6 +70,7 @@ public:
     static constexpr float TOP_UP_SHARE = 0.9f;
     static constexpr float TOP_UP_DETOUR = 6.f;  // metres a pickup may add to the straight way
     static constexpr float TOP_UP_RADIUS = 8.f;  // metres: a pickup this near is taken whichever way
+    static constexpr float WAIT_RADIUS = 10.f;   // metres: a group this near that brings the colour back is waited at
     static constexpr float AHEAD_SLACK = 3.f;    // metres a pickup may lie farther from the goal and count as ahead
 
     Autopilot() = default;
@@ -113,6 +115,9 @@ private:
     bool PlanPickup(const Character& racer, const Situation& at, bool anyWay);
     /// Whether dropping the cable and walking on free is a way to the next step.
     bool CanWalkFree(const Situation& at) const;
+    /// A pickup not far behind; else, with the racer's colour about to come back in a group close
+    /// by, standing there for it (goal NONE); else any pickup within reach.
+    bool PlanPickupOrWait(const Character& racer, const Situation& at);
     bool PlanWalkFree(const Situation& at);
     /// Turns the goal into a pickup on the way to it when the cable reaches the goal only just.
     bool PlanTopUp(const Character& racer, const Situation& at);
@@ -137,6 +142,7 @@ private:
     std::vector<engine::Ref<engine::Component>> winVolumes;
     std::vector<engine::Ref<Door>> doors;
     std::vector<engine::Ref<DoorTrigger>> doorSockets;  // the others: they open doors
+    std::vector<engine::Ref<PickupsUpdater>> pickupGroups;
 
     GoalKind goal = GoalKind::NONE;
     engine::Vector3 goalPoint{0.f};
