@@ -142,6 +142,17 @@ protected:
             EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Vector3& s) { return s == t; }))
                 << "never " << t.x << ", " << t.z;
     }
+    /// Sockets A0, B0 and B1 of the course moved to `a0`, `b0`, `b1`; the racer at `at`, on a cable
+    /// of `cable` from A0.
+    void OnCable(const Vector3& a0, const Vector3& b0, const Vector3& b1, float cable, const Vector3& at) {
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->GetTransform().SetPosition(b1);
+        racer->currentAnchor = Socket("A0");
+        racer->rope = SomeCable();
+        racer->maxRopeSize = cable;
+        Put(at);
+    }
     /// A cable object to hang in sockets that must count as taken.
     OrvLumoRope* SomeCable() {
         return stage->content.scene.CreateObject("Cable", &stage->content.game->GetTransform())->AddComponent<OrvLumoRope>();
@@ -504,13 +515,7 @@ TEST_F(Opponent, OnACableItTakesThePickupsOnTheWayAndTopsUpNearbyACableThatReach
         Build(Course("start_a", c.pickups));
         Quick();
         Configure({{"percentageOfRewindDistanceBeforeMoving", 1.f}});  // no rewind holds it, 10 from its socket
-        Socket("A0")->GetTransform().SetPosition(a0);
-        Socket("B0")->GetTransform().SetPosition(b0);
-        Socket("B1")->GetTransform().SetPosition(b1);
-        racer->currentAnchor = Socket("A0");
-        racer->rope = SomeCable();
-        racer->maxRopeSize = c.cable;
-        Put(at);
+        OnCable(a0, b0, b1, c.cable, at);
         stage->core->Go();
         ExpectSeekEndPathsAmong(c.targets, 12, c.toPickup);
     }
@@ -530,13 +535,8 @@ TEST_F(Opponent, ShortOfItsSocketItWaitsForItsColourToComeBackNearbyRatherThanWa
         Build(Course("start_a", Json::array({group, Pickup("Far", far, "red")})));
         Quick();
         Configure({{"percentageOfRewindDistanceBeforeMoving", 1.f}});
-        Socket("A0")->GetTransform().SetPosition(a0);
-        Socket("B0")->GetTransform().SetPosition(b0);
+        OnCable(a0, b0, Vector3(4.f, 0.f, 99.8f), 30.f, at);
         Socket("B1")->currentRope = SomeCable();
-        racer->currentAnchor = Socket("A0");
-        racer->rope = SomeCable();
-        racer->maxRopeSize = 30.f;
-        Put(at);
         std::vector<PickupsUpdater*> groups;
         stage->core->CurrentSection()->FindAllInDescendants(groups);
         ASSERT_EQ(groups.size(), 1u);
@@ -586,13 +586,7 @@ TEST_F(Opponent, OnACableItSeeksThePickupsAheadWithinReachBeforeAnyBehind) {
         SCOPED_TRACE(c.name);
         Build(Course("start_a", c.pickups));
         Configure({{"stateDurations", Json::array({{{"min", 0}, {"max", 0}}, {{"min", 10}, {"max", 10}}, {{"min", 0}, {"max", 0}}})}});
-        Socket("A0")->GetTransform().SetPosition(a0);
-        Socket("B0")->GetTransform().SetPosition(b0);
-        Socket("B1")->GetTransform().SetPosition(b1);
-        racer->currentAnchor = Socket("A0");
-        racer->rope = SomeCable();
-        racer->maxRopeSize = c.cable;
-        Put(at);
+        OnCable(a0, b0, b1, c.cable, at);
         ai->SetPath(before);
         stage->core->Go();
         Frames(1);
