@@ -19,6 +19,7 @@
 #include "game/race/JoystickController.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/PickupLength.h"
+#include "game/race/PickupsUpdater.h"
 #include "game/race/Player.h"
 #include "game/race/WinTrigger.h"
 
@@ -71,6 +72,10 @@ void Autopilot::ListCourse(Section& section) {
     std::vector<WinTrigger*> volumes;
     section.GetSceneObject().FindAllInDescendants<WinTrigger>(volumes);
     for (WinTrigger* w : volumes) winVolumes.emplace_back(w);
+    std::vector<PickupsUpdater*> groups;
+    section.GetSceneObject().FindAllInDescendants<PickupsUpdater>(groups);
+    pickupGroups.clear();
+    for (PickupsUpdater* g : groups) pickupGroups.emplace_back(g);
     goal = GoalKind::NONE;
     lastHeldStep = -2;
     nextPlanAt = 0.0;
@@ -98,7 +103,9 @@ void Autopilot::Plan(Character& racer) {
     if (held) lastHeldStep = held->eliminationStep;
     Situation at;
     at.holding = held && racer.rope.Get();
-    if (held != plannedWith.Get() || racer.maxRopeSize != cappedAtLength) reachCap = INF;
+    // What a cable was found to give holds for its socket and its length, also after the cable
+    // was let go and the same socket taken again.
+    if ((held && held != cappedSocket.Get()) || racer.maxRopeSize != cappedAtLength) reachCap = INF;
     cappedAtLength = racer.maxRopeSize;
     at.reach = std::min(racer.maxRopeSize * REACH_MARGIN, reachCap);
     plannedWith = held;
@@ -135,13 +142,17 @@ void Autopilot::Plan(Character& racer) {
     goalNeedsCable = false;
     gateAhead = false;
     const bool planned = PlanGate(racer, at) || (at.nextStep == NO_STEP && PlanWin(at)) || PlanSocket(at, true) ||
-                         PlanPickup(racer, at) || PlanWalkFree(at);
+                         (CanWalkFree(at) ? PlanPickup(racer, at, false) : PlanPickupOrWait(racer, at)) ||
+                         PlanWalkFree(at);
     if (!planned) return;
+    // A cable that reaches only just is topped up at the pickups it passes on the way.
+    if (at.holding && !wantDrop && (goal == GoalKind::SOCKET || goal == GoalKind::WIN || goal == GoalKind::GATE))
+        PlanTopUp(racer, at);
     if (goal != before || Flat(goalPoint, beforePoint) > 0.01f) {
         checkpointDistance = Flat(at.me, goalPoint);
         progressAt = now;
     }
-    if (!engine::NavMesh::CalculatePath(at.me, goalPoint, engine::NAV_ALL_AREAS, path)) path.Clear();
+    if (goal == GoalKind::NONE || !engine::NavMesh::CalculatePath(at.me, goalPoint, engine::NAV_ALL_AREAS, path)) path.Clear();
     nextCorner = 1;
 }
 
@@ -170,7 +181,7 @@ bool Autopilot::PlanGate(const Character& racer, Situation& at) {
     if (!at.holding) return PlanFetchCable(at);  // the door takes a cable
     // The cable must reach the door, not what lies behind it.
     at.ahead = At(*opener);
-    if (WalkLength(at.anchor, at.ahead) > at.reach && PlanPickup(racer, at)) return true;
+    if (WalkLength(at.anchor, at.ahead) > at.reach && PlanPickupOrWait(racer, at)) return true;
     goal = GoalKind::GATE;
     goalPoint = At(*opener);
     goalDoor = opener;
@@ -221,7 +232,29 @@ bool Autopilot::PlanSocket(const Situation& at, bool withinReach) {
     return best < INF;
 }
 
-bool Autopilot::PlanPickup(const Character& racer, const Situation& at) {
+bool Autopilot::CanWalkFree(const Situation& at) const {
+    // Past the last step only the win is left, and a win socket takes a cable; before a closed
+    // gate the cable is what opens it.
+    return !gateAhead && !(at.nextStep == NO_STEP && !winSockets.empty());
+}
+
+bool Autopilot::PlanPickupOrWait(const Character& racer, const Situation& at) {
+    if (PlanPickup(racer, at, false)) return true;
+    // A taken pickup comes back in its group a moment later: with the racer's colour about to come
+    // back close by, it waits there rather than walk far back for another.
+    for (const auto& ref : pickupGroups) {
+        const PickupsUpdater* g = ref.Get();
+        if (!g || Flat(At(*g), at.me) > WAIT_RADIUS) continue;
+        const std::vector<std::string>& waiting = g->FreeColors();
+        if (std::find(waiting.begin(), waiting.end(), racer.color) == waiting.end()) continue;
+        goal = GoalKind::NONE;
+        goalPoint = at.me;
+        return true;
+    }
+    return PlanPickup(racer, at, true);
+}
+
+bool Autopilot::PlanPickup(const Character& racer, const Situation& at, bool anyWay) {
     if (!at.holding || !listedSection.Get()) return false;
     float best = INF;
     for (const auto& p : listedSection->pickups) {
@@ -229,13 +262,48 @@ bool Autopilot::PlanPickup(const Character& racer, const Situation& at) {
         if (!pickup || !pickup->CanBeTaken() || !pickup->color.Get() || pickup->color->color != racer.color) continue;
         // A pickup is taken on entering it: one that came back under the racer's feet is not
         // taken by standing on it.
-        if (Flat(at.me, At(*pickup)) < PICKUP_UNDERFOOT) continue;
+        const float near = Flat(at.me, At(*pickup));
+        if (near < PICKUP_UNDERFOOT) continue;
+        // Far back is no way on when walking free is one: letting go of the cable and walking
+        // to the next step's socket beats walking the whole way back and again.
+        if (!anyWay && near > TOP_UP_RADIUS && Flat(At(*pickup), at.ahead) > Flat(at.me, at.ahead) + AHEAD_SLACK) continue;
         if (WalkLength(at.anchor, At(*pickup)) > at.reach) continue;
         // Forward first, and not too far out of the way.
         const float score = Flat(At(*pickup), at.ahead) + 0.5f * Flat(at.me, At(*pickup));
         if (Aim(GoalKind::PICKUP, At(*pickup), score, best)) goalPickup = pickup;
     }
     return best < INF;
+}
+
+bool Autopilot::PlanTopUp(const Character& racer, const Situation& at) {
+    if (!listedSection.Get()) return false;
+    const float need = WalkLength(at.anchor, goalPoint);
+    if (need <= at.reach * TOP_UP_SHARE) return false;
+    const float straight = Flat(at.me, goalPoint);
+    float best = INF;
+    PickupLength* chosen = nullptr;
+    for (const auto& p : listedSection->pickups) {
+        PickupLength* pickup = p.Get();
+        if (!pickup || !pickup->CanBeTaken() || !pickup->color.Get() || pickup->color->color != racer.color) continue;
+        const Vector3 there = At(*pickup);
+        const float near = Flat(at.me, there);
+        if (near < PICKUP_UNDERFOOT) continue;
+        // Close by, whichever way (taken ones come back in their group a moment later), or on
+        // the way: between the racer and its goal, a short step aside.
+        const bool onTheWay = Flat(there, goalPoint) < straight && near + Flat(there, goalPoint) - straight <= TOP_UP_DETOUR;
+        if (near > TOP_UP_RADIUS && !onTheWay) continue;
+        if (near >= best || WalkLength(at.anchor, there) > at.reach) continue;
+        best = near;
+        chosen = pickup;
+    }
+    if (!chosen) return false;
+    goal = GoalKind::PICKUP;
+    goalPoint = At(*chosen);
+    goalPickup = chosen;
+    goalSocket = nullptr;
+    goalDoor = nullptr;
+    goalNeedsCable = false;
+    return true;
 }
 
 bool Autopilot::PlanWalkFree(const Situation& at) {
@@ -294,8 +362,10 @@ void Autopilot::Steer(Character& racer) {
             const bool cableWanted = (goalNeedsCable || gateAhead) && heldChecks < HELD_CHECKS_BEFORE_ANY_DROP;
             if (racer.rope.Get() && !cableWanted) wantDrop = true;
             // The cable gives no more than this here, whatever its length says: plan with it.
-            if (const NewAnchorTrigger* held = racer.currentAnchor.Get())
+            if (NewAnchorTrigger* held = racer.currentAnchor.Get()) {
                 reachCap = WalkLength(At(*held), me);
+                cappedSocket = held;
+            }
             nextPlanAt = now;
         } else {
             heldChecks = 0;

@@ -12,14 +12,18 @@
 //   2. else the nearest free socket of the next elimination step that the held cable reaches
 //      (walking distance from the held socket no more than the cable's length, less a margin);
 //   3. else the pickup of the racer's colour within reach that lies nearest the next step, which
-//      lengthens the cable;
+//      lengthens the cable; none far behind while walking free is a way on (no shut gate ahead,
+//      not past the last step with a win socket to reach);
 //   4. else the finger lifts (the cable drops) and the racer walks free to the nearest free socket
 //      of the next step; past the last step, a racer without a cable fetches one for the win
 //      socket.
+// A cable that reaches its goal only just (beyond TOP_UP_SHARE of the reach) is first lengthened at
+// the pickups close by or a short step off the way: it drags round corners and may fall short.
 // Steering follows the corners of a navigation path to the goal. A racer that closes in on its
 // goal at less than SLOW_SHARE of its top speed over STUCK_TIME seconds is held back (a taut
 // cable that does not give, a racer in the way): it drops its cable, if it holds one, and plans
-// again.
+// again with what the cable gave there as its reach, for that socket and length, also when it
+// takes the same socket again.
 //
 // Finger: pressed at a fixed point of the screen when a race is on; then held at the joystick's
 // centre plus the wanted direction times the distance of full strength (inside the distance at
@@ -40,6 +44,7 @@ class Door;
 class DoorTrigger;
 class NewAnchorTrigger;
 class PickupLength;
+class PickupsUpdater;
 class Section;
 
 namespace engine {
@@ -60,6 +65,13 @@ public:
     static constexpr float CORNER_REACHED = 0.4f; // path corners nearer than this are passed
     static constexpr float DROP_CLEARANCE = 2.5f; // from the held socket before the cable is let go
     static constexpr float PICKUP_UNDERFOOT = 1.1f; // a pickup this near is one the racer stands in
+    // A goal whose way from the held socket takes more than this share of the reach is one the
+    // cable may still miss (it drags round corners): the pickups passed on the way are taken.
+    static constexpr float TOP_UP_SHARE = 0.9f;
+    static constexpr float TOP_UP_DETOUR = 6.f;  // metres a pickup may add to the straight way
+    static constexpr float TOP_UP_RADIUS = 8.f;  // metres: a pickup this near is taken whichever way
+    static constexpr float WAIT_RADIUS = 10.f;   // metres: a group this near that brings the colour back is waited at
+    static constexpr float AHEAD_SLACK = 3.f;    // metres a pickup may lie farther from the goal and count as ahead
 
     Autopilot() = default;
     Autopilot(const Autopilot&) = delete;
@@ -98,8 +110,17 @@ private:
     /// Aims at the nearest free socket reachable without crossing a closed door.
     bool PlanFetchCable(const Situation& at);
     bool PlanSocket(const Situation& at, bool withinReach);
-    bool PlanPickup(const Character& racer, const Situation& at);
+    /// The pickup within the cable's reach that lies nearest what the cable must reach next;
+    /// unless `anyWay`, none far behind the racer.
+    bool PlanPickup(const Character& racer, const Situation& at, bool anyWay);
+    /// Whether dropping the cable and walking on free is a way to the next step.
+    bool CanWalkFree(const Situation& at) const;
+    /// A pickup not far behind; else, with the racer's colour about to come back in a group close
+    /// by, standing there for it (goal NONE); else any pickup within reach.
+    bool PlanPickupOrWait(const Character& racer, const Situation& at);
     bool PlanWalkFree(const Situation& at);
+    /// Turns the goal into a pickup on the way to it when the cable reaches the goal only just.
+    bool PlanTopUp(const Character& racer, const Situation& at);
     /// Takes `point` as the goal when `walk` beats `best` (which it then becomes).
     bool Aim(GoalKind kind, const engine::Vector3& point, float walk, float& best);
     void ListCourse(Section& section);
@@ -121,6 +142,7 @@ private:
     std::vector<engine::Ref<engine::Component>> winVolumes;
     std::vector<engine::Ref<Door>> doors;
     std::vector<engine::Ref<DoorTrigger>> doorSockets;  // the others: they open doors
+    std::vector<engine::Ref<PickupsUpdater>> pickupGroups;
 
     GoalKind goal = GoalKind::NONE;
     engine::Vector3 goalPoint{0.f};
@@ -134,6 +156,7 @@ private:
     bool gateAhead = false;  // a closed door lies between the racer and what it must reach next
     float reachCap = std::numeric_limits<float>::max();  // what the held cable was found to give
     float cappedAtLength = 0.f;                 // the cable's length when reachCap was found
+    engine::Ref<NewAnchorTrigger> cappedSocket;  // and the socket it came from
     double nextPlanAt = 0.0;
     double progressAt = 0.0;         // game time of the last progress check
     float checkpointDistance = 0.f;  // distance to the goal at that check

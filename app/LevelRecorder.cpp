@@ -124,7 +124,7 @@ bool LevelRecorder::Parked(const Character& c) {
     // On the first levels a rival stops racing once it has taken the sockets it may (it never
     // goes for the win): from then on it is out of the race, like one that won.
     const AI* rival = c.GetSceneObject().Find<AI>();
-    return rival && rival->EndIdxNotToBeReached() != -1 && c.currentAnchorIdx >= rival->EndIdxNotToBeReached();
+    return rival && rival->IsParked(c);
 }
 
 void LevelRecorder::WatchProgress() {

@@ -324,9 +324,14 @@ void CoreController::WillTakeAnchor(Character& character, NewAnchorTrigger* /*cu
         --anchorsLeftPerStep[static_cast<size_t>(step)];
     }
     if (anchorsLeftPerStep[static_cast<size_t>(step)] < 1) {
+        // A racer without a socket (it dropped its cable, or left it in a door socket) counts
+        // with the last socket it held. One that let go of an earlier step's socket is as far
+        // behind as one still holding it; spared, it is left with no way on (every socket of the
+        // step it needs is held) and a race nobody may win or lose.
         auto leftBehind = [&](Character* c) {
-            const NewAnchorTrigger* held = c ? c->currentAnchor.Get() : nullptr;
-            return c && c != &character && held && held->eliminationStep < step;
+            if (!c || c == &character) return false;
+            const NewAnchorTrigger* held = c->currentAnchor.Get();
+            return (held ? held->eliminationStep : c->lastAnchorStep) < step;
         };
         if (leftBehind(playerCharacter)) {
             playerCharacter->Die();

@@ -99,7 +99,9 @@ public:
     /// (`currentAnchor`, the socket it leaves, is not used by the rule). Counts the racers through
     /// the step (each racer once, however often it takes the step's sockets); once the step's
     /// socket count is reached, every other racer still on a socket of an earlier step dies,
-    /// the player first (game over at once), then the opponents in order. Then spreads the
+    /// and so does one without a socket whose last socket was of an earlier step
+    /// (Character::lastAnchorStep), the player first (game over at once), then the opponents in
+    /// order. Then spreads the
     /// racer's colour over the pickups of the stretch ahead of the socket's transition.
     void WillTakeAnchor(Character& character, NewAnchorTrigger* currentAnchor, NewAnchorTrigger& newAnchor);
     /// The first winner ends the race: the player's win enters the won state, an opponent's

@@ -18,6 +18,7 @@
 #include "game/race/Door.h"
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/PickupLength.h"
+#include "game/race/PickupsUpdater.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/Walker.h"
 
@@ -41,6 +42,10 @@ float AI::Durations::GetRandomValue() const {
     // The integer draw reaches both of its ends, so both bounds can come out.
     const double t = static_cast<double>(RandomGenerator::Global().NextInt()) / RandomGenerator::INT_DRAW_MAX;
     return static_cast<float>(static_cast<double>(min) + (static_cast<double>(max) - static_cast<double>(min)) * t);
+}
+
+bool AI::IsParked(const Character& c) const {
+    return endIdxNotToBeReached != -1 && c.currentAnchorIdx == endIdxNotToBeReached;
 }
 
 void AI::SetWinCondition(std::int64_t currentLevelIdx, std::int32_t transitionNb) {
@@ -147,6 +152,12 @@ void AI::OnFrame() {
     // 6. The socket the path leads to carries a cable now: another racer's, and standing where it
     // was would let the cable wind the racer back; or its own, and the next step is the goal.
     if (CurrentState() != State::SeekEnd) return;
+    // Waiting by a pickup group for the racer's colour to come back: looked at again a few times
+    // a second.
+    if (waitingForPickup && now >= nextWaitCheckAt) {
+        UpdatePath();
+        return;
+    }
     if (socketTargetChosen) {
         const NewAnchorTrigger* socket = currentSocketTarget.Get();
         if (!socket || socket->currentRope) {
@@ -215,6 +226,13 @@ void AI::UpdateDirection() {
     Character* c = charac.Get();
     Walker* w = c ? c->walker.Get() : nullptr;
     if (!w) return;
+    // Held back at the socket count it must not pass, the racer is out of the race: its states go
+    // on (seeking pickups instead of the end), but it stands, and its cable winds it back to its
+    // socket. Wandering for pickups it got in the others' way and could walk into the win.
+    if (IsParked(*c)) {
+        w->StopMove();
+        return;
+    }
     const engine::Vector3 at = c->GetTransform().Position();
     const std::vector<engine::Vector3>& corners = path.Corners();
     while (nextCorner < corners.size() && engine::math::Distance(at, corners[nextCorner]) < CORNER_REACHED_DISTANCE)
@@ -272,14 +290,29 @@ void AI::SeekPickup() {
             ++order;
             if (!IsTakeableBy(p, *c)) continue;
             const engine::Vector3 there = p->GetTransform().Position();
+            // Taken on entering it: on a cable, one that came back under the racer's feet is no goal.
+            if (goal && Horizontal(there, at) < PICKUP_UNDERFOOT) continue;
             if (aheadOnly && (Horizontal(there, *goal) > Horizontal(at, *goal) + AHEAD_SLACK ||
-                              Horizontal(there, held->GetTransform().Position()) > reach || Horizontal(there, at) < PICKUP_UNDERFOOT))
+                              Horizontal(there, held->GetTransform().Position()) > reach))
                 continue;
             const engine::Vector3 offset = there - at;
             candidates.push_back({glm::dot(offset, offset), order, p});
         }
         if (!candidates.empty() || !aheadOnly) break;
-        if (CableNeed(held->GetTransform().Position(), *goal) <= reach) return;
+        // The way it was on stays; one that led to a pickup gone meanwhile leads to the goal now.
+        const bool wayGone = !IsTakeableBy(currentPickupTarget.Get(), *c) && currentPickupTarget.Get();
+        if (CableNeed(held->GetTransform().Position(), *goal) <= reach) {
+            if (wayGone) {
+                currentPickupTarget = nullptr;
+                engine::NavMesh::CalculatePath(at, *goal, engine::NAV_ALL_AREAS, path);
+                nextCorner = 0;
+            }
+            return;
+        }
+        if (ColourComesBackNear(*c, held->GetTransform().Position(), at)) {
+            if (wayGone) currentPickupTarget = nullptr;
+            return;
+        }
     }
     const std::size_t kept = std::min<std::size_t>(candidates.size(), PICKUP_CANDIDATES);
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(kept), candidates.end(),
@@ -313,6 +346,7 @@ void AI::SeekEnd() {
     // 1. The end, unless 2. a socket of the step after the held one is still free.
     std::optional<engine::Vector3> target;
     nextHeldCheckAt = 0.0;  // a new way: the next frame is where closing in is measured from
+    waitingForPickup = false;
     currentSocketTarget = nullptr;
     socketTargetChosen = false;
     if (const engine::Transform* end = section->endPosition.Get()) target = end->Position();
@@ -349,7 +383,17 @@ void AI::SeekEnd() {
                 currentSocketTarget = chosen;
                 socketTargetChosen = true;
                 currentPickupTarget = nullptr;
-                if (outOfReach && PickupOnTheWay(*c, held->GetTransform().Position(), *target, at)) return;
+                const engine::Vector3 from = held->GetTransform().Position();
+                if (outOfReach && (TopUp(*c, from, at) || PickupOnTheWay(*c, from, *target, at) || WaitForPickup(*c, from, at)))
+                    return;
+                if (tethered && !outOfReach) {
+                    // A cable that reaches only just, by the navigation path, falls short where it
+                    // drags round corners: it is lengthened here, where the pickups are.
+                    if (CableNeed(from, *target) > CableReach(*c) * TOP_UP_SHARE &&
+                        (TopUp(*c, from, at) || WaitForPickup(*c, from, at)))
+                        return;
+                    if (PickupBeside(*c, from, *target, at)) return;
+                }
             }
         }
     }
@@ -393,6 +437,7 @@ void AI::ListCourse() {
     listedSection = const_cast<Section*>(section);
     doors.clear();
     allSockets.clear();
+    pickupGroups.clear();
     if (!section) return;
     std::vector<Door*> foundDoors;
     section->GetSceneObject().FindAllInDescendants<Door>(foundDoors);
@@ -400,6 +445,9 @@ void AI::ListCourse() {
     std::vector<NewAnchorTrigger*> foundSockets;
     section->GetSceneObject().FindAllInDescendants<NewAnchorTrigger>(foundSockets);
     for (NewAnchorTrigger* s : foundSockets) allSockets.emplace_back(s);
+    std::vector<PickupsUpdater*> foundGroups;
+    section->GetSceneObject().FindAllInDescendants<PickupsUpdater>(foundGroups);
+    for (PickupsUpdater* g : foundGroups) pickupGroups.emplace_back(g);
 }
 
 bool AI::FetchCable(const engine::Vector3& at) {
@@ -511,26 +559,39 @@ float AI::CableNeed(const engine::Vector3& from, const engine::Vector3& to) {
     return engine::math::Distance(from, query.Corners().front()) + query.Length();
 }
 
-bool AI::PickupOnTheWay(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& goal,
-                        const engine::Vector3& at) {
-    const Section* section = RaceSection();
-    if (!section) return false;
+bool AI::ColourComesBackNear(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at) {
+    ListCourse();
     const float reach = CableReach(c);
-    // The pickups of its colour the cable reaches, those nearest the goal first (a pickup ahead
-    // lengthens the cable where it is short), and not far out of the way.
+    for (const engine::Ref<PickupsUpdater>& ref : pickupGroups) {
+        const PickupsUpdater* g = ref.Get();
+        if (!g) continue;
+        const std::vector<std::string>& waiting = g->FreeColors();
+        if (std::find(waiting.begin(), waiting.end(), c.color) == waiting.end()) continue;
+        const engine::Vector3 there = g->GetTransform().Position();
+        if (Horizontal(there, at) <= RESPAWN_WAIT_RADIUS && Horizontal(there, socketAt) <= reach) return true;
+    }
+    return false;
+}
+
+template <class Score>
+void AI::GatherPickups(const Character& c, const engine::Vector3& socketAt, float reach, const Score& score) {
     candidates.clear();
+    const Section* section = RaceSection();
+    if (!section) return;
     std::size_t order = 0;
     for (const engine::Ref<PickupLength>& ref : section->pickups) {
         PickupLength* p = ref.Get();
         ++order;
         if (!IsTakeableBy(p, c)) continue;
         const engine::Vector3 there = p->GetTransform().Position();
-        // Taken on entering it: one that came back under the racer's feet is not taken by standing.
-        if (Horizontal(there, at) < PICKUP_UNDERFOOT) continue;
         if (Horizontal(there, socketAt) > reach) continue;  // straight line: a lower bound of the cable it needs
-        const float score = Horizontal(there, goal) + 0.5f * Horizontal(there, at);
-        candidates.push_back({score, order, p});
+        if (const std::optional<float> s = score(there)) candidates.push_back({*s, order, p});
     }
+}
+
+bool AI::AimAtBestPickup(const engine::Vector3& socketAt, const engine::Vector3& at, float reach) {
+    // Lowest score first (kept in distanceSquared), scene order on ties; of the first few, the
+    // first the cable reaches along the navigation path and the racer can walk to.
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.distanceSquared < b.distanceSquared || (a.distanceSquared == b.distanceSquared && a.order < b.order);
     });
@@ -548,4 +609,62 @@ bool AI::PickupOnTheWay(const Character& c, const engine::Vector3& socketAt, con
         return true;
     }
     return false;
+}
+
+bool AI::TopUp(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at) {
+    const float reach = CableReach(c);
+    // The nearest first, whichever way.
+    GatherPickups(c, socketAt, reach, [&](const engine::Vector3& there) -> std::optional<float> {
+        const float toRacer = Horizontal(there, at);
+        if (toRacer < PICKUP_UNDERFOOT || toRacer > TOP_UP_RADIUS) return std::nullopt;
+        return toRacer;
+    });
+    return AimAtBestPickup(socketAt, at, reach);
+}
+
+bool AI::WaitForPickup(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at) {
+    if (!ColourComesBackNear(c, socketAt, at)) return false;
+    path.Clear();
+    nextCorner = 0;
+    currentPickupTarget = nullptr;
+    waitingForPickup = true;
+    nextWaitCheckAt = engine::Time::GameTime() + WAIT_CHECK_INTERVAL;
+    return true;
+}
+
+bool AI::PickupBeside(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& goal,
+                      const engine::Vector3& at) {
+    const float reach = CableReach(c);
+    const float straight = Horizontal(at, goal);
+    // Pickups of its colour between the racer and its goal, a short step off the straight way,
+    // the nearest first: a cable that seems to reach may still fall short where it drags round a
+    // corner, and the next step wants a longer one anyway. Going back for one later costs the
+    // whole way twice.
+    GatherPickups(c, socketAt, reach, [&](const engine::Vector3& there) -> std::optional<float> {
+        const float toGoal = Horizontal(there, goal);
+        const float toRacer = Horizontal(there, at);
+        if (toRacer < PICKUP_UNDERFOOT || toGoal >= straight || toRacer + toGoal - straight > DETOUR_LIMIT)
+            return std::nullopt;
+        return toRacer;
+    });
+    return AimAtBestPickup(socketAt, at, reach);
+}
+
+bool AI::PickupOnTheWay(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& goal,
+                        const engine::Vector3& at) {
+    const float reach = CableReach(c);
+    // A taken pickup comes back in its group a moment later: with the racer's colour about to
+    // come back near it, the racer waits for it at its cable's end rather than walk far back.
+    const bool comingBack = ColourComesBackNear(c, socketAt, at);
+    // The pickups of its colour the cable reaches, those nearest the goal first (a pickup ahead
+    // lengthens the cable where it is short), and not far out of the way.
+    GatherPickups(c, socketAt, reach, [&](const engine::Vector3& there) -> std::optional<float> {
+        // Taken on entering it: one that came back under the racer's feet is not taken by standing.
+        const float toRacer = Horizontal(there, at);
+        if (toRacer < PICKUP_UNDERFOOT) return std::nullopt;
+        if (comingBack && toRacer > RESPAWN_WAIT_RADIUS && Horizontal(there, goal) > Horizontal(at, goal) + AHEAD_SLACK)
+            return std::nullopt;
+        return Horizontal(there, goal) + 0.5f * toRacer;
+    });
+    return AimAtBestPickup(socketAt, at, reach);
 }

@@ -10,8 +10,12 @@
 //               never stands at a socket it lost while its cable winds it back. With a cable
 //               in hand it counts only the sockets (or the end) its cable reaches along the
 //               navigation path from its socket; when none is, it heads for the nearest one by
-//               way of a pickup of its colour within reach, the one nearest that goal, and
-//               chooses again once it has it. Walking there without getting nearer (its best
+//               way of a pickup of its colour within reach: one close by first, else the one
+//               nearest that goal (none far behind while its colour is about to come back in a
+//               group close by: it stands there for it), and chooses again once it has it. A
+//               cable that reaches only just (beyond TOP_UP_SHARE of its reach) is lengthened at
+//               the pickups close by first, and a pickup a short step off the way is taken on
+//               the way whatever the cable. Walking there without getting nearer (its best
 //               walking distance left does not shrink, whichever way it moves) on a taut cable,
 //               or stopped short of the goal: a cable far longer than the way back to its
 //               socket is caught round something, and the racer stands WIND_IN_TIME seconds so
@@ -21,8 +25,9 @@
 //   SeekPickup  walk to the best pickup of its own colour: of the three nearest in a straight
 //               line, the one with the shortest complete navigation path. On a cable, the
 //               pickups ahead (towards what the cable must reach next) and within its reach
-//               come first; with none, a cable that reaches its goal keeps the way it was on,
-//               and a short one goes back for any;
+//               come first; with none, a cable that reaches its goal keeps the way it was on
+//               (towards the goal, if that way led to a pickup gone meanwhile), one whose colour
+//               is about to come back close by waits for it, and a short one goes back for any;
 //   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
 //               socket; while the racer is still too far from it (beyond
 //               percentageOfRewindDistanceBeforeMoving x maxRopeSize), the rewind goes on past
@@ -33,8 +38,9 @@
 // a cable (it plugged it into a gate's socket, and the gate shut again before it got through)
 // that finds a shut door on its way fetches a cable from the nearest free socket on its side
 // first. On the first levels the core controller holds opponents back (SetWinCondition): once
-// one has taken endIdxNotToBeReached sockets it seeks pickups instead of the end, and a held-back
-// opponent never walks to the end at all, so it cannot reach the win.
+// one has taken endIdxNotToBeReached sockets it seeks pickups instead of the end and stands where
+// it is (parked: out of the race), and a held-back opponent never walks to the end at all, so it
+// cannot reach the win.
 //
 // Since timeToUpdatePath starts at 0, the first frame of a race changes state at once, from
 // index 0 to index 1: with the default cycle an opponent begins by seeking a pickup, then
@@ -58,6 +64,7 @@ class Character;
 class Door;
 class NewAnchorTrigger;
 class PickupLength;
+class PickupsUpdater;
 class Section;
 
 class AI : public CoreBehaviour {
@@ -92,6 +99,19 @@ public:
     static constexpr int PICKUP_CANDIDATES = 3;
     /// A pickup no more than this farther from the racer's goal than the racer is lies ahead.
     static constexpr float AHEAD_SLACK = 3.f;
+    /// Metres a pickup between a racer on a cable and its goal may add to the straight way there
+    /// and still be fetched on the way.
+    static constexpr float DETOUR_LIMIT = 4.f;
+    /// Metres from a racer within which a pickup group about to show its colour again keeps it
+    /// from walking back for another.
+    static constexpr float RESPAWN_WAIT_RADIUS = 10.f;
+    /// A cable whose way to its socket takes more than this share of its reach is lengthened at
+    /// the pickups near the racer first.
+    static constexpr float TOP_UP_SHARE = 0.85f;
+    /// Metres from the racer, any way, within which it tops its cable up.
+    static constexpr float TOP_UP_RADIUS = 8.f;
+    /// Game seconds between looks, while waiting for a pickup to come back.
+    static constexpr float WAIT_CHECK_INTERVAL = 0.25f;
     /// How many of the nearest free sockets (straight line) a racer without a cable considers.
     static constexpr int CABLE_CANDIDATES = 4;
     /// Game seconds between checks, while walking without a cable, for a gate that closed ahead.
@@ -129,7 +149,7 @@ public:
     /// end once it has taken `transitionNb` + 1 sockets; on later levels nothing changes.
     void SetWinCondition(std::int64_t currentLevelIdx, std::int32_t transitionNb);
 
-    /// Steers the walker towards the next corner of the path: corners nearer than
+    /// Steers the walker towards the next corner of the path (a parked racer stands): corners nearer than
     /// CORNER_REACHED_DISTANCE are dropped first; with none left the walker stops. Full input
     /// strength, at the opponents' top speed with a cable in place (rope set and canLoseRope) or
     /// without one.
@@ -140,6 +160,10 @@ public:
     /// Replaces the corners still to walk (a hand-made route, e.g. for tools); the next path
     /// update replaces them in turn.
     void SetPath(std::span<const engine::Vector3> corners);
+
+    /// Whether `c` is held back this level and has taken the socket count it must not pass: it
+    /// stands from then on (UpdateDirection), while its states go on.
+    bool IsParked(const Character& c) const;
 
     State CurrentState() const;
     std::int32_t CurrentStateIndex() const { return currentStateIndex; }
@@ -193,6 +217,28 @@ private:
     /// towards `goal`; false, path unchanged, when there is none.
     bool PickupOnTheWay(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& goal,
                         const engine::Vector3& at);
+    /// Fills `candidates` with the takeable pickups of the racer's colour within a straight line
+    /// of `reach` from `socketAt` to which `score` (position -> optional score) gives a score.
+    template <class Score>
+    void GatherPickups(const Character& c, const engine::Vector3& socketAt, float reach, const Score& score);
+    /// Aims the path at the best scored of `candidates` (lowest first, of the first
+    /// PICKUP_CANDIDATES) that the cable reaches from `socketAt` along the navigation path and
+    /// that has a complete path from `at`; false, path unchanged, when none.
+    bool AimAtBestPickup(const engine::Vector3& socketAt, const engine::Vector3& at, float reach);
+    /// Aims the path at the nearest pickup of the racer's colour within TOP_UP_RADIUS of `at`
+    /// and within the cable's reach of `socketAt`; false, path unchanged, when there is none.
+    bool TopUp(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at);
+    /// With the racer's colour about to come back near it (ColourComesBackNear), stands to wait
+    /// for it and looks again every WAIT_CHECK_INTERVAL; false, path unchanged, otherwise.
+    bool WaitForPickup(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at);
+    /// Whether a pickup group within RESPAWN_WAIT_RADIUS of `at`, and within the cable's reach of
+    /// `socketAt`, has one of the racer's colour waiting to be shown again.
+    bool ColourComesBackNear(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at);
+    /// Aims the path at the nearest pickup of the racer's colour that lies between it and `goal`,
+    /// no more than DETOUR_LIMIT off the straight way and within its cable's reach; false, path
+    /// unchanged, when there is none.
+    bool PickupBeside(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& goal,
+                      const engine::Vector3& at);
     void ListFreeSockets(const std::vector<engine::Ref<NewAnchorTrigger>>& step, const engine::Vector3& at);
     /// Seconds the state `s` lasts this time; 0, with one error, when no duration is listed for it.
     float DrawDuration(State s);
@@ -218,15 +264,18 @@ private:
     float bestPathLeft = 0.f;       // least walking distance left to the path's end at a check
     int heldInARow = 0;             // checks in a row that found the racer held
     double windInUntil = 0.0;       // game time; 0 when not winding in
+    bool waitingForPickup = false;  // standing by a group for its colour to come back
+    double nextWaitCheckAt = 0.0;   // game time of the next look while waiting
 
     // The doors and sockets of the section listed last.
     engine::Ref<Section> listedSection;
     std::vector<engine::Ref<Door>> doors;
     std::vector<engine::Ref<NewAnchorTrigger>> allSockets;
+    std::vector<engine::Ref<PickupsUpdater>> pickupGroups;
 
     // Scratch, reused by every path update.
     struct Candidate {
-        float distanceSquared;
+        float distanceSquared;  // or another score: lower is better
         std::size_t order;  // scene order: ties keep it
         PickupLength* pickup;
     };

@@ -101,6 +101,7 @@ void Character::TakeAnchor(NewAnchorTrigger& newAnchor) {
     }
     // 6-10.
     ++currentAnchorIdx;
+    lastAnchorStep = newAnchor.eliminationStep;
     if (player) Vibrate(false);
     newAnchor.shouldRetract = false;
     if (engine::Animator* a = Anim()) a->SetTrigger("GrabCable");

@@ -65,6 +65,10 @@ public:
     bool canLoseRope = false;                       // false while a new cable is being laid
     bool isAlive = true;
     std::int32_t currentAnchorIdx = 0;              // sockets taken so far
+    /// Elimination step of the last socket taken, kept when the cable is dropped or plugged into
+    /// a door socket; -1 before the first (the same as a socket of no step). The elimination
+    /// rule judges a racer without a socket by it.
+    std::int32_t lastAnchorStep = -1;
     bool wantToLoseRope = false;                    // the player lifted the finger
     float maxStrechVisualLen = 10.f;                // stretch at which the drawn cable is thinnest
     float defaultThickness = 2.f;                   // thickness scale of an unstretched cable

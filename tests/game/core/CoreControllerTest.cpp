@@ -259,29 +259,68 @@ TEST(CoreElimination, TheLastSocketOfAStepEliminatesTheRacersLeftOnEarlierSteps)
     EXPECT_FALSE(startSocket->isAlive); // on a socket of no step: earlier than any
 }
 
-TEST(CoreElimination, RacersWithoutASocketAndSocketsOfNoStepEliminateNobody) {
+TEST(CoreElimination, SocketsOfNoStepCountForNoStep) {
     CoreStage s;
     s.core->Warmup(2);
     s.core->Go();
-    Character* player = s.PlayerCharacter();
-    NewAnchorTrigger* s1 = s.SocketNamed("S1");
-    // Sockets of no step are not counted.
-    s.core->WillTakeAnchor(*s.Opponent(0), nullptr, *s1);
+    s.core->WillTakeAnchor(*s.Opponent(0), nullptr, *s.SocketNamed("S1"));
     EXPECT_EQ(s.core->AnchorsLeftPerStep(), (std::vector<std::int32_t>{3, 2}));
-    // The player has just dropped its cable: no socket, never eliminated.
-    player->currentAnchor = nullptr;
-    s.core->WillTakeAnchor(*s.Opponent(0), nullptr, *s.SocketNamed("B0"));
-    s.core->WillTakeAnchor(*s.Opponent(1), nullptr, *s.SocketNamed("B1"));
-    EXPECT_TRUE(player->isAlive);
-    EXPECT_TRUE(s.InState(s.core->GS_STARTED));
-    // The player completing a step eliminates the opponents behind it, and plays on.
+}
+
+TEST(CoreElimination, ARacerWithoutASocketIsJudgedByTheLastSocketItHeld) {
+    // It dropped its cable (or left it in a door socket) and walks free. Left on an earlier step
+    // when the step fills, it could never take one of that step's sockets again: it goes like a
+    // racer still holding its old socket. Of the same step or a later one, it is spared.
+    struct Case {
+        const char* name;
+        std::int32_t lastStep;  // -1: a start socket, or none yet
+        int filledStep;         // 0: A0..A2, three sockets; 1: B0, B1
+        bool eliminated;
+    };
+    const Case cases[] = {
+        {"dropped a start socket's cable, step 0 fills", -1, 0, true},
+        {"dropped a step 0 socket's cable, step 1 fills", 0, 1, true},
+        {"dropped a step 0 socket's cable, step 0 fills", 0, 0, false},
+        {"dropped a step 1 socket's cable, step 1 fills", 1, 1, false},
+        {"dropped a step 1 socket's cable, step 0 fills", 1, 0, false},
+    };
+    const std::vector<std::vector<const char*>> stepSockets{{"A0", "A1", "A2"}, {"B0", "B1"}};
+    for (const bool player : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (player ? ", the player" : ", an opponent"));
+            CoreStage s;
+            s.core->Warmup(2);
+            s.core->Go();
+            // The walker is the player or the last opponent; the others fill the step.
+            Character* walker = player ? s.PlayerCharacter() : s.Opponent(2);
+            std::vector<Character*> fillers{s.Opponent(0), s.Opponent(1)};
+            fillers.push_back(player ? s.Opponent(2) : s.PlayerCharacter());
+            walker->currentAnchor = nullptr;
+            walker->lastAnchorStep = c.lastStep;
+            const std::vector<const char*>& sockets = stepSockets[static_cast<size_t>(c.filledStep)];
+            for (size_t i = 0; i < sockets.size(); ++i) {
+                // Already on the step being filled: nobody else is left behind.
+                for (Character* f : fillers) f->currentAnchor = s.SocketNamed(sockets[0]);
+                s.core->WillTakeAnchor(*fillers[i], nullptr, *s.SocketNamed(sockets[i]));
+            }
+            EXPECT_EQ(s.core->AnchorsLeftPerStep()[static_cast<size_t>(c.filledStep)], 0);
+            EXPECT_EQ(walker->isAlive, !c.eliminated);
+            for (Character* f : fillers) EXPECT_TRUE(f->isAlive);
+            EXPECT_EQ(s.InState(s.core->GS_GAME_OVER), player && c.eliminated);
+        }
+    }
+}
+
+TEST(CoreElimination, ThePlayerCompletingAStepEliminatesTheOpponentsBehindItAndPlaysOn) {
     CoreStage t;
     t.core->Warmup(2);
     t.core->Go();
     t.Opponent(0)->currentAnchor = t.SocketNamed("S0");
+    t.Opponent(2)->currentAnchor = t.SocketNamed("A0");
     t.core->WillTakeAnchor(*t.Opponent(1), nullptr, *t.SocketNamed("B0"));
     t.core->WillTakeAnchor(*t.PlayerCharacter(), nullptr, *t.SocketNamed("B1"));
     EXPECT_FALSE(t.Opponent(0)->isAlive);
+    EXPECT_FALSE(t.Opponent(2)->isAlive);
     EXPECT_TRUE(t.PlayerCharacter()->isAlive);
     EXPECT_TRUE(t.InState(t.core->GS_STARTED));
 }

@@ -25,6 +25,8 @@
 #include "game/race/NewAnchorTrigger.h"
 #include "game/race/OrvLumoRope.h"
 #include "game/race/PickupLength.h"
+#include "game/race/PickupsUpdater.h"
+#include "game/race/RopeColors.h"
 #include "support/AllocationCounter.h"
 
 namespace aitest {
@@ -140,6 +142,17 @@ protected:
             EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Vector3& s) { return s == t; }))
                 << "never " << t.x << ", " << t.z;
     }
+    /// Sockets A0, B0 and B1 of the course moved to `a0`, `b0`, `b1`; the racer at `at`, on a cable
+    /// of `cable` from A0.
+    void OnCable(const Vector3& a0, const Vector3& b0, const Vector3& b1, float cable, const Vector3& at) {
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->GetTransform().SetPosition(b1);
+        racer->currentAnchor = Socket("A0");
+        racer->rope = SomeCable();
+        racer->maxRopeSize = cable;
+        Put(at);
+    }
     /// A cable object to hang in sockets that must count as taken.
     OrvLumoRope* SomeCable() {
         return stage->content.scene.CreateObject("Cable", &stage->content.game->GetTransform())->AddComponent<OrvLumoRope>();
@@ -198,25 +211,33 @@ TEST_F(Opponent, DurationsAreDrawnBetweenTheirBoundsWithBothEndsIncluded) {
 
 TEST_F(Opponent, OnTheFirstTwoLevelsItStopsSeekingTheEndAtTheSocketCountItMustNotReach) {
     // The course has two elimination steps: held back at 2 + 1 = 3 sockets on levels 0 and 1.
+    // Held back, it stands meanwhile: out of the race, it neither wanders for pickups nor walks
+    // into the win.
     struct Case {
         std::int64_t level;
         std::int32_t socketsTaken;
         bool seeksTheEnd;
+        bool stands;
     };
-    const Case cases[] = {{0, 3, false}, {1, 3, false}, {1, 2, true}, {1, 4, true}, {2, 3, true}};
+    const Case cases[] = {{0, 3, false, true}, {1, 3, false, true}, {1, 2, true, false}, {1, 4, true, false},
+                          {2, 3, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.socketsTaken) + " sockets");
-        Build(Course(), c.level);
+        // A pickup of its colour to walk to.
+        Build(Course("start_a", Json::array({Pickup("Near", {2.f, 0.f, 6.f}, "red")})), c.level);
         Quick();
         racer->currentAnchorIdx = c.socketsTaken;
         stage->core->Go();
         std::set<State> seen;
+        bool moved = false;
         for (int i = 0; i < 12; ++i) {  // four rounds of the cycle
             Frames(1);
             seen.insert(ai->CurrentState());
+            moved = moved || engine::math::Magnitude(Speed()) > 0.f;
         }
         EXPECT_EQ(seen.count(State::SeekEnd) == 1, c.seeksTheEnd);
         EXPECT_EQ(seen.count(State::SeekPickup), 1u);
+        EXPECT_EQ(moved, !c.stands);
     }
 }
 
@@ -468,6 +489,75 @@ TEST_F(Opponent, WithACableItHeadsOnlyForWhatTheCableReachesElseForAPickupOnTheW
     }
 }
 
+TEST_F(Opponent, OnACableItTakesThePickupsOnTheWayAndTopsUpNearbyACableThatReachesOnlyJust) {
+    // Held socket A0 at z 50, the racer at z 60; B0 is 40 away along the course, B1 about 50.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), b1(4.f, 0.f, 99.8f), at(0.f, 0.f, 60.f);
+    const Vector3 onTheWay(0.5f, 0.f, 70.f), nearBehind(1.f, 0.f, 55.f), farBehind(-1.f, 0.f, 47.f);
+    struct Case {
+        const char* name;
+        float cable;  // the racer's maxRopeSize
+        Json pickups;
+        std::vector<Vector3> targets;  // where the path may end; each is seen
+        bool toPickup;
+    };
+    const Case cases[] = {
+        {"a long cable: the pickup on the way first", 70.f, Json::array({Pickup("OnTheWay", onTheWay, "red")}), {onTheWay},
+         true},
+        {"a long cable: none back for the one behind", 70.f, Json::array({Pickup("Behind", nearBehind, "red")}), {b0, b1},
+         false},
+        {"a cable that reaches only just: topped up at the one just behind", 40.f,
+         Json::array({Pickup("Behind", nearBehind, "red")}), {nearBehind}, true},
+        {"a cable that reaches only just: not the whole way back", 40.f, Json::array({Pickup("Far", farBehind, "red")}),
+         {b0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(Course("start_a", c.pickups));
+        Quick();
+        Configure({{"percentageOfRewindDistanceBeforeMoving", 1.f}});  // no rewind holds it, 10 from its socket
+        OnCable(a0, b0, b1, c.cable, at);
+        stage->core->Go();
+        ExpectSeekEndPathsAmong(c.targets, 12, c.toPickup);
+    }
+}
+
+TEST_F(Opponent, ShortOfItsSocketItWaitsForItsColourToComeBackNearbyRatherThanWalkFarBack) {
+    // Held socket A0 at z 50, the racer at z 60, its cable short of B0 (40 away). A pickup group
+    // at z 58 has just had the racer's pickup taken (it comes back there after its cool-down);
+    // another pickup of its colour lies 20 back.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), at(0.f, 0.f, 60.f), far(-1.f, 0.f, 40.f);
+    for (const bool comingBack : {true, false}) {
+        SCOPED_TRACE(comingBack ? "its colour comes back in the group" : "nothing comes back");
+        Json group = {{"name", "Group"},
+                      {"position", {0.f, 0.f, 58.f}},
+                      {"components", Json::array({{{"$type", "PickupsUpdater"}}})},
+                      {"children", Json::array({Pickup("InGroup", {0.f, 0.f, 58.f}, "red")})}};
+        Build(Course("start_a", Json::array({group, Pickup("Far", far, "red")})));
+        Quick();
+        Configure({{"percentageOfRewindDistanceBeforeMoving", 1.f}});
+        OnCable(a0, b0, Vector3(4.f, 0.f, 99.8f), 30.f, at);
+        Socket("B1")->currentRope = SomeCable();
+        std::vector<PickupsUpdater*> groups;
+        stage->core->CurrentSection()->FindAllInDescendants(groups);
+        ASSERT_EQ(groups.size(), 1u);
+        groups[0]->Init(1);
+        groups[0]->SpawnColors(*RopeColors::GetDef(stage->def, "red"));
+        PickupLength* inGroup = groups[0]->PickupAt(0);
+        ASSERT_TRUE(inGroup->CanBeTaken());
+        if (comingBack) inGroup->WasTaken(100.f);  // back long after this test
+        else inGroup->Activate(false);            // gone, and nothing to bring it back
+        stage->core->Go();
+        ASSERT_TRUE(RunUntil(State::SeekEnd));
+        if (comingBack) {
+            EXPECT_TRUE(ai->Path().empty());  // stands by the group
+            EXPECT_EQ(ai->CurrentPickupTarget(), nullptr);
+        } else {
+            ASSERT_NE(ai->CurrentPickupTarget(), nullptr);
+            EXPECT_EQ(ai->CurrentPickupTarget()->Name(), "Far");
+        }
+    }
+}
+
 TEST_F(Opponent, OnACableItSeeksThePickupsAheadWithinReachBeforeAnyBehind) {
     // Held socket A0 at z 50, the racer at z 60; the nearest socket of the next step, B0, is 40
     // away along the course. "Behind" is the nearest pickup but lies back towards A0.
@@ -496,13 +586,7 @@ TEST_F(Opponent, OnACableItSeeksThePickupsAheadWithinReachBeforeAnyBehind) {
         SCOPED_TRACE(c.name);
         Build(Course("start_a", c.pickups));
         Configure({{"stateDurations", Json::array({{{"min", 0}, {"max", 0}}, {{"min", 10}, {"max", 10}}, {{"min", 0}, {"max", 0}}})}});
-        Socket("A0")->GetTransform().SetPosition(a0);
-        Socket("B0")->GetTransform().SetPosition(b0);
-        Socket("B1")->GetTransform().SetPosition(b1);
-        racer->currentAnchor = Socket("A0");
-        racer->rope = SomeCable();
-        racer->maxRopeSize = c.cable;
-        Put(at);
+        OnCable(a0, b0, b1, c.cable, at);
         ai->SetPath(before);
         stage->core->Go();
         Frames(1);

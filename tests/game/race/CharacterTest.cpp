@@ -123,6 +123,7 @@ TEST_F(Racing, ASocketIsTakenByContactOnlyFromAnEarlierStep) {
         Frames(2);
         EXPECT_EQ(racer->currentAnchor.Get(), c.takes ? next : held);
         EXPECT_EQ(racer->currentAnchorIdx, c.takes ? 2 : 1);
+        EXPECT_EQ(racer->lastAnchorStep, c.takes ? c.nextStep : c.heldStep);
         // The socket left behind reels the old cable in; the racer holds a new one.
         EXPECT_EQ(held->shouldRetract, c.takes);
         EXPECT_EQ(racer->rope.Get() != first, c.takes);
@@ -255,6 +256,7 @@ TEST_F(Racing, ADoorSocketTakesACableOfAnAcceptedColourAndSwitchesItsDoors) {
             // and stands still for timeToPutInPlug.
             EXPECT_EQ(racer->rope.Get(), nullptr);
             EXPECT_EQ(racer->currentAnchor.Get(), nullptr);
+            EXPECT_EQ(racer->lastAnchorStep, 0);  // still judged by the socket it plugged from
             EXPECT_EQ(socket->currentRope.Get(), cable);
             EXPECT_TRUE(racer->walker->isStoppedTemp);
             EXPECT_EQ(VibrationManager::lastVibrationType, VibrationManager::VibrationType::MEDIUM);
@@ -326,6 +328,7 @@ TEST_F(Racing, LiftingTheFingerDropsTheCableOnceItIsInPlace) {
         EXPECT_EQ(racer->rope.Get() == nullptr, c.dropped);
         EXPECT_EQ(racer->currentAnchor.Get() == nullptr, c.dropped);
         EXPECT_EQ(socket->shouldRetract, c.dropped);
+        EXPECT_EQ(racer->lastAnchorStep, 0);  // a dropped cable's socket still counts
         EXPECT_FALSE(racer->wantToLoseRope && c.dropped);
         x += 10.f;
     }
