@@ -12,11 +12,22 @@ void UiMeshBuilder::Clear(Vector2 screenPixels) {
 
 void UiMeshBuilder::AddQuad(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4],
                             const Color& color, const UiShape& shape, const Vector2 locals[4]) {
-    const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(math::Clamp01(color.r) * 255.f + 0.5f),
-                                  static_cast<std::uint8_t>(math::Clamp01(color.g) * 255.f + 0.5f),
-                                  static_cast<std::uint8_t>(math::Clamp01(color.b) * 255.f + 0.5f),
-                                  static_cast<std::uint8_t>(math::Clamp01(color.a) * 255.f + 0.5f)};
-    if (rgba[3] == 0) return;  // every pixel of it would be discarded
+    const Color colors[4] = {color, color, color, color};
+    AddQuad(texture, corners, uvs, colors, shape, locals);
+}
+
+void UiMeshBuilder::AddQuad(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4],
+                            const Color colors[4], const UiShape& shape, const Vector2 locals[4]) {
+    std::uint8_t rgba[4][4];
+    bool anyAlpha = false, allOpaque = true;
+    for (int i = 0; i < 4; ++i) {
+        const Color& c = colors[i];
+        const float channels[4] = {c.r, c.g, c.b, c.a};
+        for (int k = 0; k < 4; ++k) rgba[i][k] = static_cast<std::uint8_t>(math::Clamp01(channels[k]) * 255.f + 0.5f);
+        anyAlpha = anyAlpha || rgba[i][3] != 0;
+        allOpaque = allOpaque && rgba[i][3] == 255;
+    }
+    if (!anyAlpha) return;  // every pixel of it would be discarded
     if (screen.x > 0.f && screen.y > 0.f) {
         Vector2 lo = corners[0], hi = corners[0];
         for (int i = 1; i < 4; ++i) {
@@ -26,7 +37,7 @@ void UiMeshBuilder::AddQuad(const UiTextureKey& texture, const Vector2 corners[4
         if (hi.x <= 0.f || hi.y <= 0.f || lo.x >= screen.x || lo.y >= screen.y) return;
     }
     const bool hasCuts = shape.cornerRadius > 0.f || shape.radialFill < 1.f;
-    const bool opaque = texture.kind == UiTextureKey::Kind::WHITE && !hasCuts && rgba[3] == 255;
+    const bool opaque = texture.kind == UiTextureKey::Kind::WHITE && !hasCuts && allOpaque;
     const std::uint32_t quad = static_cast<std::uint32_t>(vertices.size() / 4);
     if (batches.empty() || !(batches.back().texture == texture) || batches.back().opaque != opaque)
         batches.push_back({texture, quad, 0, 0, opaque});
@@ -43,7 +54,7 @@ void UiMeshBuilder::AddQuad(const UiTextureKey& texture, const Vector2 corners[4
         v[i].position = corners[i];
         v[i].uv = uvs[i];
         v[i].local = locals[i];
-        for (int k = 0; k < 4; ++k) v[i].color[k] = rgba[k];
+        for (int k = 0; k < 4; ++k) v[i].color[k] = rgba[i][k];
         v[i].shape = shapeParams;
         v[i].fill = fillParams;
     }
@@ -56,6 +67,12 @@ Color Graphic::DrawColor(float groupAlpha) const {
 
 void Graphic::AddRectQuad(UiMeshBuilder& mesh, const UiDrawContext& context, const UiRect& r, const UiRect& shapeRect,
                           const UiTextureKey& texture, const Vector2 uvs[4], const Color& c, UiShape shape) {
+    const Color colors[4] = {c, c, c, c};
+    AddRectQuad(mesh, context, r, shapeRect, texture, uvs, colors, shape);
+}
+
+void Graphic::AddRectQuad(UiMeshBuilder& mesh, const UiDrawContext& context, const UiRect& r, const UiRect& shapeRect,
+                          const UiTextureKey& texture, const Vector2 uvs[4], const Color colors[4], UiShape shape) {
     const Vector2 local[4] = {r.min, {r.min.x, r.max.y}, r.max, {r.max.x, r.min.y}};
     Vector2 corners[4], locals[4];
     const Vector2 centre = shapeRect.Centre();
@@ -64,7 +81,7 @@ void Graphic::AddRectQuad(UiMeshBuilder& mesh, const UiDrawContext& context, con
         locals[i] = (local[i] - centre) * context.pixelsPerUnit;
     }
     shape.halfSize = shapeRect.Size() * 0.5f * context.pixelsPerUnit;
-    mesh.AddQuad(texture, corners, uvs, c, shape, locals);
+    mesh.AddQuad(texture, corners, uvs, colors, shape, locals);
 }
 
 void Graphic::BuildMesh(UiMeshBuilder& mesh, const UiDrawContext& context) {
