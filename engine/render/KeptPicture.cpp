@@ -72,6 +72,7 @@ void KeptPicture::Keep(int w, int h) {
     while (glGetError() != GL_NO_ERROR) {
     }
     if (!fbo || w != width || h != height || format != depthFormat) Make(w, h, format);
+    glDisable(GL_SCISSOR_TEST);  // a copy is cut by the scissor like a draw
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(picture));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
@@ -87,6 +88,7 @@ void KeptPicture::Keep(int w, int h) {
 void KeptPicture::PutBack() {
     GLint picture = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &picture);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(picture));
