@@ -14,70 +14,84 @@ void KeptPicture::BeginKey() {
     unkeepable = false;
 }
 
-GLenum KeptPicture::DepthFormat(GLint framebuffer) {
+KeptPicture::Formats KeptPicture::FormatsOf(GLint framebuffer, bool es) {
     // A window's own framebuffer names its buffers differently from a framebuffer object.
-    const GLenum depthAttachment = framebuffer == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
-    const GLenum stencilAttachment = framebuffer == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
-    GLint type = GL_NONE, depthBits = 0, stencilBits = 0, stencilType = GL_NONE, componentType = GL_NONE;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthAttachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-    if (type == GL_NONE) return 0;
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthAttachment, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
-                                          &depthBits);
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthAttachment,
-                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &componentType);
-    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencilAttachment,
-                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
-    if (stencilType != GL_NONE)
-        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencilAttachment,
-                                              GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
-    const bool floats = componentType == GL_FLOAT;
-    if (stencilBits == 8) return depthBits == 24 ? GL_DEPTH24_STENCIL8 : floats && depthBits == 32 ? GL_DEPTH32F_STENCIL8 : 0;
-    if (stencilBits != 0) return 0;
-    switch (depthBits) {
-        case 16: return GL_DEPTH_COMPONENT16;
-        case 24: return GL_DEPTH_COMPONENT24;
-        case 32: return floats ? GL_DEPTH_COMPONENT32F : 0;
-        default: return 0;
-    }
+    const bool own = framebuffer == 0;
+    const GLenum colorAttachment = own ? (es ? GL_BACK : GL_BACK_LEFT) : GL_COLOR_ATTACHMENT0;
+    const GLenum depthAttachment = own ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+    const GLenum stencilAttachment = own ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+    auto get = [](GLenum attachment, GLenum what) {
+        GLint v = 0;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, what, &v);
+        return v;
+    };
+    Formats f;
+    glGetIntegerv(GL_SAMPLES, &f.samples);
+    if (get(colorAttachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE ||
+        get(depthAttachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE)
+        return {};
+    const GLint red = get(colorAttachment, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE),
+                green = get(colorAttachment, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE),
+                blue = get(colorAttachment, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE),
+                alpha = get(colorAttachment, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+    if (red == 8 && green == 8 && blue == 8) f.color = alpha == 8 ? GL_RGBA8 : alpha == 0 ? GL_RGB8 : 0;
+    const GLint depthBits = get(depthAttachment, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    const bool floats = get(depthAttachment, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) == GL_FLOAT;
+    const GLint stencilBits = get(stencilAttachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE
+                                  ? 0
+                                  : get(stencilAttachment, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    if (stencilBits == 8) f.depth = depthBits == 24 ? GL_DEPTH24_STENCIL8 : floats && depthBits == 32 ? GL_DEPTH32F_STENCIL8 : 0;
+    else if (stencilBits == 0) f.depth = depthBits == 16 ? GL_DEPTH_COMPONENT16 : depthBits == 24 ? GL_DEPTH_COMPONENT24
+                                       : floats && depthBits == 32 ? GL_DEPTH_COMPONENT32F : 0;
+    if (!f.color || !f.depth) return {};
+    return f;
 }
 
-void KeptPicture::Make(int w, int h, GLenum format) {
+bool KeptPicture::Make(int w, int h, const Formats& f) {
     if (!fbo) {
         glGenFramebuffers(1, &fbo);
         glGenRenderbuffers(1, &color);
         glGenRenderbuffers(1, &depth);
     }
+    // Copies between multisampled buffers need the same number of samples on both sides; the GL
+    // may give a buffer more than it was asked for.
+    GLint colorSamples = 0, depthSamples = 0;
     glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, f.samples, f.color, w, h);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &colorSamples);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, f.samples, f.depth, w, h);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &depthSamples);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    const bool stencil = format == GL_DEPTH24_STENCIL8 || format == GL_DEPTH32F_STENCIL8;
+    const bool stencil = f.depth == GL_DEPTH24_STENCIL8 || f.depth == GL_DEPTH32F_STENCIL8;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                               depth);
     width = w;
     height = h;
-    depthFormat = format;
+    formats = f;
+    return colorSamples == f.samples && depthSamples == f.samples;
 }
 
-void KeptPicture::Keep(int w, int h) {
+void KeptPicture::Keep(int w, int h, bool es) {
     valid = false;
     if (refused) return;
-    GLint picture = 0, samples = 0;
+    GLint picture = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &picture);
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-    const GLenum format = samples > 0 ? 0 : DepthFormat(picture);
-    if (format == 0) return;
+    const Formats f = FormatsOf(picture, es);
+    if (!f.color) return;
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!fbo || w != width || h != height || format != depthFormat) Make(w, h, format);
-    glDisable(GL_SCISSOR_TEST);  // a copy is cut by the scissor like a draw
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(picture));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    bool matched = true;
+    if (!fbo || w != width || h != height || !(f == formats)) matched = Make(w, h, f);
+    if (matched) {
+        glDisable(GL_SCISSOR_TEST);  // a copy is cut by the scissor like a draw
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(picture));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(picture));
-    if (glGetError() != GL_NO_ERROR) {
+    if (!matched || glGetError() != GL_NO_ERROR) {
         Log::Warning("The renderer cannot keep a copy of its picture on this device; a still view is drawn every frame");
         refused = true;
         return;
@@ -104,7 +118,7 @@ void KeptPicture::Free() {
     const GLuint buffers[2] = {color, depth};
     if (color) glDeleteRenderbuffers(2, buffers);
     fbo = color = depth = 0;
-    depthFormat = 0;
+    formats = {};
     width = height = 0;
     valid = false;
 }

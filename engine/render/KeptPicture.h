@@ -15,9 +15,10 @@
 // drops the copy, so a race (whose camera moves every frame) pays only for writing and comparing
 // the key.
 //
-// Only single-sampled framebuffers whose depth format is known are kept: the copy must be put
-// back into the framebuffer it came from, and the GL copies depth only between equal formats.
-// A GL context is required for Keep, PutBack and Free.
+// The copy has the framebuffer's own formats and number of samples (the GL copies multisampled
+// buffers and depth only between equal ones); a framebuffer whose formats are not plain 8-bit
+// colour with a known depth format, or that the GL refuses to copy, is drawn every frame. A GL
+// context is required for Keep, PutBack and Free.
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -57,9 +58,9 @@ public:
     /// view has kept still for a frame) and nothing made it unkeepable.
     bool ShouldKeep() const { return !unkeepable && !key.empty() && key == lastKey; }
 
-    /// Copies the colour and depth of the bound draw framebuffer (`width` x `height`) into the
-    /// copy, unless it is multisampled or its depth cannot be copied. Leaves it bound as before.
-    void Keep(int width, int height);
+    /// Copies the colour and depth of the bound draw framebuffer (`width` x `height`; `es`: an
+    /// OpenGL ES context) into the copy, unless its formats cannot be matched. Leaves it bound.
+    void Keep(int width, int height, bool es);
     /// Copies the kept colour and depth into the bound draw framebuffer. Leaves it bound.
     void PutBack();
     /// Ends the frame: its key becomes the one the next frame is compared with; a frame that
@@ -70,18 +71,23 @@ public:
     void Free();
 
 private:
-    /// The sized depth format of the bound draw framebuffer, or 0 when it has none that the
-    /// copy could match.
-    static GLenum DepthFormat(GLint framebuffer);
-    /// (Re)makes the copy's storage for `w` x `h` with `depthFormat`.
-    void Make(int w, int h, GLenum depthFormat);
+    struct Formats {
+        GLenum color = 0, depth = 0;  // sized formats; 0: none the copy could match
+        GLint samples = 0;
+        bool operator==(const Formats&) const = default;
+    };
+    /// The formats of the bound draw `framebuffer`, all 0 when the copy could not match them.
+    static Formats FormatsOf(GLint framebuffer, bool es);
+    /// (Re)makes the copy's storage for `w` x `h` in `f`. False when the GL gave it another
+    /// number of samples.
+    bool Make(int w, int h, const Formats& f);
 
     std::vector<std::byte> key, lastKey;
     bool unkeepable = false;
     bool valid = false;    // the copy holds the meshes of lastKey
     bool refused = false;  // the GL would not copy into the copy: not tried again
     GLuint fbo = 0, color = 0, depth = 0;
-    GLenum depthFormat = 0;
+    Formats formats;
     int width = 0, height = 0;  // of the copy's storage
 };
 

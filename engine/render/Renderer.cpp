@@ -1393,7 +1393,7 @@ bool Renderer::Render(Camera* camera) {
             r.DrawSky(plan);  // no camera: the default sky alone
         }
         if (keep) {
-            r.kept.Keep(plan.width, plan.height);
+            r.kept.Keep(plan.width, plan.height, r.es);
             r.keptStats = plan.stats;
         }
     }

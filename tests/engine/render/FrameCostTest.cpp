@@ -591,18 +591,34 @@ TEST_F(FrameCostTest, AStillViewPutsBackItsMeshesUntilSomethingThatShapesThemCha
     }
 }
 
-TEST_F(FrameCostTest, AMultisampledStillViewIsDrawnEveryFrame) {
-    // The copy could not be put back into a multisampled picture: nothing is kept.
+TEST_F(FrameCostTest, AMultisampledStillViewIsPutBackAsItWasDrawn) {
+    // The copy takes the picture's samples: put back, the resolved picture is the one drawn, and
+    // a line moved over it lands where a renderer that keeps nothing draws it.
     std::string error;
     ASSERT_TRUE(Restart(4, error)) << error;
     Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
     Material red = Flat(Color(1, 0, 0));
     Camera* cam = TopDown();
     AddMesh("Box", box, &red, {0, 0.5f, 0});
+    auto* line = scene->CreateObject("Line")->AddComponent<LineRenderer>();
+    line->width = 0.2f;
+    line->color = Color(0.2f, 0.3f, 1);
+    const Vector3 across[2] = {{-4, 2, -2}, {4, 2, 2}};
+    line->SetPositions(across);
     const Picture first = Draw();
-    for (int frame = 0; frame < 4; ++frame) {
-        EXPECT_EQ(Draw().rgba, first.rgba);
-        EXPECT_FALSE(renderer->Stats().pictureReused) << "frame " << frame;
-    }
-    EXPECT_TRUE(render_test::IsReddish(At(first, *cam, {0, 1, 0})));
+    Picture again;
+    for (int frame = 0; frame < 3; ++frame) again = Draw();
+    EXPECT_TRUE(renderer->Stats().pictureReused);
+    EXPECT_EQ(again.rgba, first.rgba);
+    EXPECT_TRUE(render_test::IsReddish(At(first, *cam, {0.3f, 1, -0.3f})));
+
+    const Vector3 back[2] = {{-4, 2, 2}, {4, 2, -2}};
+    line->SetPositions(back);
+    Picture moved = Draw();
+    EXPECT_TRUE(renderer->Stats().pictureReused);
+    Renderer other(*scene, *device);
+    Picture fresh;
+    ASSERT_TRUE(other.Render());
+    ASSERT_TRUE(other.ReadPixels(fresh.rgba, fresh.width, fresh.height));
+    EXPECT_EQ(moved.rgba, fresh.rgba);
 }
