@@ -86,6 +86,9 @@ public:
     size_t QuadCount() const { return vertices.size() / 4; }
 
 private:
+    void Append(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4], const std::uint8_t rgba[4][4],
+                const UiShape& shape, const Vector2 locals[4]);
+
     std::vector<UiVertex> vertices;  // 4 per quad
     std::vector<UiBatch> batches;
     Vector2 screen{0.f};  // pixels; 0: nothing is left out
