@@ -55,6 +55,8 @@ public:
     engine::Renderer& GetRenderer() { return *renderer; }
     /// How long Start() took, step by step.
     const StartTimes& StartupTimes() const { return startTimes; }
+    /// The user interface drawn over the renderer's picture (after Start).
+    engine::ui::UiRenderer& GetUiRenderer() { return *uiRenderer; }
     /// The level recorder once Start succeeded (null before).
     LevelRecorder* Recorder() const;
     /// The finger fed to the scene headless or under autoplay (null with a real mouse); tests tap

@@ -4,7 +4,8 @@
 // interface over it) up to the finished picture (glFinish).
 //
 //   RaceFrame      frames from 8 s after Go on: cables laid, particles flying. Reports the
-//                  median and the worst frame of the run.
+//                  median and the worst frame of the run, and how many frames found the view
+//                  unchanged and put back the kept picture of its meshes.
 //   WholeRace      one process's start-up and first race: the time to start the runtime and draw
 //                  the first frame, the first race frame, then every frame to the race's end:
 //                  median, 95th percentile, worst, and how many took longer than 33 ms.
@@ -76,14 +77,17 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     std::vector<double> times;
     times.reserve(4096);
+    int reused = 0;
     for (auto _ : state) {
         const double ms = game.Frame();
         state.SetIterationTime(ms * 1e-3);
         times.push_back(ms);
+        reused += game.runtime->GetRenderer().Stats().pictureReused;
     }
     const Percentiles p = Summarise(times);
     state.counters["median_ms"] = p.median;
     state.counters["worst_ms"] = p.worst;
+    state.counters["reused_frames"] = reused;
     ReportRenderer(state, game.runtime->GetRenderer());
 }
 

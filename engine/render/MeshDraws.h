@@ -76,6 +76,8 @@ public:
     void Create(size_t reserveRecords);
     void Free();
     void Clear() { records.clear(); }
+    /// The records written since Clear().
+    const std::vector<InstanceData>& Records() const { return records; }
     /// Appends the records of `groups` of `list`, in their order, and sets each group's
     /// firstInstance.
     void Write(const std::vector<MeshItem*>& list, std::vector<DrawGroup>& groups);

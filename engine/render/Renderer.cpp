@@ -28,6 +28,7 @@
 #include "engine/render/Drawable.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlHelpers.h"
+#include "engine/render/KeptPicture.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshDraws.h"
@@ -215,6 +216,8 @@ struct Renderer::Impl {
     SpriteBatcher sprites;
     std::vector<std::uint32_t> quadIndices;
     FrameUniforms frame{};
+    KeptPicture kept;              // the last picture, while what it is drawn from stays the same
+    RenderStats keptStats;         // of the frame that kept it
     Mesh prepareMesh;  // the speck PrepareLater draws
     // What PreparePrograms queued, made ready in the pictures after the first (see
     // PrepareLater): a mesh variant, or one of the programs after them.
@@ -251,6 +254,7 @@ struct Renderer::Impl {
         glDeleteTextures(2, textures);
         GLuint fbos[2] = {still.fbo, live.fbo};
         glDeleteFramebuffers(2, fbos);
+        kept.Free();
         built = false;
     }
 
@@ -371,6 +375,7 @@ struct Renderer::Impl {
         for (auto* keys : {&stillKeys, &lastStill, &movingKeys, &lastMoving}) keys->reserve(256);
         for (auto* groups : {&opaqueGroups, &blendedGroups, &stillGroups, &movingGroups}) groups->reserve(64);
         sprites.Reserve(4096, 64);
+        kept.Reserve(size_t{1} << 16);
         return true;
     }
 
@@ -1183,6 +1188,52 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
     }
 
+    /// Everything this frame hands to the GL that shapes its picture of the meshes, into the
+    /// kept picture's key (see KeptPicture): the size, the background, the frame's uniforms,
+    /// every draw with its mesh and program, the instance records. A shadow map redrawn this
+    /// frame is not in it, so such a frame is never kept.
+    void WritePictureKey(const FramePlan& plan) {
+        kept.BeginKey();
+        if (plan.drawStill || plan.drawLive) kept.Unkeepable();
+        const int view[4] = {plan.width, plan.height, plan.camera != nullptr, plan.drawSky};
+        kept.Add(std::span<const int>(view));
+        kept.Add(plan.drawSky ? plan.skyHorizon : plan.background);
+        kept.Add(frame);
+        for (const auto* list : {&opaque, &blended})
+            for (const MeshItem* item : *list) {
+                const std::uint64_t mesh[4] = {reinterpret_cast<std::uintptr_t>(item->drawMesh), item->drawMesh->Version(),
+                                               static_cast<std::uint64_t>(item->variant),
+                                               std::uint64_t{item->doubleSided} | std::uint64_t{item->rope} << 1};
+                kept.Add(std::span<const std::uint64_t>(mesh));
+                // The rope's points are its material's parameters.
+                if (item->rope) {
+                    const std::uint64_t points[2] = {reinterpret_cast<std::uintptr_t>(item->material),
+                                                     item->material->PropertyVersion()};
+                    kept.Add(std::span<const std::uint64_t>(points));
+                }
+            }
+        for (const auto* groups : {&opaqueGroups, &blendedGroups})
+            for (const DrawGroup& g : *groups) {
+                const std::uint32_t draw[3] = {g.first, g.count, g.firstInstance};
+                kept.Add(std::span<const std::uint32_t>(draw));
+            }
+        // The picture's records come first; the shadow casters' after them.
+        const std::vector<InstanceData>& records = instances.Records();
+        kept.Add(std::span(records).first(std::min(records.size(), opaque.size() + blended.size())));
+    }
+
+    /// The kept picture of the meshes instead of drawing them again.
+    void PutBackMeshes(FramePlan& plan) {
+        BeginPicture(plan);
+        glDepthMask(GL_TRUE);
+        kept.PutBack();
+        RenderStats& s = plan.stats;
+        s.meshes = keptStats.meshes;
+        s.triangles = keptStats.triangles;
+        s.skyRows = keptStats.skyRows;
+        s.pictureReused = true;
+    }
+
     /// Particles, line segments and text: camera-facing quads from one streamed buffer, a draw a
     /// batch.
     void DrawSprites(FramePlan& plan) {
@@ -1322,18 +1373,31 @@ bool Renderer::Render(Camera* camera) {
     r.UploadFrameUniforms();
     r.SortAndGroup(plan);
     r.GroupCasters(plan);
-    r.instances.Upload();
-    r.DrawShadowPass(plan);
-    r.BeginPicture(plan);
-    r.ClearPicture(plan);
-    if (plan.camera) {
-        r.DrawOpaque(plan);
-        r.DrawSky(plan);
-        r.DrawBlended(plan);
-        r.DrawSprites(plan);
+    r.WritePictureKey(plan);
+    // A still view: the second frame drawn from the same things keeps its meshes, the frames
+    // after it put them back, and each draws its sprites over them.
+    const bool putBack = r.kept.CanPutBack(plan.width, plan.height);
+    const bool keep = !putBack && r.kept.ShouldKeep();
+    if (putBack) {
+        r.PutBackMeshes(plan);
     } else {
-        r.DrawSky(plan);  // no camera: the default sky alone
+        r.instances.Upload();
+        r.DrawShadowPass(plan);
+        r.BeginPicture(plan);
+        r.ClearPicture(plan);
+        if (plan.camera) {
+            r.DrawOpaque(plan);
+            r.DrawSky(plan);
+            r.DrawBlended(plan);
+        } else {
+            r.DrawSky(plan);  // no camera: the default sky alone
+        }
+        if (keep) {
+            r.kept.Keep(plan.width, plan.height, r.es);
+            r.keptStats = plan.stats;
+        }
     }
+    if (plan.camera) r.DrawSprites(plan);
     if (r.reveal == Impl::Reveal::FADING) {
         // Eased out: the view comes quickly out of the backdrop and settles gently.
         const float t = static_cast<float>(++r.fadedPictures) / static_cast<float>(FADE_IN_PICTURES + 1);
@@ -1344,6 +1408,7 @@ bool Renderer::Render(Camera* camera) {
         if (r.fadedPictures >= FADE_IN_PICTURES) r.reveal = Impl::Reveal::SHOWN;
     }
     glBindVertexArray(0);
+    r.kept.EndFrame(putBack || keep);
     plan.stats.drawCalls += plan.stats.shadowDraws;
     return finish();
 }

@@ -7,8 +7,10 @@
 // the moving ones drawn over them -> opaque meshes instanced by mesh and program, front to back
 // -> sky gradient where they left the picture empty (only the rows of it that reach above the
 // horizon; below, the clear gives the horizon colour) -> blended meshes far to near -> particles,
-// lines and text as camera-facing quads from one streamed buffer. Buffers are sized during the
-// first frames and reused; a steady frame allocates nothing.
+// lines and text as camera-facing quads from one streamed buffer. A view that keeps still (a menu
+// over the course) draws its meshes twice and then puts back a copy of them (see KeptPicture),
+// drawing only the quads over it. Buffers are sized during the first frames and reused; a steady
+// frame allocates nothing.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,9 @@ struct RenderStats {
     long frames = 0;       // frames rendered (or skipped on the null device)
     bool shadowMapDrawn = false;  // false when shadows were off or the last map still held
     bool stillShadowsDrawn = false;  // the cached map of the casters that kept still was redrawn
+    bool pictureReused = false;  // nothing the meshes' picture is drawn from changed: the copy kept
+                                 // of it was put back instead of drawing them (draw calls are the
+                                 // sprites'; meshes, triangles and sky rows those of the picture)
 };
 
 class Renderer : public SceneSystem {

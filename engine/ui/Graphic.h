@@ -77,12 +77,18 @@ public:
     /// a software rasteriser would still pay for every pixel it covers.
     void AddQuad(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4], const Color& color,
                  const UiShape& shape, const Vector2 locals[4]);
+    /// The same with a colour per corner, blended across the quad (a gradient).
+    void AddQuad(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4], const Color colors[4],
+                 const UiShape& shape, const Vector2 locals[4]);
 
     const std::vector<UiVertex>& Vertices() const { return vertices; }
     const std::vector<UiBatch>& Batches() const { return batches; }
     size_t QuadCount() const { return vertices.size() / 4; }
 
 private:
+    void Append(const UiTextureKey& texture, const Vector2 corners[4], const Vector2 uvs[4], const std::uint8_t rgba[4][4],
+                const UiShape& shape, const Vector2 locals[4]);
+
     std::vector<UiVertex> vertices;  // 4 per quad
     std::vector<UiBatch> batches;
     Vector2 screen{0.f};  // pixels; 0: nothing is left out
@@ -136,6 +142,9 @@ protected:
     /// measured from `shapeRect` (local units), in `c`.
     static void AddRectQuad(UiMeshBuilder& mesh, const UiDrawContext& context, const UiRect& r, const UiRect& shapeRect,
                             const UiTextureKey& texture, const Vector2 uvs[4], const Color& c, UiShape shape);
+    /// The same with a colour per corner of `r`: bottom-left, top-left, top-right, bottom-right.
+    static void AddRectQuad(UiMeshBuilder& mesh, const UiDrawContext& context, const UiRect& r, const UiRect& shapeRect,
+                            const UiTextureKey& texture, const Vector2 uvs[4], const Color colors[4], UiShape shape);
 
 private:
     Color stateTint{1.f, 1.f, 1.f, 1.f};

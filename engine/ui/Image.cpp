@@ -98,7 +98,29 @@ void Image::BuildMesh(UiMeshBuilder& mesh, const UiDrawContext& context) {
         s.radialStart = START[static_cast<unsigned>(fillOrigin) & 3u];
         s.clockwise = fillClockwise;
     }
-    AddRectQuad(mesh, context, kept, r, texture, uvs, c, s);
+    const float fade = std::min(fadeHeight, r.Size().y);
+    if (fade <= 0.f) {
+        AddRectQuad(mesh, context, kept, r, texture, uvs, c, s);
+        return;
+    }
+    // Two quads: the band of the fade, its colour interpolated from transparent at the bottom
+    // edge, and the rest above it in the plain colour (no pixel pays for the gradient twice).
+    const float bandTop = r.min.y + fade;
+    auto part = [&](float bottom, float top, float alphaBottom, float alphaTop) {
+        if (top <= bottom) return;
+        const UiRect piece{{kept.min.x, bottom}, {kept.max.x, top}};
+        const Vector2 pieceUvs[4] = {UvAt(r, piece.min), UvAt(r, {piece.min.x, piece.max.y}), UvAt(r, piece.max),
+                                     UvAt(r, {piece.max.x, piece.min.y})};
+        Color low = c, high = c;
+        low.a *= alphaBottom;
+        high.a *= alphaTop;
+        const Color colors[4] = {low, high, high, low};
+        AddRectQuad(mesh, context, piece, r, texture, pieceUvs, colors, s);
+    };
+    auto faded = [&](float y) { return math::Clamp01((y - r.min.y) / fade); };
+    const float bandEnd = std::min(kept.max.y, bandTop);
+    part(kept.min.y, bandEnd, faded(kept.min.y), faded(bandEnd));
+    part(std::max(kept.min.y, bandTop), kept.max.y, 1.f, 1.f);
 }
 
 bool Image::AcceptsRaycast(Vector2 screenPoint) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A picture: a plain, rounded or round shape in a colour, or a PNG sprite tinted by the colour,
-// optionally filled only in part (a gauge): horizontally, vertically or radially.
+// optionally filled only in part (a gauge): horizontally, vertically or radially, and optionally
+// fading out towards its bottom edge (a shade behind a title whose lower edge should not show).
 //
 // Sprites are PNG files read with stb_image, by absolute path or by path relative to the assets
 // folder, cached for the whole run. A sprite that cannot be read logs one error and the image
@@ -39,6 +40,8 @@ public:
     int fillOrigin = 0;               // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top;
                                       // radial: 0 bottom, 1 right, 2 top, 3 left
     bool fillClockwise = true;        // radial
+    float fadeHeight = 0.f;           // local units above the bottom edge over which the colour fades
+                                      // in from transparent (0: no fade)
 
     Image() = default;
     Image(const Image&) = default;
@@ -52,6 +55,7 @@ public:
         v("fillAmount", fillAmount);
         v("fillOrigin", fillOrigin);
         v("fillClockwise", fillClockwise);
+        v("fadeHeight", fadeHeight);
     }
 
     void BuildMesh(UiMeshBuilder& mesh, const UiDrawContext& context) override;

@@ -1,11 +1,15 @@
 // What the renderer leaves out to keep a frame cheap must not change the picture: meshes outside
 // the view are skipped but still cast shadows into it, the shadow map is reused only while
-// nothing that shapes it changed, fog and the sky gradient come out where they belong.
+// nothing that shapes it changed, a still view's meshes are put back from a copy only while
+// nothing that shapes them changed, fog and the sky gradient come out where they belong.
 #include "RenderFixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Shader.h"
 
 using namespace engine;
@@ -492,3 +496,129 @@ TEST_F(FrameCostTest, LookingDownNoSkyIsDrawnAndTheHorizonColourFillsThePicture)
         }
 }
 
+
+TEST_F(FrameCostTest, AStillViewPutsBackItsMeshesUntilSomethingThatShapesThemChanges) {
+    // A lit floor, a pillar casting its shadow on it, a see-through pane and a line over them.
+    // Each change must be drawn in the frame it happens, as a renderer that keeps nothing draws
+    // it; once the view is still again the copy comes back, the same picture.
+    Mesh plane = render_test::MakeMesh(PrimitiveShape::PLANE, {20, 1, 20});
+    Mesh tall = render_test::MakeMesh(PrimitiveShape::BOX, {1, 3, 1});
+    Mesh pane = render_test::MakeMesh(PrimitiveShape::BOX, {2, 0.2f, 2});
+    Material white = Flat(Color(0.9f, 0.9f, 0.9f), Shading::LIT), glass = Flat(Color(0.2f, 0.5f, 1, 0.5f), Shading::LIT);
+    Camera* cam = TopDown();
+    MeshRenderer* floor = AddMesh("Floor", plane, &white, {0, 0, 0});
+    MeshRenderer* pillar = AddMesh("Pillar", tall, &white, {0, 1.5f, 0});
+    MeshRenderer* glassPane = AddMesh("Pane", pane, &glass, {-2, 1, 2});
+    auto* line = scene->CreateObject("Line")->AddComponent<LineRenderer>();
+    line->width = 0.3f;
+    line->color = Color(1, 0, 0);
+    auto placeLine = [&](float z) {
+        const Vector3 points[2] = {{-4, 2, z}, {4, 2, z}};
+        line->SetPositions(points);
+    };
+    placeLine(-3);
+    auto fresh = [&] {
+        Renderer other(*scene, *device);
+        Picture p;
+        EXPECT_TRUE(other.Render());
+        EXPECT_TRUE(other.ReadPixels(p.rgba, p.width, p.height));
+        return p;
+    };
+    // Still again, the view keeps its meshes in the next frame and puts them back from then on,
+    // but for a frame whose shadow map is redrawn (a caster that kept still joins the cached map).
+    auto settle = [&](const Picture& drawn) {
+        Draw();
+        EXPECT_FALSE(renderer->Stats().pictureReused) << "the first still frame draws and keeps";
+        Picture reused;
+        for (int frame = 0; frame <= Renderer::SETTLE_FRAMES && !renderer->Stats().pictureReused; ++frame)
+            reused = Draw();
+        EXPECT_TRUE(renderer->Stats().pictureReused);
+        EXPECT_EQ(reused.rgba, drawn.rgba);
+    };
+    settle(Draw());
+    EXPECT_EQ(Draw().rgba, fresh().rgba);
+
+    // The line moves every frame over the kept meshes: it is drawn where it is now, in front
+    // of the floor and behind nothing.
+    for (float z : {-2.f, -1.f, 3.f}) {
+        placeLine(z);
+        Picture p = Draw();
+        EXPECT_TRUE(renderer->Stats().pictureReused) << "z = " << z;
+        EXPECT_EQ(p.rgba, fresh().rgba) << "z = " << z;
+        EXPECT_TRUE(render_test::IsReddish(At(p, *cam, {0, 2, z}))) << "z = " << z;
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    // Some of them redraw the shadow map too; the first few change nothing in it.
+    const Change changes[] = {
+        {"the pane (which casts nothing) moved", [&] { glassPane->GetTransform().SetPosition({-2, 1, 1}); }},
+        {"the sun's colour changed", [&] { light->color = Color(1, 0.6f, 0.4f); }},
+        {"the camera crept along", [&] { cam->GetTransform().SetPosition({0.2f, 10, 0.2f}); }},
+        {"the pillar moved", [&] { pillar->GetTransform().SetPosition({1, 1.5f, 0}); }},
+        {"the pane's material turned red", [&] { glass.color = Color(1, 0.2f, 0.2f, 0.5f); }},
+        {"the floor was tinted", [&] { floor->tint = Color(0.5f, 1, 0.5f, 1); }},
+        {"the pillar's mesh was rebuilt wider",
+         [&] {
+             tall.primitives[0].scale = {2, 3, 1};
+             std::string error;
+             tall.Build(error);
+         }},
+        {"the pillar was switched off", [&] { pillar->SetEnabled(false); }},
+        {"the sun turned", [&] { light->GetTransform().SetEulerAngles({45, 30, 0}); }},
+        {"the camera moved to see the sky",
+         [&] {
+             cam->GetTransform().SetPosition({0, 4, -8});
+             cam->GetTransform().LookAt({0, 0, 4});
+         }},
+        {"the background changed",
+         [&] {
+             cam->clearMode = ClearMode::SOLID_COLOR;
+             cam->backgroundColor = Color(0.1f, 0.6f, 0.2f);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const Picture before = Draw();
+        c.apply();
+        Picture changed = Draw();
+        EXPECT_FALSE(renderer->Stats().pictureReused);
+        EXPECT_NE(changed.rgba, before.rgba);
+        EXPECT_EQ(changed.rgba, fresh().rgba);
+        settle(changed);
+    }
+}
+
+TEST_F(FrameCostTest, AMultisampledStillViewIsPutBackAsItWasDrawn) {
+    // The copy takes the picture's samples: put back, the resolved picture is the one drawn, and
+    // a line moved over it lands where a renderer that keeps nothing draws it.
+    std::string error;
+    ASSERT_TRUE(Restart(4, error)) << error;
+    Mesh box = render_test::MakeMesh(PrimitiveShape::BOX);
+    Material red = Flat(Color(1, 0, 0));
+    Camera* cam = TopDown();
+    AddMesh("Box", box, &red, {0, 0.5f, 0});
+    auto* line = scene->CreateObject("Line")->AddComponent<LineRenderer>();
+    line->width = 0.2f;
+    line->color = Color(0.2f, 0.3f, 1);
+    const Vector3 across[2] = {{-4, 2, -2}, {4, 2, 2}};
+    line->SetPositions(across);
+    const Picture first = Draw();
+    Picture again;
+    for (int frame = 0; frame < 3; ++frame) again = Draw();
+    EXPECT_TRUE(renderer->Stats().pictureReused);
+    EXPECT_EQ(again.rgba, first.rgba);
+    EXPECT_TRUE(render_test::IsReddish(At(first, *cam, {0.3f, 1, -0.3f})));
+
+    const Vector3 back[2] = {{-4, 2, 2}, {4, 2, -2}};
+    line->SetPositions(back);
+    Picture moved = Draw();
+    EXPECT_TRUE(renderer->Stats().pictureReused);
+    Renderer other(*scene, *device);
+    Picture fresh;
+    ASSERT_TRUE(other.Render());
+    ASSERT_TRUE(other.ReadPixels(fresh.rgba, fresh.width, fresh.height));
+    EXPECT_EQ(moved.rgba, fresh.rgba);
+}

@@ -59,16 +59,25 @@ protected:
 
     void SetUp() override {
         RegisterOnce();
+        std::string error;
+        if (!Restart(0, error)) GTEST_SKIP() << "EGL off-screen rendering is not available here: " << error;
+    }
+    /// Replaces the device with one of `samples` per pixel (0: not multisampled), with a new
+    /// empty scene and its renderer. False with `error` when the device cannot be made.
+    bool Restart(int samples, std::string& error) {
+        renderer.reset();
+        scene.reset();
+        device.reset();
         engine::DeviceDesc desc;
         desc.kind = engine::BackendKind::OFFSCREEN;
         desc.width = W;
         desc.height = H;
-        desc.samples = 0;
-        std::string error;
+        desc.samples = samples;
         device = engine::GraphicsDevice::Create(desc, error);
-        if (!device) GTEST_SKIP() << "EGL off-screen rendering is not available here: " << error;
+        if (!device) return false;
         scene = std::make_unique<engine::Scene>();
         renderer = std::make_unique<engine::Renderer>(*scene, *device);
+        return true;
     }
     void TearDown() override {
         renderer.reset();

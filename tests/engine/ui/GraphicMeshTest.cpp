@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -86,6 +87,57 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"VerticalFromTop", FillMethod::VERTICAL, 1, 0.5f, {{220, 480}, {320, 505}}, {0, 0.5f}, {1, 0}},
         FillCase{"OverfullClamps", FillMethod::HORIZONTAL, 0, 1.5f, {{220, 455}, {320, 505}}, {0, 1}, {1, 0}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UiMesh, AFadeBlendsInFromTransparentAtTheBottomEdgeOverItsHeight) {
+    // The image covers [455, 505] on the screen (100 local units tall, two to a pixel); each
+    // case lists the quads expected from the bottom up, with the alpha of their lower and upper
+    // edges. The fade belongs to the whole image, so a fill that cuts into it keeps its slope.
+    struct Band {
+        float bottom, top;               // screen pixels
+        float alphaBottom, alphaTop;     // 0..1
+    };
+    struct Case {
+        const char* what;
+        float fadeHeight;
+        FillMethod method;
+        int origin;
+        float amount;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        {"no fade", 0.f, FillMethod::NONE, 0, 1.f, {{455, 505, 1, 1}}},
+        {"a band under a plain part", 40.f, FillMethod::NONE, 0, 1.f, {{455, 475, 0, 1}, {475, 505, 1, 1}}},
+        {"a fade taller than the image", 500.f, FillMethod::NONE, 0, 1.f, {{455, 505, 0, 1}}},
+        {"a fill that ends inside the band", 40.f, FillMethod::VERTICAL, 0, 0.25f, {{455, 467.5f, 0, 0.625f}}},
+        {"a fill that keeps only the part above it", 40.f, FillMethod::VERTICAL, 1, 0.5f, {{480, 505, 1, 1}}},
+        {"a horizontal fill", 40.f, FillMethod::HORIZONTAL, 0, 0.5f, {{455, 475, 0, 1}, {475, 505, 1, 1}}},
+    };
+    Image* img = Make<Image>("Shade", canvas, ui_test::Centred({0, 0}, {200, 100}));
+    img->color = Color(0.1f, 0.2f, 0.3f, 0.8f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img->fadeHeight = c.fadeHeight;
+        img->fillMethod = c.method;
+        img->fillOrigin = c.origin;
+        img->fillAmount = c.amount;
+        const UiMeshBuilder& m = Build();
+        ASSERT_EQ(m.QuadCount(), c.bands.size());
+        for (size_t q = 0; q < c.bands.size(); ++q) {
+            const Band& b = c.bands[q];
+            const UiRect r = QuadRect(m, q);
+            EXPECT_NEAR(r.min.y, b.bottom, 1e-3f) << "quad " << q;
+            EXPECT_NEAR(r.max.y, b.top, 1e-3f) << "quad " << q;
+            const UiVertex* v = &m.Vertices()[q * 4];
+            // Corners: bottom-left, top-left, top-right, bottom-right.
+            for (int corner : {0, 3}) EXPECT_NEAR(v[corner].color[3], 0.8f * 255.f * b.alphaBottom, 1.f) << "quad " << q;
+            for (int corner : {1, 2}) EXPECT_NEAR(v[corner].color[3], 0.8f * 255.f * b.alphaTop, 1.f) << "quad " << q;
+            EXPECT_EQ(v[0].color[2], 77) << "the colour itself does not fade";
+            // Texture coordinates follow the piece (rows from the top: v = 1 at the bottom).
+            EXPECT_NEAR(v[0].uv.y, 1.f - (b.bottom - 455.f) / 50.f, 1e-4f) << "quad " << q;
+            EXPECT_NEAR(v[1].uv.y, 1.f - (b.top - 455.f) / 50.f, 1e-4f) << "quad " << q;
+        }
+    }
+}
 
 TEST_F(UiMesh, RadialFillKeepsTheQuadAndCutsByAngle) {
     Image* img = Make<Image>("Dial", canvas, ui_test::Centred({0, 0}, {200, 200}));

@@ -107,7 +107,7 @@ TEST_F(UiData, FieldsAreWrittenInDeclarationOrder) {
         {"Canvas", {"scaleMode", "referenceResolution", "matchWidthOrHeight", "scaleFactor", "sortOrder"}},
         {"CanvasGroup", {"alpha", "interactable", "blocksRaycasts", "ignoreParentGroups"}},
         {"Image", {"color", "raycastTarget", "shape", "cornerRadius", "sprite", "fillMethod", "fillAmount", "fillOrigin",
-                   "fillClockwise"}},
+                   "fillClockwise", "fadeHeight"}},
         {"Label", {"color", "raycastTarget", "text", "fontSize", "alignment", "wrap", "lineSpacing", "fontPath"}},
         {"TextLabel", {"color", "raycastTarget", "text", "fontSize", "alignment", "wrap", "lineSpacing", "fontPath",
                        "autoSize", "fontSizeMin", "fontSizeMax"}},
