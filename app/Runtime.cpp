@@ -107,6 +107,10 @@ bool Runtime::Start(const std::string& mainScene) {
     // The menu is there and usable from the first frame; the course behind it waits for its
     // programs (a frame or a few each on a CPU rasteriser) and fades in once they are ready.
     renderer->FadeInWhenReady();
+    // A player who taps play before then must not race on the backdrop, nor on frames that wait
+    // for programs: the frame of the tap makes the rest ready at once and shows the course.
+    if (CoreController* core = scene->Find<CoreController>())
+        core->onGameStarted.Subscribe([this] { renderer->ShowViewNow(); });
     StartRecorder();
     startTimes.total = MsSince(begin);
     return true;

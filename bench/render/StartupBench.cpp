@@ -22,6 +22,12 @@
 //   menu_frames      frames drawn until then, and worst_menu_frame_ms the slowest of them
 //                    (the first one left out)
 //   programs_built   programs a frame after the first had to wait for, over those frames
+//
+//   StartToMenu/early_tap_cold_off  play tapped from the first frame on (cache off): the course is still held
+//                      back when the menu takes it, so the frame of the tap makes everything left
+//                      ready. tap_frame_ms that frame's render step, tap_at_frame its number,
+//                      worst_race_frame_ms the slowest render step of the race's first 120
+//                      frames and race_programs_built the programs they waited for
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -39,6 +45,11 @@
 #include <vector>
 
 #include "BenchGame.h"
+#include "app/ScreenPilot.h"
+#include "engine/platform/Input.h"
+#include "game/core/CoreController.h"
+#include "game/screens/UIMainMenu.h"
+#include "game/screens/UIRootController.h"
 
 extern char** environ;
 
@@ -51,6 +62,7 @@ struct RunFigures {
     double firstFrameMs = 0.0, readyMs = 0.0, worstMenuFrameMs = 0.0, toMainMs = 0.0, firstRenderMs = 0.0;
     double firstSimMs = 0.0, startMs = 0.0, deviceMs = 0.0, deviceWaitMs = 0.0, sceneMs = 0.0, programsMs = 0.0;
     double menuFrames = 0, programsBuilt = 0;
+    double tapFrameMs = 0.0, tapAtFrame = 0, worstRaceFrameMs = 0.0, raceProgramsBuilt = 0;  // EarlyTap only
 
     /// Each figure with the name of its counter, in the order they travel on the pipe.
     template <class F> void Each(F&& f) {
@@ -58,14 +70,40 @@ struct RunFigures {
             {"first_frame_ms", &firstFrameMs}, {"ready_ms", &readyMs}, {"worst_menu_frame_ms", &worstMenuFrameMs},
             {"to_main_ms", &toMainMs}, {"first_render_ms", &firstRenderMs}, {"first_sim_ms", &firstSimMs},
             {"start_ms", &startMs}, {"device_ms", &deviceMs}, {"device_wait_ms", &deviceWaitMs}, {"scene_ms", &sceneMs},
-            {"programs_ms", &programsMs}, {"menu_frames", &menuFrames}, {"programs_built", &programsBuilt}};
+            {"programs_ms", &programsMs}, {"menu_frames", &menuFrames}, {"programs_built", &programsBuilt},
+            {"tap_frame_ms", &tapFrameMs}, {"tap_at_frame", &tapAtFrame}, {"worst_race_frame_ms", &worstRaceFrameMs},
+            {"race_programs_built", &raceProgramsBuilt}};
         for (const auto& [name, value] : figures) f(name, *value);
     }
 };
 
-/// The child: starts the game, draws frames until nothing is left to prepare, writes its
-/// figures as one line to `out`.
-int RunChild(double spawnedAtMs, double mainAtMs, int out) {
+constexpr int RACE_FRAMES = 120;
+
+/// Taps play from the first frame after the start until the race begins, then draws the race's
+/// first RACE_FRAMES frames.
+void TapEarly(bench::Game& game, RunFigures& f) {
+    engine::Scene& scene = game.runtime->GetScene();
+    if (auto* pilot = scene.Find<app::ScreenPilot>()) pilot->SetEnabled(false);  // the taps are ours
+    CoreController* core = scene.Find<CoreController>();
+    UIRootController* root = scene.Find<UIRootController>();
+    if (!core || !root || !root->mainMenu.Get() || !root->mainMenu->playButton.Get()) return;
+    bool started = false;
+    core->onGameStarted.Subscribe([&] { started = true; });
+    const engine::Renderer& renderer = game.runtime->GetRenderer();
+    for (int frame = 1; !started && frame < MAX_MENU_FRAMES; ++frame) {
+        if (frame % 4 == 1) game.runtime->InjectedInput()->Tap(app::ScreenPilot::ScreenPoint(*root->mainMenu->playButton));
+        f.tapFrameMs = game.Frame();
+        f.tapAtFrame = frame;
+    }
+    for (int frame = 0; frame < RACE_FRAMES; ++frame) {
+        f.worstRaceFrameMs = std::max(f.worstRaceFrameMs, game.Frame());
+        f.raceProgramsBuilt += renderer.Stats().programsBuilt;
+    }
+}
+
+/// The child: starts the game, draws frames until nothing is left to prepare (or, with `tap`,
+/// until the race begins: see TapEarly), writes its figures as one line to `out`.
+int RunChild(double spawnedAtMs, double mainAtMs, int out, bool tap) {
     bench::Game game;
     std::string why;
     if (!game.Start(why)) {
@@ -85,7 +123,8 @@ int RunChild(double spawnedAtMs, double mainAtMs, int out) {
     f.programsMs = start.programs;
     const engine::Renderer& renderer = game.runtime->GetRenderer();
     f.menuFrames = 1;
-    while (renderer.ProgramsLeftToPrepare() > 0 && f.menuFrames < MAX_MENU_FRAMES) {
+    if (tap) TapEarly(game, f);
+    while (!tap && renderer.ProgramsLeftToPrepare() > 0 && f.menuFrames < MAX_MENU_FRAMES) {
         f.worstMenuFrameMs = std::max(f.worstMenuFrameMs, game.Frame());
         f.programsBuilt += renderer.Stats().programsBuilt;
         ++f.menuFrames;
@@ -99,7 +138,7 @@ int RunChild(double spawnedAtMs, double mainAtMs, int out) {
 
 /// Runs one child with `env` added to this process's environment; false with `why` set when it
 /// did not report.
-bool RunOnce(const std::vector<std::string>& env, RunFigures& f, std::string& why) {
+bool RunOnce(const std::vector<std::string>& env, RunFigures& f, std::string& why, bool tap = false) {
     int fds[2];
     if (pipe(fds) != 0) {
         why = "no pipe";
@@ -121,9 +160,9 @@ bool RunOnce(const std::vector<std::string>& env, RunFigures& f, std::string& wh
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const double spawnedAt = bench::NowMs();
     std::string at = std::to_string(spawnedAt), fd = std::to_string(fds[1]);
-    std::string flag = CHILD_FLAG;
+    std::string flag = CHILD_FLAG, mode = tap ? "tap" : "menu";
     std::string exe = self;
-    char* argv[] = {exe.data(), flag.data(), at.data(), fd.data(), nullptr};
+    char* argv[] = {exe.data(), flag.data(), at.data(), fd.data(), mode.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data());
     close(fds[1]);
@@ -150,7 +189,7 @@ bool RunOnce(const std::vector<std::string>& env, RunFigures& f, std::string& wh
 
 enum class Cache { OFF, EMPTY, WARM };
 
-void BM_StartToMenu(benchmark::State& state, Cache cache) {
+void BM_StartToMenu(benchmark::State& state, Cache cache, bool tap = false) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() /
                                        ("tether-race-bench-startup-" + std::to_string(getpid()));
     std::vector<std::string> env = {"LP_NUM_THREADS=2", "LIBGL_ALWAYS_SOFTWARE=1"};
@@ -179,7 +218,7 @@ void BM_StartToMenu(benchmark::State& state, Cache cache) {
             runEnv.push_back("MESA_SHADER_CACHE_DISABLE=false");
             runEnv.push_back("MESA_SHADER_CACHE_DIR=" + dir.string());
         }
-        if (!RunOnce(runEnv, f, why)) {
+        if (!RunOnce(runEnv, f, why, tap)) {
             state.SkipWithError(why.c_str());
             break;
         }
@@ -197,7 +236,10 @@ void BM_StartToMenu(benchmark::State& state, Cache cache) {
     std::filesystem::remove_all(root, ec);
     if (runs == 0) return;
     const double n = runs;
-    sum.Each([&](const char* name, double& v) { state.counters[name] = v / n; });
+    sum.Each([&](const char* name, double& v) {
+        const bool tapFigure = std::strstr(name, "tap_") || std::strstr(name, "race_");
+        if (tapFigure == tap) state.counters[name] = v / n;
+    });
     std::sort(firstFrames.begin(), firstFrames.end());
     state.counters["first_frame_min_ms"] = fastest;
     state.counters["first_frame_median_ms"] = firstFrames[firstFrames.size() / 2];
@@ -209,10 +251,12 @@ void BM_StartToMenu(benchmark::State& state, Cache cache) {
 BENCHMARK_CAPTURE(BM_StartToMenu, cold_off, Cache::OFF)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_StartToMenu, cold_empty, Cache::EMPTY)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_StartToMenu, warm, Cache::WARM)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_StartToMenu, early_tap_cold_off, Cache::OFF, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     const double mainAt = bench::NowMs();
-    if (argc == 4 && std::strcmp(argv[1], CHILD_FLAG) == 0) return RunChild(std::atof(argv[2]), mainAt, std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], CHILD_FLAG) == 0)
+        return RunChild(std::atof(argv[2]), mainAt, std::atoi(argv[3]), std::strcmp(argv[4], "tap") == 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

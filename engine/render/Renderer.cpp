@@ -228,7 +228,7 @@ struct Renderer::Impl {
     bool drawn[JOB_COUNT] = {};      // programs a picture or PrepareLater has drawn with
     bool pictureSincePrepare = false;
     // The view held back and faded in (see Renderer::FadeInWhenReady).
-    enum class Reveal { SHOWN, HELD, FADING };
+    enum class Reveal { SHOWN, HELD, FADING, AT_ONCE };  // AT_ONCE: see Renderer::ShowViewNow
     Reveal reveal = Reveal::SHOWN;
     int heldPictures = 0, fadedPictures = 0;
     Program veil;
@@ -454,9 +454,11 @@ struct Renderer::Impl {
         const Material& m = mr.SharedMaterial() ? *mr.SharedMaterial() : Material::Default();
         // Without its program a rope falls back to the standard one (and draws nothing useful).
         // Asked of the opaque variant, which PreparePrograms makes wherever ropes are drawn.
-        // While the view is held back nothing is built on the spot: the rope's turn comes.
+        // While the view is held back nothing is built on the spot: the rope's turn comes (or
+        // it is made ready with the rest before a picture shown at once).
         const bool rope = m.shader == ShaderKind::VERLET_ROPE &&
-                          (reveal == Reveal::HELD || MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED | VARIANT_OPAQUE));
+                          (reveal == Reveal::HELD || reveal == Reveal::AT_ONCE ||
+                           MeshProgram(VARIANT_ROPE | VARIANT_DOUBLE_SIDED | VARIANT_OPAQUE));
         MeshItem item;
         if (MakeMeshItem(mr, m, tube, rope, cameraPos, pixelsPerUnit, item)) items.push_back(item);
     }
@@ -1274,7 +1276,11 @@ Renderer::~Renderer() { scene.RemoveSystem(this); }
 
 bool Renderer::Ready() const { return device.HasGl() && impl->built && !impl->failed; }
 
-int Renderer::ProgramsLeftToPrepare() const { return impl->JobsLeft(); }
+int Renderer::ProgramsLeftToPrepare() const {
+    int left = impl->JobsLeft();
+    for (const RenderOverlay* overlay : overlays) left += overlay->ProgramsLeft();
+    return left;
+}
 
 void Renderer::OnRender() {
     if (!device.HasGl()) {
@@ -1303,6 +1309,7 @@ int Renderer::PreparePrograms(std::span<const SceneObject* const> templates) {
     const int prepared = r.Prepare(scene, templates, shadowsEnabled);
     r.programsBuilt = 0;
     r.pictureSincePrepare = false;
+    for (RenderOverlay* overlay : overlays) overlay->QueuePrograms();
     return prepared;
 }
 
@@ -1313,6 +1320,10 @@ void Renderer::FadeInWhenReady() {
 }
 
 bool Renderer::FadingIn() const { return impl->reveal != Impl::Reveal::SHOWN; }
+
+void Renderer::ShowViewNow() {
+    if (impl->reveal != Impl::Reveal::SHOWN) impl->reveal = Impl::Reveal::AT_ONCE;
+}
 
 void Renderer::RequestScreenshot(std::string path) { screenshotPath = std::move(path); }
 
@@ -1329,18 +1340,47 @@ bool Renderer::Render(Camera* camera) {
 
     // The first picture after PreparePrograms builds what it shows; the rest of what was queued
     // is made ready a little at a time before the pictures after it. The specks drawn for it are
-    // wiped by this picture's clear.
+    // wiped by this picture's clear. The overlays' programs come first: they are drawn in every
+    // picture, with a stand-in until they are ready.
     int preparedLater = 0;
-    if (r.reveal == Impl::Reveal::SHOWN && r.pictureSincePrepare && !r.laterJobs.empty()) {
+    if (r.reveal == Impl::Reveal::SHOWN && r.pictureSincePrepare) {
         const int builtBefore = r.programsBuilt;
-        preparedLater = r.PrepareLater(device, LATER_PROGRAMS_PER_PICTURE);
+        for (RenderOverlay* overlay : overlays)
+            if (preparedLater < LATER_PROGRAMS_PER_PICTURE && overlay->ProgramsLeft() > 0) {
+                overlay->PrepareNextProgram(device);
+                ++preparedLater;
+            }
+        if (preparedLater < LATER_PROGRAMS_PER_PICTURE && !r.laterJobs.empty())
+            preparedLater += r.PrepareLater(device, LATER_PROGRAMS_PER_PICTURE - preparedLater);
         r.programsBuilt = builtBefore;
     }
     r.pictureSincePrepare = true;
 
+    Camera* view = camera ? camera : Camera::MainIn(&scene);
+    const Light* light = Light::FirstIn(&scene);
+    if (r.reveal == Impl::Reveal::AT_ONCE) {
+        // A race begins: it must not start on the backdrop, nor wait for programs in its first
+        // frames. Everything still queued is made ready now, the overlays' too, then the view
+        // shows unveiled. The specks upload a view of their own, so the picture is planned
+        // afresh after them.
+        const int builtBefore = r.programsBuilt;
+        FramePlan look(device, shadowsEnabled, submitTriangles);
+        r.PlanView(look, view, light);
+        r.CollectAndCull(look, scene);
+        r.PlanShadows(look);
+        r.BeginSpecks(device);
+        for (int job; (job = r.FirstJobNotReady(look)) >= 0 && job != Impl::JOB_VEIL; ++preparedLater) r.DrawJobSpeck(device, job);
+        r.EndSpecks();
+        preparedLater += r.PrepareLater(device, static_cast<int>(r.laterJobs.size()));
+        for (RenderOverlay* overlay : overlays)
+            for (; overlay->ProgramsLeft() > 0; ++preparedLater) overlay->PrepareNextProgram(device);
+        r.programsBuilt = builtBefore;
+        r.reveal = Impl::Reveal::SHOWN;
+    }
+
     device.BeginFrame();
     FramePlan plan(device, shadowsEnabled, submitTriangles);
-    r.PlanView(plan, camera ? camera : Camera::MainIn(&scene), Light::FirstIn(&scene));
+    r.PlanView(plan, view, light);
     r.CollectAndCull(plan, scene);
     r.PlanShadows(plan);
     auto finish = [&] {

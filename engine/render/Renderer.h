@@ -32,6 +32,17 @@ public:
     virtual ~RenderOverlay() = default;
     /// Draws into the framebuffer the device has bound for the frame.
     virtual void DrawOverlay(GraphicsDevice& device) = 0;
+
+    /// Called by Renderer::PreparePrograms: from then on the overlay draws with programs that are
+    /// ready (one that does everything, built in the first picture) and leaves each program of its
+    /// own that it comes to need to the renderer's queue, which makes it ready with
+    /// PrepareNextProgram before a later picture.
+    virtual void QueuePrograms() {}
+    /// Programs the overlay has asked for since QueuePrograms that are not ready yet.
+    virtual int ProgramsLeft() const { return 0; }
+    /// Makes the first of them ready by drawing with it once, out of sight (the picture drawn
+    /// next wipes what it left).
+    virtual void PrepareNextProgram(GraphicsDevice& device) { (void)device; }
 };
 
 struct RenderStats {
@@ -103,7 +114,8 @@ public:
     /// the spot (counted in RenderStats::programsBuilt). Returns the number of programs queued;
     /// 0 on the null device.
     int PreparePrograms(std::span<const SceneObject* const> templates = {});
-    /// Programs PreparePrograms left for the pictures after the first that are not ready yet.
+    /// Programs PreparePrograms left for the pictures after the first that are not ready yet,
+    /// the overlays' included (see RenderOverlay::QueuePrograms).
     int ProgramsLeftToPrepare() const;
     /// For a first picture that must come at once (the main menu, drawn over the course): the
     /// pictures from the next one on show the backdrop alone (the colour the clear gives the
@@ -116,6 +128,11 @@ public:
     void FadeInWhenReady();
     /// True from FadeInWhenReady until the view has faded in.
     bool FadingIn() const;
+    /// For a race about to begin while the view is still held back or fading in: the next picture
+    /// makes ready at once every program the view draws with and every one PreparePrograms queued
+    /// for the scene and its templates (one long picture: no frame of the race after it waits for
+    /// a program), and shows the view without fading it in. Nothing otherwise.
+    void ShowViewNow();
 
     /// The last drawn picture as RGBA bytes, rows from the top. False (with an error logged) on
     /// the null device.

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -108,16 +109,17 @@ struct UiRenderer::Gl {
     size_t quadCapacity = 0;    // quads with indices
     std::vector<std::uint32_t> indices;
 
-    bool Ensure(bool es) {
+    /// `all`: the program that does everything is the one checked up front.
+    bool Ensure(bool es, bool all) {
         if (built && generation == GraphicsDevice::Generation()) return !failed;
         // A new device: the old objects died with the old context.
         *this = Gl{};
         generation = GraphicsDevice::Generation();
         built = true;
         this->es = es;
-        // The plain program is checked up front (the others share its source); a batch whose
-        // own program does not build falls back to the one that does everything.
-        if (!ProgramFor(0)) {
+        // One program is checked up front (the others share its source); a batch whose own
+        // program does not build falls back to the one that does everything.
+        if (!ProgramFor(all ? PROGRAM_ALL : 0)) {
             failed = true;
             Log::Error("The UI program did not build; the user interface is not drawn");
             return false;
@@ -162,6 +164,7 @@ struct UiRenderer::Gl {
         }
         return p.id ? &p : nullptr;
     }
+    bool Tried(int index) const { return programs[index].tried; }
 
     GLuint Resolve(const UiTextureKey& key) {
         switch (key.kind) {
@@ -188,6 +191,44 @@ struct UiRenderer::Gl {
         gl::EnsureQuadIndices(ibo, mesh.QuadCount(), quadCapacity, indices);
     }
 };
+
+namespace {
+
+/// The GL state the UI draws in, set for the lifetime of this object and put back after.
+class UiDrawState {
+public:
+    explicit UiDrawState(const GraphicsDevice& device)
+        : depth(glIsEnabled(GL_DEPTH_TEST)), cull(glIsEnabled(GL_CULL_FACE)), blend(glIsEnabled(GL_BLEND)) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glViewport(0, 0, device.Width(), device.Height());
+        glActiveTexture(GL_TEXTURE0);
+    }
+    ~UiDrawState() {
+        glBindVertexArray(0);
+        if (depth) glEnable(GL_DEPTH_TEST);
+        if (cull) glEnable(GL_CULL_FACE);
+        if (blend && !blending) glEnable(GL_BLEND);
+        if (!blend && blending) glDisable(GL_BLEND);
+    }
+    UiDrawState(const UiDrawState&) = delete;
+    UiDrawState& operator=(const UiDrawState&) = delete;
+
+    void Blend(bool on) {
+        if (on == blending) return;
+        if (on) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        blending = on;
+    }
+
+private:
+    GLboolean depth, cull, blend;
+    bool blending = true;
+};
+
+}  // namespace
 
 UiRenderer::UiRenderer(Scene& s, Renderer* r) : scene(s), renderer(r), glState(std::make_unique<Gl>()) {
     if (renderer) renderer->AddOverlay(this);
@@ -233,32 +274,26 @@ void UiRenderer::BuildMesh(Vector2 screenPixels) {
 bool UiRenderer::Draw(GraphicsDevice& device) {
     drawCalls = 0;
     BuildMesh(Vector2(static_cast<float>(device.Width()), static_cast<float>(device.Height())));
-    if (!device.HasGl() || !glState->Ensure(device.IsEs())) return false;
+    if (!device.HasGl() || !glState->Ensure(device.IsEs(), queuePrograms)) return false;
     if (mesh.QuadCount() == 0) return true;
     glState->Upload(mesh);
 
-    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, device.Width(), device.Height());
-    glActiveTexture(GL_TEXTURE0);
+    UiDrawState state(device);
     glBindVertexArray(glState->vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glState->ibo);
     const Gl::Program* bound = nullptr;
-    bool blending = true;
     for (const UiBatch& b : mesh.Batches()) {
         const int index = b.opaque ? PROGRAM_OPAQUE : (b.texture.kind == UiTextureKey::Kind::WHITE ? 0 : PROGRAM_TEXTURE) | b.cuts;
-        const Gl::Program* p = glState->ProgramFor(index);
-        const bool wantBlend = !b.opaque || !p;  // the fallback blends: at alpha 1 the picture is the same
+        const Gl::Program* p = nullptr;
+        if (queuePrograms && !glState->Tried(index)) {
+            if (std::find(waiting.begin(), waiting.end(), index) == waiting.end()) waiting.push_back(index);
+        } else {
+            p = glState->ProgramFor(index);
+        }
+        // The stand-in blends: at alpha 1 the picture is the same.
+        state.Blend(!b.opaque || !p);
         if (!p) p = glState->ProgramFor(PROGRAM_ALL);
         if (!p) continue;
-        if (wantBlend != blending) {
-            if (wantBlend) glEnable(GL_BLEND);
-            else glDisable(GL_BLEND);
-            blending = wantBlend;
-        }
         if (p != bound) {
             glUseProgram(p->id);
             glUniform2f(p->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
@@ -269,12 +304,40 @@ bool UiRenderer::Draw(GraphicsDevice& device) {
                        reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
         ++drawCalls;
     }
-    glBindVertexArray(0);
-    if (depth) glEnable(GL_DEPTH_TEST);
-    if (cull) glEnable(GL_CULL_FACE);
-    if (blend && !blending) glEnable(GL_BLEND);
-    if (!blend && blending) glDisable(GL_BLEND);
     return true;
+}
+
+void UiRenderer::PrepareNextProgram(GraphicsDevice& device) {
+    if (waiting.empty()) return;
+    const int index = waiting.front();
+    waiting.erase(waiting.begin());
+    if (!device.HasGl() || !glState->Ensure(device.IsEs(), queuePrograms)) return;
+    const Gl::Program* p = glState->ProgramFor(index);
+    if (!p) return;
+    // A quad of a pixel at the centre, see-through (the opaque program writes it, and the next
+    // picture's clear wipes it), drawn in the state Draw gives the batch: the GL makes a
+    // program's code for the state and the texture it first draws with.
+    UiVertex corners[4] = {};
+    const Vector2 centre(static_cast<float>(device.Width() / 2), static_cast<float>(device.Height() / 2));
+    const Vector2 offsets[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+    for (int i = 0; i < 4; ++i) {
+        corners[i].position = centre + offsets[i];
+        corners[i].shape = Vector4(0.5f, 0.5f, 0.f, 0.f);
+        corners[i].fill = Vector4(1.f, 0.f, 0.f, 0.f);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, glState->vbo);
+    gl::StreamUpload(GL_ARRAY_BUFFER, glState->vertexCapacity, corners, 4, sizeof(UiVertex), GL_DYNAMIC_DRAW);
+    gl::EnsureQuadIndices(glState->ibo, 1, glState->quadCapacity, glState->indices);
+    device.BeginFrame();
+    UiDrawState state(device);
+    state.Blend(index != PROGRAM_OPAQUE);
+    glBindVertexArray(glState->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glState->ibo);
+    glUseProgram(p->id);
+    glUniform2f(p->screenLoc, static_cast<float>(device.Width()), static_cast<float>(device.Height()));
+    // Text is what the textured programs draw most.
+    glBindTexture(GL_TEXTURE_2D, (index & PROGRAM_TEXTURE) ? gl::FontTexture(Font::Get(Font::DEFAULT_PATH)) : glState->white);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
 
 }  // namespace engine::ui

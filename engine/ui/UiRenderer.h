@@ -8,6 +8,7 @@
 // frame is presented); without one it draws in the frame's render step into the live GL device.
 // Either way it draws into whatever framebuffer is bound (window or off-screen).
 #include <memory>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/render/GraphicsDevice.h"
@@ -27,6 +28,12 @@ public:
     /// Without a renderer: draws into GraphicsDevice::CurrentGl(), if any.
     void OnRender() override;
     void DrawOverlay(GraphicsDevice& device) override { Draw(device); }
+    /// From now on a batch whose own program is not ready yet is drawn with the one that does
+    /// everything (the same picture, slower pixels) and its program is left to the renderer's
+    /// queue: the first picture builds one program instead of a program per kind of batch.
+    void QueuePrograms() override { queuePrograms = true; }
+    int ProgramsLeft() const override { return static_cast<int>(waiting.size()); }
+    void PrepareNextProgram(GraphicsDevice& device) override;
 
     /// Lays out and collects the frame's quads for a screen of `screenPixels` (no GL needed).
     void BuildMesh(Vector2 screenPixels);
@@ -45,6 +52,8 @@ private:
     std::vector<Canvas*> canvases;  // reused each frame
     std::unique_ptr<Gl> glState;  // GL objects, made on the first draw
     int drawCalls = 0;
+    bool queuePrograms = false;  // see QueuePrograms
+    std::vector<int> waiting;    // programs batches asked for that the queue has not made ready yet
 };
 
 }  // namespace engine::ui

@@ -230,6 +230,46 @@ TEST_P(ProgramPrepareTest, AHeldViewFadesInOnceItsProgramsAreReady) {
     EXPECT_EQ(Differing(shown, neverHeld), 0) << "the faded-in view is the one drawn without holding it back";
 }
 
+// A race begins while the view is still held back: the next picture makes everything ready at
+// once, the templates' programs too, and shows the view unveiled, as a renderer that never held
+// it back draws it; no picture after it builds or prepares anything. Without a held view the
+// call changes nothing.
+TEST_P(ProgramPrepareTest, AViewShownAtOnceIsReadyInThatPicture) {
+    BuildScene(GetParam(), false);
+    BuildSectionTemplate();
+    const SceneObject* templates[] = {&section};
+    ASSERT_GT(renderer->PreparePrograms(templates), 0);
+    renderer->FadeInWhenReady();
+    ASSERT_TRUE(renderer->Render());
+    ASSERT_TRUE(renderer->Stats().heldBack);
+    renderer->ShowViewNow();
+    const Picture atOnce = Draw();
+    EXPECT_FALSE(renderer->Stats().heldBack);
+    EXPECT_FALSE(renderer->FadingIn());
+    EXPECT_EQ(renderer->Stats().veil, 0.f);
+    EXPECT_EQ(renderer->Stats().programsBuilt, 0);
+    EXPECT_GT(renderer->Stats().programsPrepared, 2) << "the view's programs and the templates'";
+    EXPECT_EQ(renderer->ProgramsLeftToPrepare(), 0);
+    AddSection();
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(renderer->Render());
+        EXPECT_EQ(renderer->Stats().programsBuilt, 0) << "frame " << frame << " after the section came";
+        EXPECT_EQ(renderer->Stats().programsPrepared, 0) << "frame " << frame << " after the section came";
+    }
+
+    scene->FindRoot("Sections")->SetActive(false);
+    renderer.reset();
+    renderer = std::make_unique<Renderer>(*scene, *device);
+    ASSERT_GT(renderer->PreparePrograms(templates), 0);
+    EXPECT_EQ(Differing(Draw(), atOnce), 0) << "the view shown at once is the one drawn without holding it back";
+    const int left = renderer->ProgramsLeftToPrepare();
+    ASSERT_GT(left, Renderer::LATER_PROGRAMS_PER_PICTURE) << "the templates' programs wait for later pictures";
+    renderer->ShowViewNow();  // nothing held: nothing to hurry
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_EQ(renderer->Stats().programsPrepared, Renderer::LATER_PROGRAMS_PER_PICTURE);
+    EXPECT_EQ(renderer->ProgramsLeftToPrepare(), left - Renderer::LATER_PROGRAMS_PER_PICTURE);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, ProgramPrepareTest,
                          ::testing::Values(PrepareCase{"FogAndShadows", true, true, 0.f},
                                            PrepareCase{"SoftShadows", true, true, 1.5f},

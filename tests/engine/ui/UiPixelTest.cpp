@@ -133,6 +133,50 @@ TEST_F(UiPixels, CircleLeavesItsCornersAndRadialFillHalf) {
     EXPECT_FALSE(IsGreen(At(54 - 15, 96 - 15)));
 }
 
+// After the renderer's PreparePrograms the first picture draws every batch with the program that
+// does everything; each batch's own program is made ready in a later picture (one a picture, the
+// UI's before the 3D ones) and the picture stays the same to the byte, also against a UI that
+// built its programs as it went.
+TEST_F(UiPixels, BatchesDrawnWithTheStandInBeforeTheirProgramsAreReadyLookTheSame) {
+    Image* panel = Make<Image>("Panel", canvas, ui_test::Centred({0, 0}, {1000, 1800}));
+    panel->color = Color(0.2f, 0.3f, 0.9f);  // opaque: drawn without blending by its own program
+    Image* veil = Make<Image>("Veil", canvas, ui_test::Centred({0, 600}, {800, 300}));
+    veil->color = Color(1.f, 1.f, 1.f, 0.5f);
+    Image* pill = Make<Image>("Pill", canvas, ui_test::Centred({0, 200}, {800, 300}));
+    pill->shape = ImageShape::ROUNDED_RECT;
+    pill->cornerRadius = 150.f;
+    pill->color = Color(1.f, 0.f, 0.f);
+    Image* gauge = Make<Image>("Gauge", canvas, ui_test::Centred({0, -300}, {500, 500}));
+    gauge->shape = ImageShape::CIRCLE;
+    gauge->fillMethod = FillMethod::RADIAL;
+    gauge->fillAmount = 0.3f;
+    gauge->color = Color(0.f, 1.f, 0.f, 0.8f);
+    Label* label = Make<Label>("Label", canvas, ui_test::Centred({0, -750}, {1000, 300}));
+    label->text = "Go";
+    label->fontSize = 250.f;
+    label->color = Color(0.f, 0.f, 0.f);
+
+    ASSERT_GT(renderer->PreparePrograms(), 0);
+    Draw();
+    const std::vector<std::uint8_t> standIn = rgba;
+    int uiLeft = ui->ProgramsLeft();
+    EXPECT_GE(uiLeft, 3) << "the opaque panel, the cut shapes and the text each want a program of their own";
+    for (int picture = 1; renderer->ProgramsLeftToPrepare() > 0; ++picture) {
+        ASSERT_LT(picture, 60) << "the programs never got ready";
+        Draw();
+        EXPECT_EQ(renderer->Stats().programsPrepared, Renderer::LATER_PROGRAMS_PER_PICTURE) << "picture " << picture;
+        if (uiLeft > 0) {
+            EXPECT_EQ(ui->ProgramsLeft(), --uiLeft) << "the UI's programs come first (picture " << picture << ")";
+        }
+        EXPECT_EQ(rgba, standIn) << "picture " << picture;
+    }
+    EXPECT_EQ(ui->ProgramsLeft(), 0);
+
+    ui = std::make_unique<UiRenderer>(*scene, renderer.get());  // one that never waits for the queue
+    Draw();
+    EXPECT_EQ(rgba, standIn) << "the stand-in's picture is the one the batches' own programs draw";
+}
+
 TEST_F(UiPixels, HorizontalGaugeShowsItsFilledPart) {
     Image* gauge = Make<Image>("Gauge", canvas, ui_test::Centred({0, 0}, {800, 200}));  // [14, 94] px
     gauge->color = Color(1.f, 0.f, 0.f);
