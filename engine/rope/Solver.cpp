@@ -133,8 +133,12 @@ void Solver::RemoveRope(Rope* rope) { std::erase(ropes, rope); }
 
 bool Solver::Moves(const RigidBodyWrapper& body) const {
     if (!body.IsSolverDriven()) return true;
-    const Solver* owner = body.GetSceneObject().FindInAncestors<Solver>(true);
-    return !owner || owner == this;
+    const engine::Scene* scene = body.GetScene();
+    if (!scene || body.ownerStructure != scene->StructureVersion()) {
+        body.owner = body.GetSceneObject().FindInAncestors<Solver>(true);
+        body.ownerStructure = scene ? scene->StructureVersion() : 0;
+    }
+    return !body.owner || body.owner == this;
 }
 
 int Solver::BodySlot(RigidBodyWrapper* body, float dt) {
