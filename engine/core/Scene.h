@@ -9,6 +9,8 @@
 //   or seconds -> OnAfterFrame -> render (systems) -> routines waiting for the end of the frame
 //   -> deferred destruction.
 // Components are called in scene order (depth first), then in their order on the object.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,7 +107,12 @@ public:
     void MarkStructureChanged() {
         structureDirty = true;
         firstFramesDue = true;
+        structureVersion = NextStructureVersion();
     }
+    /// Changes whenever the structure does (objects moved, components added, removed, switched
+    /// on or off); never the same for two scenes, so that what is worked out from the hierarchy
+    /// can be kept while it holds.
+    std::uint64_t StructureVersion() const { return structureVersion; }
     bool IsRoot(const SceneObject& o) const;
     size_t RootIndex(const SceneObject& o) const;
     SceneObject::ObjectList& RootList() { return roots; }
@@ -151,6 +158,11 @@ private:
     std::vector<SceneObject*> walkStack;
     int passDepth = 0;
     bool structureDirty = true;
+    static std::uint64_t NextStructureVersion() {
+        static std::atomic<std::uint64_t> last{0};
+        return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    std::uint64_t structureVersion = NextStructureVersion();
     // Every way a component can come to need its first frame (added, activated, enabled, moved)
     // marks the structure changed; without that, the first-frame passes have nothing to do.
     bool firstFramesDue = true;

@@ -11,6 +11,7 @@
 // When the wrapper is enabled without an adapter and its object has a physics RigidBody, it
 // binds itself to that body (PhysicsBodyAdapter). A bound adapter is not copied with the wrapper:
 // the copy binds to its own object's body.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@ class Scene;
 namespace lumo {
 
 using engine::Vector3;
+
+class Solver;
 
 /// Bridge to a body of the physics layer. Positions are world units, velocities world units
 /// per second (angular: radians per second).
@@ -95,7 +98,13 @@ protected:
     void OnDisabled() override;
 
 private:
+    friend class Solver;
+
     std::unique_ptr<BodyAdapter> adapter;
+    // The solver above this body, kept by the solvers while the scene's structure is the one it
+    // was found in (each step asks it of every body).
+    mutable const Solver* owner = nullptr;
+    mutable std::uint64_t ownerStructure = 0;
     bool boundAdapter = false;  // made by BindPhysicsBody
     bool registered = false;
 };

@@ -105,7 +105,8 @@ void Rope::ReserveLists(size_t cap) {
     restLengths.reserve(cap);
     freeSlots.reserve(cap);
     for (auto* a : {&work.px, &work.py, &work.pz, &work.qx, &work.qy, &work.qz, &work.w, &work.moves, &work.loose,
-                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast, &work.bendLeast2, &work.finite})
+                    &work.touch, &work.r, &work.cum, &work.rest, &work.invWsum, &work.lambda, &work.bendLeast,
+                    &work.bendLeast2, &work.finite, &work.segmentLength})
         a->reserve(cap);
     work.f.reserve(cap);
     work.nearSolid.reserve(cap);
@@ -163,6 +164,8 @@ void Rope::RecalculateRestLength() {
 float Rope::CalculateLength() const {
     const Solver* s = solver.Get();
     if (!s) return 0.f;
+    if (measuredBy == s && measuredPositions == s->positionsVersion && measuredTopology == topologyVersion)
+        return measuredLength;
     float sum = 0.f;
     for (size_t i = 1; i < elements.size(); ++i)
         sum += glm::length(s->Position(elements[i]) - s->Position(elements[i - 1]));

@@ -123,6 +123,12 @@ private:
     // The cursor's changes of rest lengths in place (no particle added or taken out): a version
     // and the segments changed since the solver last read them (none while lo > hi).
     std::uint32_t restVersion = 0;
+    // The length the solver measured as it wrote the last step back; good while the solver's
+    // positions and this rope's topology are those it was measured at.
+    float measuredLength = 0.f;
+    const Solver* measuredBy = nullptr;
+    std::uint32_t measuredPositions = 0;
+    std::uint32_t measuredTopology = 0;
     int restChangedLo = 1, restChangedHi = 0;
 
     // Working state of the solver, sized at assignment (element order).
@@ -169,6 +175,7 @@ private:
         std::vector<float> bendLeast, bendLeast2;
         std::vector<int> candidates;
         std::vector<float> finite;      // 1 where the step ended finite (scratch of the write-back)
+        std::vector<float> segmentLength;  // per segment, colour 0 first (scratch of the write-back)
         std::vector<std::uint32_t> nearSolid;  // bit per particle in reach of the solid being tested (scratch)
         std::vector<PinState> pins;
         std::vector<PinState> oldPins;

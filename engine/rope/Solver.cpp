@@ -133,8 +133,12 @@ void Solver::RemoveRope(Rope* rope) { std::erase(ropes, rope); }
 
 bool Solver::Moves(const RigidBodyWrapper& body) const {
     if (!body.IsSolverDriven()) return true;
-    const Solver* owner = body.GetSceneObject().FindInAncestors<Solver>(true);
-    return !owner || owner == this;
+    const engine::Scene* scene = body.GetScene();
+    if (!scene || body.ownerStructure != scene->StructureVersion()) {
+        body.owner = body.GetSceneObject().FindInAncestors<Solver>(true);
+        body.ownerStructure = scene ? scene->StructureVersion() : 0;
+    }
+    return !body.owner || body.owner == this;
 }
 
 int Solver::BodySlot(RigidBodyWrapper* body, float dt) {
@@ -348,6 +352,17 @@ LUMO_WIDE_PASS void StepVelocities(const float* __restrict px, const float* __re
     }
 }
 
+// Lengths of one colour of segments, a[j] to b[j], each as glm::length gives it (so that their
+// sum in rope order is the rope's length to the bit).
+LUMO_WIDE_PASS void SegmentLengths(const float* __restrict ax, const float* __restrict ay, const float* __restrict az,
+                                   const float* __restrict bx, const float* __restrict by, const float* __restrict bz,
+                                   float* __restrict out, size_t count) {
+    for (size_t j = 0; j < count; ++j) {
+        const float dx = bx[j] - ax[j], dy = by[j] - ay[j], dz = bz[j] - az[j];
+        out[j] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+}
+
 }  // namespace
 
 // One function on purpose: its five numbered steps read top to bottom in the order a step runs,
@@ -533,22 +548,28 @@ void Solver::Step(float dt) {
     // 5. Scatter back, speeds bounded; a particle that lost its way keeps its last place.
     const float invH = 1.f / h;
     const float vmax = Bound(maxParticleSpeed);
+    ++positionsVersion;
     for (Rope* rope : ropes) {
         Rope::Work& w = rope->work;
         if (w.n == 0) continue;
         w.finite.resize(w.n);
         StepVelocities(w.px.data(), w.py.data(), w.pz.data(), w.qx.data(), w.qy.data(), w.qz.data(), w.finite.data(),
                        invH, vmax, w.n);
+        bool allFinite = true;
         for (size_t k = 0; k < w.n; ++k) {
             const size_t i = static_cast<size_t>(rope->elements[k]);
             const size_t s = Slot(k, w.evens);
             if (w.finite[s] == 0.f) {
                 velocities[i] = Vector3(0.f);
+                allFinite = false;
                 continue;
             }
             positions[i] = Vector3(w.px[s], w.py[s], w.pz[s]);
             velocities[i] = Vector3(w.qx[s], w.qy[s], w.qz[s]);
         }
+        // The rope's length while its new positions sit in the working arrays, unit stride a
+        // colour at a time; a rope with a particle that kept its last place is measured when asked.
+        if (allFinite) MeasureLength(*rope);
         // Broken pins leave their batches.
         bool anyBroken = false;
         for (auto it = w.pins.rbegin(); it != w.pins.rend(); ++it) {
@@ -907,6 +928,28 @@ void Solver::BoundBodies(float h) {
         b.x = b.prev + v * h;
         b.v = v;
     }
+}
+
+void Solver::MeasureLength(Rope& rope) {
+    Rope::Work& w = rope.work;
+    const size_t n = w.n;
+    float sum = 0.f;
+    if (n >= 2) {
+        // Segment 2j joins slots j and evens + j, segment 2j + 1 slots evens + j and j + 1.
+        const size_t first = n / 2, second = (n - 1) / 2;
+        w.segmentLength.resize(n - 1);
+        float* out = w.segmentLength.data();
+        const size_t e = w.evens;
+        SegmentLengths(w.px.data(), w.py.data(), w.pz.data(), w.px.data() + e, w.py.data() + e, w.pz.data() + e, out,
+                       first);
+        SegmentLengths(w.px.data() + e, w.py.data() + e, w.pz.data() + e, w.px.data() + 1, w.py.data() + 1,
+                       w.pz.data() + 1, out + first, second);
+        for (size_t j = 0; j + 1 < n; ++j) sum += (j & 1) ? out[first + (j >> 1)] : out[j >> 1];
+    }
+    rope.measuredLength = sum;
+    rope.measuredBy = this;
+    rope.measuredPositions = positionsVersion;
+    rope.measuredTopology = rope.topologyVersion;
 }
 
 void Solver::WriteBackBodies() {

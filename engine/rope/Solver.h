@@ -110,7 +110,10 @@ public:
     float Radius(int i) const { return radii[static_cast<size_t>(i)]; }
     Filter ParticleFilter(int i) const { return filters[static_cast<size_t>(i)]; }
     /// Moves a particle (no velocity change).
-    void SetPosition(int i, const Vector3& p) { positions[static_cast<size_t>(i)] = p; }
+    void SetPosition(int i, const Vector3& p) {
+        positions[static_cast<size_t>(i)] = p;
+        ++positionsVersion;
+    }
     void SetVelocity(int i, const Vector3& v) { velocities[static_cast<size_t>(i)] = v; }
 
     size_t RopeCount() const { return ropes.size(); }
@@ -197,9 +200,14 @@ private:
     void Substep(Rope& rope, float h, float alpha);
     /// Place of rope element `k` in the working arrays: even elements first, then odd ones.
     static size_t Slot(size_t k, size_t evens) { return (k & 1) ? evens + (k >> 1) : (k >> 1); }
+    /// Records `rope`'s length from the working arrays of the step just written back.
+    void MeasureLength(Rope& rope);
     void WriteBackBodies();
 
     std::vector<Vector3> positions;
+    // Changes whenever particles may have moved (a step, SetPosition): a rope's length measured
+    // at the end of a step holds while it is unchanged.
+    std::uint32_t positionsVersion = 1;
     std::vector<Vector3> velocities;
     std::vector<float> invMasses;
     std::vector<float> radii;

@@ -145,6 +145,29 @@ TEST(RopeLength, RestAndCurrentLengthsSumTheActiveSegments) {
     EXPECT_NEAR(rope->RestLength(), 4.f, 1e-4f);
 }
 
+// The length after a step comes from the solver's working arrays; it must be the same float,
+// to the bit, as summing the written-back positions in rope order, for odd and even particle
+// counts, and must follow a particle moved by hand after the step.
+TEST(RopeLength, AfterAStepMatchesThePositionsToTheBit) {
+    for (const float span : {3.f, 3.5f, 0.5f}) {
+        SCOPED_TRACE(span);
+        RopeWorld w;
+        lumo::Rope* rope = w.Line({0, 2, 0}, {span, 2, 0});
+        w.Run(0.3f);  // falls and bends: no two segments alike
+        lumo::Solver& s = *rope->GetSolver();
+        auto summed = [&] {
+            float sum = 0.f;
+            const std::vector<int>& e = rope->Elements();
+            for (size_t i = 1; i < e.size(); ++i) sum += glm::length(s.Position(e[i]) - s.Position(e[i - 1]));
+            return sum;
+        };
+        EXPECT_EQ(rope->CalculateLength(), summed());
+        const int last = rope->Elements().back();
+        s.SetPosition(last, s.Position(last) + Vector3(1.f, 0.f, 0.f));
+        EXPECT_EQ(rope->CalculateLength(), summed());
+    }
+}
+
 TEST(RopeSimulation, HangingRopeSettlesOnTheGroundAndStaysOutOfSolids) {
     RopeWorld w;
     auto* top = w.Anchor({0.f, 3.f, 0.f});

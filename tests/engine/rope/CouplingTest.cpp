@@ -135,6 +135,22 @@ TEST(RopeCoupling, ABodyUnderOneOfTwoSolversIsMovedOncePerStep) {
     const Vector3 before = body->Position();
     w.scene.Frame(RopeWorld::DT);
     EXPECT_NEAR(body->Position().x - before.x, RopeWorld::DT, 1e-3f);
+
+    // The solvers keep who moves the body between steps; moving it in the hierarchy must
+    // hand it over at once. Under no solver, each solver moves it.
+    struct Move {
+        const char* name;
+        engine::Transform* parent;
+        int movers;
+    };
+    for (const Move& m : {Move{"UnderTheOther", &other->GetTransform(), 1}, Move{"AtTheTop", nullptr, 2},
+                          Move{"BackUnderTheFirst", &w.solver->GetTransform(), 1}}) {
+        SCOPED_TRACE(m.name);
+        plug->GetTransform().SetParent(m.parent);
+        const float x = body->Position().x;
+        w.scene.Frame(RopeWorld::DT);
+        EXPECT_NEAR(body->Position().x - x, static_cast<float>(m.movers) * RopeWorld::DT, 1e-3f);
+    }
 }
 
 TEST(RopeCoupling, VelocityChangeIsAddedToTheBody) {
