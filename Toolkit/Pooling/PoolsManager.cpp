@@ -1,5 +1,6 @@
 #include "Toolkit/Pooling/PoolsManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -9,14 +10,17 @@ namespace ORV::UvelToolkit::Pooling {
 
 // ---- FreeObjectQueue ------------------------------------------------------------------------
 
+void FreeObjectQueue::Reserve(std::size_t n) {
+    if (n <= items.size()) return;
+    // Unroll into a buffer of at least twice the size, oldest first.
+    std::vector<engine::Ref<PooledObject>> grown(std::max<std::size_t>(n, items.empty() ? 8 : items.size() * 2));
+    for (std::size_t i = 0; i < count; ++i) grown[i] = At(i);
+    items.swap(grown);
+    head = 0;
+}
+
 void FreeObjectQueue::PushBack(const engine::Ref<PooledObject>& item) {
-    if (count == items.size()) {
-        // Unroll into a buffer twice the size, oldest first.
-        std::vector<engine::Ref<PooledObject>> grown(items.empty() ? 8 : items.size() * 2);
-        for (std::size_t i = 0; i < count; ++i) grown[i] = At(i);
-        items.swap(grown);
-        head = 0;
-    }
+    if (count == items.size()) Reserve(count + 1);
     items[(head + count) % items.size()] = item;
     ++count;
 }
@@ -168,6 +172,7 @@ PooledObject* PoolsManager::InstantiateObjectForPool(Pool& pool, PooledObject& p
     copy->GetSceneObject().SetName(prefab.GetSceneObject().Name() + "_" + std::to_string(pool.totalObjectsCount));
     AddUsed(pool, *copy);
     pool.totalObjectsCount++;
+    pool.freeObjects.Reserve(static_cast<std::size_t>(pool.totalObjectsCount));
     return copy;
 }
 

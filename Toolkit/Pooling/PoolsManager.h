@@ -41,6 +41,9 @@ public:
     const engine::Ref<PooledObject>& At(std::size_t i) const { return items[(head + i) % items.size()]; }
     void PushBack(const engine::Ref<PooledObject>& item);
     engine::Ref<PooledObject> PopFront();
+    /// Room for `n` entries without growing (the pool calls it as it makes each copy, so that
+    /// parking every copy it ever made never allocates in the frame that parks them).
+    void Reserve(std::size_t n);
     void Clear();
 
 private:

@@ -32,7 +32,10 @@ std::string Signature(std::string_view method, std::span<const JavaValue> args) 
 
 }  // namespace
 
-std::string JavaObject::ClassName() const { return instance ? instance->ClassName() : std::string(); }
+const std::string& JavaObject::ClassName() const {
+    static const std::string none;
+    return instance ? instance->ClassName() : none;
+}
 
 std::string JavaValue::TypeName() const {
     struct Namer {

@@ -45,8 +45,9 @@ public:
     explicit JavaObject(std::shared_ptr<JavaInstance> instance_) : instance(std::move(instance_)) {}
 
     bool IsNull() const { return instance == nullptr; }
-    /// "java.lang.Object"-style name, "" for null.
-    std::string ClassName() const;
+    /// "java.lang.Object"-style name, "" for null. A reference: calls name their owner on every
+    /// call, in frames that must not allocate.
+    const std::string& ClassName() const;
     JavaInstance* Instance() const { return instance.get(); }
 
     /// Calls the instance method `method`. R is void or one of the bridge's types.
@@ -189,7 +190,7 @@ template <class R, class... A>
 R JavaObject::Call(std::string_view method, const A&... args) const {
     const JavaValue list[sizeof...(A) + 1] = {detail::ToJava(args)...};
     JavaValue result;
-    const std::string owner = ClassName();
+    const std::string& owner = ClassName();
     if (!detail::Invoke(instance.get(), owner, method, std::span<const JavaValue>(list, sizeof...(A)), result)) {
         if constexpr (std::is_void_v<R>) return; else return R{};
     }
@@ -199,7 +200,7 @@ R JavaObject::Call(std::string_view method, const A&... args) const {
 template <class T>
 T JavaObject::Get(std::string_view field) const {
     JavaValue result;
-    const std::string owner = ClassName();
+    const std::string& owner = ClassName();
     if (!detail::ReadField(instance.get(), owner, field, result)) return T{};
     return detail::FromJava<T>(result, owner, field);
 }

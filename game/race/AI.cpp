@@ -98,6 +98,7 @@ void AI::OnFrame() {
     if (!c || !c->isAlive || !IsRaceRunning()) {
         StopWalker();
         ReserveScratch();
+        ListCourse();  // before the race, so that its frames list nothing (listing allocates)
         return;
     }
     if (states.empty()) {

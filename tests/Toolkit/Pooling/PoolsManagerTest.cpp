@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "Toolkit/Pooling/PoolingFixture.h"
 #include "engine/core/Instantiate.h"
+#include "support/AllocationCounter.h"
 
 namespace toolkittest {
 namespace {
@@ -44,6 +46,25 @@ TEST_F(PoolingTest, CopiesAreNamedInOrderAndTheOldestReleaseIsReusedFirst) {
     EXPECT_EQ(Request(*spark)->Name(), "Spark_3");
     EXPECT_EQ(pool.totalObjectsCount, 4);
     EXPECT_TRUE(pool.freeObjects.Empty());
+}
+
+// Coins fly in bursts larger than any before them; parking the whole burst must not grow the
+// list of parked copies in the frame that parks them (its room is made with each copy).
+TEST_F(PoolingTest, ParkingEveryCopyEverMadeAllocatesNothing) {
+    StartManager();
+    // A first burst of another template leaves the parking place's list of children as long as
+    // the burst below needs: only the pool's own list is measured.
+    const std::unique_ptr<engine::SceneObject> dust = MakeTemplate("Dust");
+    std::vector<engine::SceneObject*> others, copies;
+    for (int i = 0; i < 37; ++i) others.push_back(Request(*dust));
+    for (engine::SceneObject* c : others) PoolsManager::ReleaseObject(c);
+    for (engine::SceneObject*& c : others) c = Request(*dust);
+
+    for (int i = 0; i < 37; ++i) copies.push_back(Request(*spark));
+    tr::AllocationCounter count;
+    for (engine::SceneObject* c : copies) PoolsManager::ReleaseObject(c);
+    EXPECT_EQ(count.Count(), 0);
+    for (engine::SceneObject* c : copies) EXPECT_TRUE(IsParked(c));
 }
 
 TEST_F(PoolingTest, PreloadedCopiesStartParkedAndNeverRanAsActiveObjects) {

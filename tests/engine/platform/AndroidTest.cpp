@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Android.h"
 #include "engine/platform/AndroidDevice.h"
+#include "support/AllocationCounter.h"
 #include "support/VirtualController.h"
 
 using engine::LogCapture;
@@ -84,12 +85,18 @@ TEST_F(AndroidBridge, VibratorRecordKeepsTheNewestCallsWithinItsBound) {
     const int64_t pulses = 3 * static_cast<int64_t>(AndroidDevice::MAX_RECORDED_CALLS) + 7;
     for (int64_t ms = 1; ms <= pulses; ++ms) vibrator.Call("vibrate", ms);
 
+    // Racers ask for pulses in race frames, which must not allocate: neither the record nor the
+    // call itself (naming the owner of the method) may.
+    tr::AllocationCounter count;
+    for (int64_t ms = pulses + 1; ms <= pulses + 20; ++ms) vibrator.Call("vibrate", ms);
+    EXPECT_EQ(count.Count(), 0);
+
     const std::vector<VibratorCall>& calls = Calls();
     ASSERT_LE(calls.size(), AndroidDevice::MAX_RECORDED_CALLS);
     ASSERT_GE(calls.size(), AndroidDevice::MAX_RECORDED_CALLS / 2);
     EXPECT_EQ(calls.data(), first);
     for (size_t i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(calls[i].milliseconds, pulses - static_cast<int64_t>(calls.size() - 1 - i));
+        EXPECT_EQ(calls[i].milliseconds, pulses + 20 - static_cast<int64_t>(calls.size() - 1 - i));
 }
 
 TEST_F(AndroidBridge, BeforeSdk26OnlyThePlainCallsExist) {
