@@ -185,13 +185,20 @@ void Character::OnFrame() {
     const float speed = w ? engine::math::Magnitude(w->MoveSpeed()) : 0.f;
     targetLength = speed <= 0.1f ? STANDING_LENGTH : maxRopeSize;
     const float rest = cable->RestLength();
-    if (rest != targetLength && canLoseRope) {
+    const lumo::Rope* simulated = cable->rope.Get();
+    if (rest != targetLength && canLoseRope && !(targetLength < rest && simulated && IsCableHeldBack(*simulated))) {
         const float step = GetCoreDef()->player.ropeUnwindSpeed * engine::Time::FrameTime();
         cable->ChangeLength(engine::math::MoveTowards(rest, targetLength, step));
     }
-    const lumo::Rope* simulated = cable->rope.Get();
     lumo::RopeTube* tube = cable->ropeExtrudedRenderer.Get();
     if (simulated && tube) tube->thicknessScale = ThicknessFor(simulated->CalculateLength(), simulated->RestLength());
+}
+
+bool Character::IsCableHeldBack(const lumo::Rope& cable) const {
+    if (cable.Elements().empty()) return false;
+    const engine::Vector3 end = cable.ParticleWorldPosition(cable.Elements().front());
+    const engine::Vector3 at = GetTransform().Position();
+    return std::hypot(end.x - at.x, end.z - at.z) > WIND_IN_GAP;
 }
 
 bool Character::CheckLoseCable() {

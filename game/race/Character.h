@@ -43,6 +43,12 @@ public:
     /// Prefix of the skins' object names; the rest is the colour name.
     static constexpr const char* SKIN_PREFIX = "Plug_Character_";
     static constexpr float STANDING_LENGTH = 2.f;  // cable length a standing racer winds in to
+    /// A cable whose racer-side end has been pulled this far (units, across the ground) from the
+    /// racer winds in no further. Its pin gives way only when the racer cannot follow the pull (a
+    /// wall between it and its socket, a door shut on the cable); winding on would drag the end,
+    /// and then the whole cable, away through the wall, and the torn-off end would hold the racer
+    /// against it for good.
+    static constexpr float WIND_IN_GAP = 0.5f;
 
     engine::Ref<CoreController> core;               // set by Init
     engine::Ref<Walker> walker;                     // movement body and animator (walker->anim)
@@ -122,6 +128,8 @@ protected:
     engine::Routine StopForDuration(float timeToStop);
     /// Drops the cable if the player asked for it and the definition allows it; true when it did.
     bool CheckLoseCable();
+    /// Whether the racer-side end of `cable` is farther than WIND_IN_GAP from the racer.
+    bool IsCableHeldBack(const lumo::Rope& cable) const;
 
     void OnFrame() override;  // cable length and stretch
     void OnTriggerStaying(engine::Collider& volume) override;  // taking a socket

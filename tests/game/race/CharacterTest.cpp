@@ -177,6 +177,39 @@ TEST_F(Racing, TheCableIsLongWhileTheRacerWalksAndWindsInWhileItStands) {
     }
 }
 
+// A gate shuts behind a racer with its cable through the doorway, and the racer stands: the cable
+// winds in until it pulls the racer against the gate, and no further. Winding on used to drag the
+// cable's end off the racer and back through the gate; the end, still pinned, then held the racer
+// against the gate, so that it could not even walk away from it.
+TEST_F(Racing, ACableHeldBackByAShutGateWindsInNoFurtherThanTheRacerCanFollow) {
+    Socket("Socket", {0.f, 0.f, 0.f}, 0);
+    Door* gate = MakeDoor("Gate", true, {0.f, 0.f, 5.f});
+    Character* racer = Racer("green", {0.f, 0.f, 0.f});
+    Frames(2);
+    ASSERT_NE(racer->rope.Get(), nullptr);
+    const Vector3 ahead(0.f, 1.f, 0.f);  // input space: (x, z) of the ground in x and y
+    for (int i = 0; i < 200 && racer->GetTransform().Position().z < 8.f; ++i) {
+        racer->walker->InputMove(ahead, 1.f, 5.f);  // as a steering does, every frame
+        Frames(1);
+    }
+    ASSERT_GE(racer->GetTransform().Position().z, 8.f);
+
+    gate->SetOpen(false);
+    racer->walker->StopMove();
+    Frames(200);
+    const lumo::Rope& cable = *racer->rope->rope;
+    const Vector3 at = racer->GetTransform().Position();
+    const Vector3 end = cable.ParticleWorldPosition(cable.Elements().front());
+    EXPECT_GT(at.z, 5.f) << "pulled through a shut gate";
+    EXPECT_LT(std::hypot(end.x - at.x, end.z - at.z), 1.f) << "the cable's end came off the racer";
+
+    for (int i = 0; i < 50; ++i) {
+        racer->walker->InputMove(ahead, 1.f, 5.f);
+        Frames(1);
+    }
+    EXPECT_GT(racer->GetTransform().Position().z, at.z + 2.f) << "held against the gate";
+}
+
 TEST_F(Racing, TheDrawnCableThinsAsItStretches) {
     struct Case {
         float current, rest, thickness;
