@@ -385,7 +385,8 @@ void AI::SeekEnd() {
                 socketTargetChosen = true;
                 currentPickupTarget = nullptr;
                 const engine::Vector3 from = held->GetTransform().Position();
-                if (outOfReach && (TopUp(*c, from, at) || PickupOnTheWay(*c, from, *target, at) || WaitForPickup(*c, from, at)))
+                if (outOfReach && (TopUp(*c, from, at) || PickupOnTheWay(*c, from, *target, at) ||
+                                   StepBackInto(*c, from, at) || WaitForPickup(*c, from, at)))
                     return;
                 if (tethered && !outOfReach) {
                     // A cable that reaches only just, by the navigation path, falls short where it
@@ -621,6 +622,29 @@ bool AI::TopUp(const Character& c, const engine::Vector3& socketAt, const engine
         return toRacer;
     });
     return AimAtBestPickup(socketAt, at, reach);
+}
+
+bool AI::StepBackInto(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at) {
+    const Section* section = RaceSection();
+    if (!section) return false;
+    const float reach = CableReach(c);
+    for (const engine::Ref<PickupLength>& ref : section->pickups) {
+        PickupLength* p = ref.Get();
+        if (!IsTakeableBy(p, c)) continue;
+        const engine::Vector3 there = p->GetTransform().Position();
+        if (Horizontal(there, at) >= PICKUP_UNDERFOOT || CableNeed(socketAt, there) > reach) continue;
+        // Out towards the middle of the course (pickups line its sides), or back towards the
+        // socket from one in the middle, and in again.
+        engine::Vector3 away(there.x < 0.f ? 1.f : -1.f, 0.f, 0.f);
+        if (std::fabs(there.x) < STEP_OFF_DISTANCE) away = engine::math::Normalized(engine::Vector3(0.f, 0.f, socketAt.z - there.z));
+        route.assign({there + away * STEP_OFF_DISTANCE, there});
+        engine::NavMesh::CalculatePath(at, route.front(), engine::NAV_ALL_AREAS, query);
+        if (query.Status() != engine::NavMeshPathStatus::COMPLETE) continue;
+        SetPath(route);
+        currentPickupTarget = p;
+        return true;
+    }
+    return false;
 }
 
 bool AI::WaitForPickup(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at) {

@@ -11,8 +11,9 @@
 //               in hand it counts only the sockets (or the end) its cable reaches along the
 //               navigation path from its socket; when none is, it heads for the nearest one by
 //               way of a pickup of its colour within reach: one close by first, else the one
-//               nearest that goal (none far behind while its colour is about to come back in a
-//               group close by: it stands there for it), and chooses again once it has it. A
+//               nearest that goal, else one that came back under its feet (it steps out and in
+//               again; none far behind while its colour is about to come back in a group close
+//               by: it stands there for it), and chooses again once it has it. A
 //               cable that reaches only just (beyond TOP_UP_SHARE of its reach) is lengthened at
 //               the pickups close by first, and a pickup a short step off the way is taken on
 //               the way whatever the cable. Walking there without getting nearer (its best
@@ -107,9 +108,11 @@ public:
     static constexpr float RESPAWN_WAIT_RADIUS = 10.f;
     /// A cable whose way to its socket takes more than this share of its reach is lengthened at
     /// the pickups near the racer first.
-    static constexpr float TOP_UP_SHARE = 0.85f;
+    static constexpr float TOP_UP_SHARE = 0.95f;
     /// Metres from the racer, any way, within which it tops its cable up.
     static constexpr float TOP_UP_RADIUS = 8.f;
+    /// Metres a racer steps out of a pickup that came back under its feet before it walks in again.
+    static constexpr float STEP_OFF_DISTANCE = 1.8f;
     /// Game seconds between looks, while waiting for a pickup to come back.
     static constexpr float WAIT_CHECK_INTERVAL = 0.25f;
     /// How many of the nearest free sockets (straight line) a racer without a cable considers.
@@ -228,6 +231,10 @@ private:
     /// Aims the path at the nearest pickup of the racer's colour within TOP_UP_RADIUS of `at`
     /// and within the cable's reach of `socketAt`; false, path unchanged, when there is none.
     bool TopUp(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at);
+    /// With a pickup of the racer's colour under its feet (it came back there just after the racer
+    /// took one, and only entering a pickup takes it) that the cable reaches from `socketAt`: steps
+    /// STEP_OFF_DISTANCE out of it and back in; false, path unchanged, when there is none.
+    bool StepBackInto(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at);
     /// With the racer's colour about to come back near it (ColourComesBackNear), stands to wait
     /// for it and looks again every WAIT_CHECK_INTERVAL; false, path unchanged, otherwise.
     bool WaitForPickup(const Character& c, const engine::Vector3& socketAt, const engine::Vector3& at);

@@ -464,6 +464,9 @@ TEST_F(Opponent, WithACableItHeadsOnlyForWhatTheCableReachesElseForAPickupOnTheW
          Json::array({Pickup("Near", near, "red"), Pickup("Ahead", ahead, "red"), Pickup("Far", far, "red"),
                       Pickup("Blue", b0 - Vector3(0.f, 0.f, 3.f), "blue")}),
          {ahead}, true},
+        // It stands in it (it came back there just after the racer took one): only entering takes it.
+        {"neither in reach and its pickup under its feet: out of it and in again", "A0", 30.f, {},
+         Json::array({Pickup("Underfoot", a0 + Vector3(0.f, 0.f, 1.5f), "red")}), {a0 + Vector3(0.f, 0.f, 1.5f)}, true},
         {"neither in reach and no pickup of its colour within reach: the nearer socket", "A0", 30.f, {},
          Json::array({Pickup("Far", far, "red"), Pickup("Blue", near, "blue")}), {b0}, false},
         {"the end out of reach past the last step: a pickup first", "B0", 10.f, {},
