@@ -351,51 +351,53 @@ void AI::SeekEnd() {
     currentSocketTarget = nullptr;
     socketTargetChosen = false;
     if (const engine::Transform* end = section->endPosition.Get()) target = end->Position();
-    if (const NewAnchorTrigger* held = c->currentAnchor.Get()) {
-        const std::int64_t next = static_cast<std::int64_t>(held->eliminationStep) + 1;
-        if (next >= 0 && next < static_cast<std::int64_t>(section->eliminationSteps.size())) {
-            ListFreeSockets(section->eliminationSteps[static_cast<std::size_t>(next)].anchors, at);
-            // With a cable in hand, only the sockets it reaches are worth the walk: one beyond it
-            // leaves the racer at the taut end. When none is, the nearest (by cable) is the goal
-            // and a pickup on the way is what gets the racer there.
-            const bool tethered = c->rope.Get() != nullptr;
-            bool outOfReach = false;
-            if (tethered && !freeSockets.empty()) {
-                const engine::Vector3 from = held->GetTransform().Position();
-                const float reach = CableReach(*c);
-                NewAnchorTrigger* nearest = nullptr;
-                float nearestNeed = std::numeric_limits<float>::max();
-                std::size_t reached = 0;
-                for (std::size_t i = 0; i < freeSockets.size(); ++i) {
-                    const float need = CableNeed(from, freeSockets[i]->GetTransform().Position());
-                    if (need < nearestNeed) nearestNeed = need, nearest = freeSockets[i];
-                    if (need <= reach) std::swap(freeSockets[reached++], freeSockets[i]);
-                }
-                if (reached > 0) {
-                    freeSockets.resize(reached);
-                } else {
-                    freeSockets.assign(1, nearest);
-                    outOfReach = true;
-                }
+    // Without a socket: after plugging its cable into a door socket, the step after the last
+    // socket it took (before its first socket, none: the end).
+    const NewAnchorTrigger* held = c->currentAnchor.Get();
+    const std::int64_t last = held ? held->eliminationStep : c->lastAnchorStep;
+    const std::int64_t next = held || c->currentAnchorIdx > 0 ? last + 1 : -1;
+    if (next >= 0 && next < static_cast<std::int64_t>(section->eliminationSteps.size())) {
+        ListFreeSockets(section->eliminationSteps[static_cast<std::size_t>(next)].anchors, at);
+        // With a cable in hand, only the sockets it reaches are worth the walk: one beyond it
+        // leaves the racer at the taut end. When none is, the nearest (by cable) is the goal
+        // and a pickup on the way is what gets the racer there.
+        const bool tethered = held && c->rope.Get() != nullptr;
+        bool outOfReach = false;
+        if (tethered && !freeSockets.empty()) {
+            const engine::Vector3 from = held->GetTransform().Position();
+            const float reach = CableReach(*c);
+            NewAnchorTrigger* nearest = nullptr;
+            float nearestNeed = std::numeric_limits<float>::max();
+            std::size_t reached = 0;
+            for (std::size_t i = 0; i < freeSockets.size(); ++i) {
+                const float need = CableNeed(from, freeSockets[i]->GetTransform().Position());
+                if (need < nearestNeed) nearestNeed = need, nearest = freeSockets[i];
+                if (need <= reach) std::swap(freeSockets[reached++], freeSockets[i]);
             }
-            if (!freeSockets.empty()) {
-                NewAnchorTrigger* chosen = RandomExtensions::ListElem(RandomGenerator::Global(), freeSockets);
-                target = chosen->GetTransform().Position();
-                currentSocketTarget = chosen;
-                socketTargetChosen = true;
-                currentPickupTarget = nullptr;
-                const engine::Vector3 from = held->GetTransform().Position();
-                if (outOfReach && (TopUp(*c, from, at) || PickupOnTheWay(*c, from, *target, at) ||
-                                   StepBackInto(*c, from, at) || WaitForPickup(*c, from, at)))
+            if (reached > 0) {
+                freeSockets.resize(reached);
+            } else {
+                freeSockets.assign(1, nearest);
+                outOfReach = true;
+            }
+        }
+        if (!freeSockets.empty()) {
+            NewAnchorTrigger* chosen = RandomExtensions::ListElem(RandomGenerator::Global(), freeSockets);
+            target = chosen->GetTransform().Position();
+            currentSocketTarget = chosen;
+            socketTargetChosen = true;
+            currentPickupTarget = nullptr;
+            const engine::Vector3 from = tethered ? held->GetTransform().Position() : at;
+            if (outOfReach && (TopUp(*c, from, at) || PickupOnTheWay(*c, from, *target, at) ||
+                               StepBackInto(*c, from, at) || WaitForPickup(*c, from, at)))
+                return;
+            if (tethered && !outOfReach) {
+                // A cable that reaches only just, by the navigation path, falls short where it
+                // drags round corners: it is lengthened here, where the pickups are.
+                if (CableNeed(from, *target) > CableReach(*c) * TOP_UP_SHARE &&
+                    (TopUp(*c, from, at) || WaitForPickup(*c, from, at)))
                     return;
-                if (tethered && !outOfReach) {
-                    // A cable that reaches only just, by the navigation path, falls short where it
-                    // drags round corners: it is lengthened here, where the pickups are.
-                    if (CableNeed(from, *target) > CableReach(*c) * TOP_UP_SHARE &&
-                        (TopUp(*c, from, at) || WaitForPickup(*c, from, at)))
-                        return;
-                    if (PickupBeside(*c, from, *target, at)) return;
-                }
+                if (PickupBeside(*c, from, *target, at)) return;
             }
         }
     }
@@ -419,7 +421,7 @@ void AI::SeekEnd() {
     }
     // The end too wants a cable that gets there (the win socket takes it; a win volume beyond it
     // is just as far out of reach for a racer that keeps its cable).
-    if (const NewAnchorTrigger* held = c->currentAnchor.Get(); held && c->rope && !socketTargetChosen) {
+    if (held && c->rope && !socketTargetChosen) {
         const engine::Vector3 from = held->GetTransform().Position();
         if (CableNeed(from, *target) > CableReach(*c) && PickupOnTheWay(*c, from, *target, at)) return;
     }

@@ -3,9 +3,10 @@
 // Walker. It cycles through a list of states, each held for a time drawn from the global random
 // generator, and steers the walker from corner to corner of a navigation path:
 //
-//   SeekEnd     walk to a free socket of the elimination step after the one held (chosen
-//               uniformly among those the navigation mesh fully leads to, if any), or to the
-//               section's end when there is none; the moment that socket carries a cable
+//   SeekEnd     walk to a free socket of the elimination step after the one held (after the
+//               last one taken, when its cable went into a door socket; chosen uniformly among
+//               those the navigation mesh fully leads to, if any), or to the section's end when
+//               there is none (nor any socket taken yet); the moment that socket carries a cable
 //               (another racer took it, or this one did) the choice is made again, so a rival
 //               never stands at a socket it lost while its cable winds it back. With a cable
 //               in hand it counts only the sockets (or the end) its cable reaches along the

@@ -363,6 +363,8 @@ TEST_F(Opponent, SeekingTheEndItHeadsForAFreeSocketOfTheNextStepElseForTheEnd) {
         const char* holds;  // the socket held, or null
         std::vector<const char*> taken;
         std::vector<Vector3> targets;  // where the path may end (as near as the mesh allows); each is seen
+        std::int32_t socketsTaken = 0;
+        std::int32_t lastStep = -1;    // step of the last socket taken
     };
     const Case cases[] = {
         {"both sockets of the next step free", "A0", {}, {b0, b1}},
@@ -371,6 +373,9 @@ TEST_F(Opponent, SeekingTheEndItHeadsForAFreeSocketOfTheNextStepElseForTheEnd) {
         {"on the last step", "B0", {}, {end}},
         {"on a start socket: the first step", "S0", {}, {a}},
         {"holding no socket", nullptr, {}, {end}},
+        // Its cable went into a door socket: the step after the last socket it took.
+        {"its cable in a door socket, taken from a start socket", nullptr, {}, {a}, 1, -1},
+        {"its cable in a door socket, taken from a socket of the first step", nullptr, {}, {b0, b1}, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,6 +386,8 @@ TEST_F(Opponent, SeekingTheEndItHeadsForAFreeSocketOfTheNextStepElseForTheEnd) {
         OrvLumoRope* cable = SomeCable();
         for (const char* name : c.taken) Socket(name)->currentRope = cable;
         racer->currentAnchor = c.holds ? Socket(c.holds) : nullptr;
+        racer->currentAnchorIdx = c.socketsTaken;
+        racer->lastAnchorStep = c.lastStep;
         racer->maxRopeSize = 1000.f;  // never held by the rewind
         Put(Vector3(0.f, 0.f, 70.f));
         stage->core->Go();
