@@ -182,6 +182,17 @@ void AI::OnFrame() {
         if (stuck && (taut || short_)) {
             NewAnchorTrigger* socket = c->currentAnchor.Get();
             const float need = CableNeed(socket->GetTransform().Position(), here);
+            // Held a few steps short: the cable lies in the zigzag the racer walked between the
+            // pickups. Wound in a little it lies straighter, and may yet get there; once per
+            // socket and cable length, before the walk back for more.
+            if (Horizontal(here, Path().back()) <= STRAIGHTEN_SHORTFALL &&
+                !(straightenedSocket.Get() == socket && straightenedLength == c->maxRopeSize)) {
+                straightenedSocket = socket;
+                straightenedLength = c->maxRopeSize;
+                windInUntil = now + WIND_IN_TIME;
+                StopWalker();
+                return;
+            }
             if (++heldInARow >= 2 || (taut && IsCableCaught(*c, need))) {
                 heldInARow = 0;
                 reachCapSocket = nullptr;  // wound in, the cable lies another way

@@ -21,9 +21,11 @@
 //               walking distance left does not shrink, whichever way it moves) on a taut cable,
 //               or stopped short of the goal: a cable far longer than the way back to its
 //               socket is caught round something, and the racer stands WIND_IN_TIME seconds so
-//               that the cable winds in and pulls it free; otherwise it takes what the cable
-//               gave there as its reach, for that socket and that length, and chooses again;
-//               held once more, it winds in, and chooses again;
+//               that the cable winds in and pulls it free; held a few steps short
+//               (STRAIGHTEN_SHORTFALL), it first winds in as long, once for that socket and
+//               that length, so that the cable lies straighter, and tries again; otherwise it
+//               takes what the cable gave there as its reach, for that socket and that length,
+//               and chooses again; held once more, it winds in, and chooses again;
 //   SeekPickup  walk to the best pickup of its own colour: of the three nearest in a straight
 //               line, the one with the shortest complete navigation path. On a cable, the
 //               pickups ahead (towards what the cable must reach next) and within its reach
@@ -136,6 +138,9 @@ public:
     static constexpr float CAUGHT_SLACK = 2.f;
     /// Game seconds a racer held twice running stands still to wind its cable in.
     static constexpr float WIND_IN_TIME = 1.5f;
+    /// A racer held on a taut cable no farther than this (metres) from its goal first stands
+    /// WIND_IN_TIME seconds, so that the cable winds in straighter, and tries again.
+    static constexpr float STRAIGHTEN_SHORTFALL = 6.f;
 
     engine::Ref<Character> charac;  // the opponent's racer
 
@@ -265,6 +270,9 @@ private:
     bool socketTargetChosen = false;
     double nextDoorCheckAt = 0.0;  // game time
     // Held at the taut end: what the cable was found to give, for that socket and that length.
+    // Straightened once already, for that socket and that length.
+    engine::Ref<NewAnchorTrigger> straightenedSocket;
+    float straightenedLength = 0.f;
     engine::Ref<NewAnchorTrigger> reachCapSocket;
     float reachCapLength = 0.f;
     float reachCap = 0.f;

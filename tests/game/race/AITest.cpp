@@ -659,6 +659,44 @@ TEST_F(Opponent, HeldAtTheTautEndItPlansWithTheCableItFoundThereThenWindsIn) {
     EXPECT_LT(Horizontal(ai->Path().back(), b0), 1.f);
 }
 
+TEST_F(Opponent, HeldAFewStepsShortItFirstWindsTheCableInAndTriesAgain) {
+    // As above, but held 4 short of B0: the cable may only lie in a zigzag. It stands while the
+    // cable winds in and walks for B0 again; held again there, it goes for the pickup.
+    const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), pickup(2.f, 0.f, 80.f);
+    Build(Course("start_a", Json::array({Pickup("Near", pickup, "red")})));
+    Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})},
+               {"percentageOfRewindDistanceBeforeMoving", 1.f}});  // 36 from its socket: no rewind holds it
+    Socket("A0")->GetTransform().SetPosition(a0);
+    Socket("B0")->GetTransform().SetPosition(b0);
+    Socket("B1")->currentRope = SomeCable();
+    racer->currentAnchor = Socket("A0");
+    racer->rope = SomeCable();
+    racer->maxRopeSize = 60.f;
+    Put(b0 - Vector3(0.f, 0.f, 4.f));
+    stage->core->Go();
+    ASSERT_TRUE(RunUntil(State::SeekEnd));
+    ASSERT_LT(Horizontal(ai->Path().back(), b0), 1.f);
+    Frames(1);
+    ASSERT_GT(glm::length(Speed()), 0.f);
+    const double start = Now();
+    const auto runWhile = [&](bool standing) {
+        for (int i = 0; i < 600 && (glm::length(Speed()) == 0.f) == standing; ++i) Frames(1);
+        return Now();
+    };
+    const double stood = runWhile(false);
+    const double walked = runWhile(true);
+    const double frame = 1.0 / 30.0;
+    EXPECT_NEAR(stood - start, AI::HELD_CHECK_INTERVAL, 2 * frame);
+    EXPECT_NEAR(walked - stood, AI::WIND_IN_TIME, 2 * frame);
+    EXPECT_EQ(ai->CurrentPickupTarget(), nullptr);
+    EXPECT_LT(Horizontal(ai->Path().back(), b0), 1.f);
+
+    const double again = Now();
+    while (Now() < again + 1.5 * AI::HELD_CHECK_INTERVAL) Frames(1);
+    ASSERT_NE(ai->CurrentPickupTarget(), nullptr);
+    EXPECT_LT(Horizontal(ai->Path().back(), pickup), 1.f);
+}
+
 TEST_F(Opponent, WithoutACableBeforeAClosedGateItFetchesOneOnItsSideOfTheGate) {
     // A gate across the course at z 80, between the sockets of the first step (A0 at x -3, A1 at
     // x 3, z 50) and the end; the racer stands at z 70 with no cable. Doors stay out of the
