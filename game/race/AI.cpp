@@ -278,6 +278,7 @@ void AI::ReserveScratch() {
     std::size_t sockets = 0;
     for (const Section::EliminationStep& step : section->eliminationSteps) sockets = std::max(sockets, step.anchors.size());
     freeSockets.reserve(sockets);
+    route.reserve(ROUTE_CAPACITY);  // a hand-made step off a pickup, or the corners of a path
 }
 
 void AI::SeekPickup() {
@@ -649,7 +650,7 @@ bool AI::StepBackInto(const Character& c, const engine::Vector3& socketAt, const
         // Out towards the middle of the course (pickups line its sides), or back towards the
         // socket from one in the middle, and in again.
         engine::Vector3 away(there.x < 0.f ? 1.f : -1.f, 0.f, 0.f);
-        if (std::fabs(there.x) < STEP_OFF_DISTANCE) away = engine::math::Normalized(engine::Vector3(0.f, 0.f, socketAt.z - there.z));
+        if (std::fabs(there.x) < STEP_OFF_DISTANCE) away = engine::Vector3(0.f, 0.f, socketAt.z > there.z ? 1.f : -1.f);
         route.assign({there + away * STEP_OFF_DISTANCE, there});
         engine::NavMesh::CalculatePath(at, route.front(), engine::NAV_ALL_AREAS, query);
         if (query.Status() != engine::NavMeshPathStatus::COMPLETE) continue;

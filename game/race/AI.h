@@ -53,6 +53,7 @@
 // Outside the started state, or once eliminated, the walker is stopped every frame and nothing
 // else happens. Path queries write into paths owned here, whose capacity is kept, so following
 // and recomputing paths allocates nothing once the scratch lists have grown.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -116,6 +117,8 @@ public:
     static constexpr float TOP_UP_RADIUS = 8.f;
     /// Metres a racer steps out of a pickup that came back under its feet before it walks in again.
     static constexpr float STEP_OFF_DISTANCE = 1.8f;
+    /// Corners the route scratch list holds before the race (paths rarely have more).
+    static constexpr std::size_t ROUTE_CAPACITY = 16;
     /// Game seconds between looks, while waiting for a pickup to come back.
     static constexpr float WAIT_CHECK_INTERVAL = 0.25f;
     /// How many of the nearest free sockets (straight line) a racer without a cable considers.
