@@ -334,12 +334,21 @@ void AI::SeekPickup() {
                                  (a.distanceSquared == b.distanceSquared && a.order < b.order);
                       });
 
-    // 3. The shortest complete path among them; 4. none: the previous path and target stay.
+    // 3. The shortest complete path among them; 4. none: the previous path and target stay. A
+    // racer without a cable (it went into a door socket) takes none through a gate: the gate may
+    // shut behind it, and the next cable is on the far side of it.
+    if (!c->rope) ListCourse();
     float best = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < kept; ++i) {
         PickupLength* p = candidates[i].pickup;
         engine::NavMesh::CalculatePath(at, p->GetTransform().Position(), engine::NAV_ALL_AREAS, query);
         if (query.Status() != engine::NavMeshPathStatus::COMPLETE || query.Corners().empty()) continue;
+        if (!c->rope) {
+            route.clear();
+            route.push_back(at);
+            route.insert(route.end(), query.Corners().begin(), query.Corners().end());
+            if (FirstDoorOn(route, doors)) continue;
+        }
         const float length = engine::math::Distance(at, query.Corners().front()) + query.Length();
         if (length < best) {
             best = length;

@@ -31,7 +31,9 @@
 //               pickups ahead (towards what the cable must reach next) and within its reach
 //               come first; with none, a cable that reaches its goal keeps the way it was on
 //               (towards the goal, if that way led to a pickup gone meanwhile), one whose colour
-//               is about to come back close by waits for it, and a short one goes back for any;
+//               is about to come back close by waits for it, and a short one goes back for any.
+//               Without a cable (it went into a door socket), none whose path runs through a
+//               gate, open or shut: shut behind it, the gate would leave it far from a cable;
 //   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
 //               socket; while the racer is still too far from it (beyond
 //               percentageOfRewindDistanceBeforeMoving x maxRopeSize), the rewind goes on past

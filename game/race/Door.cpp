@@ -33,10 +33,13 @@ void Door::SetOpen(bool open) {
     if (engine::Collider* blocker = blockingCollider.Get()) blocker->SetEnabled(!open);
 }
 
-const Door* FirstClosedDoorOn(std::span<const engine::Vector3> route, std::span<const engine::Ref<Door>> doors) {
+namespace {
+
+const Door* FirstDoorCrossed(std::span<const engine::Vector3> route, std::span<const engine::Ref<Door>> doors,
+                             bool closedOnly) {
     for (const engine::Ref<Door>& d : doors) {
         const Door* door = d.Get();
-        if (!door || door->isOpen) continue;
+        if (!door || (closedOnly && door->isOpen)) continue;
         const auto* box = dynamic_cast<const engine::BoxCollider*>(door->blockingCollider.Get());
         if (!box) continue;
         // Each segment against the leaf's box, in the box's own frame (slab test on x and z).
@@ -68,4 +71,14 @@ const Door* FirstClosedDoorOn(std::span<const engine::Vector3> route, std::span<
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+const Door* FirstClosedDoorOn(std::span<const engine::Vector3> route, std::span<const engine::Ref<Door>> doors) {
+    return FirstDoorCrossed(route, doors, true);
+}
+
+const Door* FirstDoorOn(std::span<const engine::Vector3> route, std::span<const engine::Ref<Door>> doors) {
+    return FirstDoorCrossed(route, doors, false);
 }

@@ -42,3 +42,5 @@ inline constexpr float DOOR_ROUTE_MARGIN = 0.1f;
 /// not checked) a segment of `route` crosses, in the x-z plane; null when none does. Navigation
 /// meshes are built without doors, so this is how a route learns that a gate shuts it.
 const Door* FirstClosedDoorOn(std::span<const engine::Vector3> route, std::span<const engine::Ref<Door>> doors);
+/// The same test for doors open or closed: the first of `doors` whose box `route` crosses.
+const Door* FirstDoorOn(std::span<const engine::Vector3> route, std::span<const engine::Ref<Door>> doors);

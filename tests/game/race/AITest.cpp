@@ -747,6 +747,41 @@ TEST_F(Opponent, WithoutACableBeforeAClosedGateItFetchesOneOnItsSideOfTheGate) {
     }
 }
 
+TEST_F(Opponent, WithoutACableItSeeksNoPickupThroughAGateOpenOrShut) {
+    // The racer stands at z 84, past a gate at z 80, its cable in the gate's socket; the nearest
+    // pickup of its colour lies back through the gate, another farther on this side.
+    const Json gate = {{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
+                       {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}},
+                                                    {"size", {10.f, 2.f, 0.3f}}},
+                                                   {{"$type", "Door"}}})}};
+    const Vector3 behind(1.f, 0.f, 77.f), ahead(-2.f, 0.f, 92.f);
+    struct Case {
+        const char* name;
+        bool gate;
+        bool open;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"no gate: the nearest", false, false, "Behind"},
+        {"an open gate: none through it", true, true, "Ahead"},
+        {"a shut gate: none through it", true, false, "Ahead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json parts = Json::array({Pickup("Behind", behind, "red"), Pickup("Ahead", ahead, "red")});
+        if (c.gate) parts.push_back(gate);
+        Build(Course("start_a", parts));
+        Configure({{"stateDurations", Json::array({{{"min", 0}, {"max", 0}}, {{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}})}});
+        if (c.gate) stage->content.scene.Find<Door>()->SetOpen(c.open);
+        racer->currentAnchorIdx = 1;
+        Put(Vector3(0.f, 0.f, 84.f));
+        stage->core->Go();
+        ASSERT_TRUE(RunUntil(State::SeekPickup));
+        ASSERT_NE(ai->CurrentPickupTarget(), nullptr);
+        EXPECT_EQ(ai->CurrentPickupTarget()->Name(), c.target);
+    }
+}
+
 TEST_F(Opponent, AGateThatShutsOnTheWayToTheEndSendsItForACable) {
     const Json gate = Json::array({{{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
                                     {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}},
