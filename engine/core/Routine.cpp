@@ -135,6 +135,9 @@ RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     std::unique_ptr<detail::RoutineRecord> rec;
     if (spares.empty()) {
         rec = std::make_unique<detail::RoutineRecord>();
+        // Every record there is may come back to the spares at once (Sweep): room for them all
+        // now, where a record is made anyway, not in the frame in which they finish.
+        spares.reserve(records.size() + 1);
     } else {
         rec = std::move(spares.back());
         spares.pop_back();

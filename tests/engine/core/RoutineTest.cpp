@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
+#include "support/AllocationCounter.h"
 
 using namespace engine;
 using coretest::Trace;
@@ -88,6 +89,18 @@ TEST_F(RoutineTest, NextFrameResumesOncePerFrame) {
     for (int i = 0; i < 5; ++i) scene.Frame(0.016f);
     EXPECT_EQ(resumes, 5);
     EXPECT_EQ(scene.Routines().CountFor(owner), 1u);
+}
+
+// Records of finished routines go back to the scheduler's spares; room for every record is made
+// where one is made, so the frame in which a whole burst of routines finishes allocates nothing.
+TEST_F(RoutineTest, AFrameInWhichManyRoutinesFinishAllocatesNothing) {
+    const auto once = []() -> Routine { co_await NextFrame(); };
+    scene.Frame(0.016f);  // the scene's own first-frame work
+    for (int i = 0; i < 9; ++i) owner->StartRoutine(once());
+    tr::AllocationCounter count;
+    scene.Frame(0.016f);
+    EXPECT_EQ(count.Count(), 0);
+    EXPECT_EQ(scene.Routines().CountFor(owner), 0u);
 }
 
 TEST_F(RoutineTest, EndOfFrameStartedOutsideAFrameRunsAtTheNextFrameEnd) {
