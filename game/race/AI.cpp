@@ -470,6 +470,7 @@ void AI::ListCourse() {
     std::vector<NewAnchorTrigger*> foundSockets;
     section->GetSceneObject().FindAllInDescendants<NewAnchorTrigger>(foundSockets);
     for (NewAnchorTrigger* s : foundSockets) allSockets.emplace_back(s);
+    socketCandidates.reserve(allSockets.size());  // FetchCable ranks them all
     std::vector<PickupsUpdater*> foundGroups;
     section->GetSceneObject().FindAllInDescendants<PickupsUpdater>(foundGroups);
     for (PickupsUpdater* g : foundGroups) pickupGroups.emplace_back(g);
