@@ -128,8 +128,10 @@ void AI::OnFrame() {
     // cycle, whatever state a template puts there.
     if (now < timeToUpdatePath + REWIND_HOLD_LIMIT && currentStateIndex == 2) {
         if (const NewAnchorTrigger* socket = c->currentAnchor.Get()) {
+            // A cable that cannot pull the racer (it is held against a wall or a shut door)
+            // brings it no nearer however long it stands.
             const float away = engine::math::Distance(socket->GetTransform().Position(), c->GetTransform().Position());
-            if (away > c->maxRopeSize * percentageOfRewindDistanceBeforeMoving) {
+            if (away > c->maxRopeSize * percentageOfRewindDistanceBeforeMoving && !c->IsCableHeldBack()) {
                 UpdatePath();
                 return;
             }

@@ -37,7 +37,8 @@
 //   Rewind      stand still, so that the cable winds in and pulls the racer back towards its
 //               socket; while the racer is still too far from it (beyond
 //               percentageOfRewindDistanceBeforeMoving x maxRopeSize), the rewind goes on past
-//               its drawn time, by at most 5 seconds.
+//               its drawn time, by at most 5 seconds, unless the cable cannot pull it (held
+//               against a wall or a shut door: Character::IsCableHeldBack).
 //
 // Sockets, door sockets and pickups are taken on contact by the Character, as for the player;
 // the opponent never drops its cable. Doors are not in the navigation mesh: an opponent without

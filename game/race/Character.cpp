@@ -186,7 +186,7 @@ void Character::OnFrame() {
     targetLength = speed <= 0.1f ? STANDING_LENGTH : maxRopeSize;
     const float rest = cable->RestLength();
     const lumo::Rope* simulated = cable->rope.Get();
-    if (rest != targetLength && canLoseRope && !(targetLength < rest && simulated && IsCableHeldBack(*simulated))) {
+    if (rest != targetLength && canLoseRope && !(targetLength < rest && IsCableHeldBack())) {
         const float step = GetCoreDef()->player.ropeUnwindSpeed * engine::Time::FrameTime();
         cable->ChangeLength(engine::math::MoveTowards(rest, targetLength, step));
     }
@@ -194,9 +194,11 @@ void Character::OnFrame() {
     if (simulated && tube) tube->thicknessScale = ThicknessFor(simulated->CalculateLength(), simulated->RestLength());
 }
 
-bool Character::IsCableHeldBack(const lumo::Rope& cable) const {
-    if (cable.Elements().empty()) return false;
-    const engine::Vector3 end = cable.ParticleWorldPosition(cable.Elements().front());
+bool Character::IsCableHeldBack() const {
+    const OrvLumoRope* held = rope.Get();
+    const lumo::Rope* simulated = held ? held->rope.Get() : nullptr;
+    if (!simulated || simulated->Elements().empty()) return false;
+    const engine::Vector3 end = simulated->ParticleWorldPosition(simulated->Elements().front());
     const engine::Vector3 at = GetTransform().Position();
     return std::hypot(end.x - at.x, end.z - at.z) > WIND_IN_GAP;
 }

@@ -120,6 +120,11 @@ public:
         v("minThickness", minThickness);
     }
 
+    /// Whether the held cable's racer-side end has been pulled farther than WIND_IN_GAP off the
+    /// racer: something holds the racer against the cable's pull, and it winds in no further.
+    /// False without a laid cable.
+    bool IsCableHeldBack() const;
+
 protected:
     /// Pins the laid cable: racer-side end on `character`, socket-side end on `attachTo` at
     /// `anchorOffset`, after placing the cursor at the racer's end.
@@ -128,8 +133,6 @@ protected:
     engine::Routine StopForDuration(float timeToStop);
     /// Drops the cable if the player asked for it and the definition allows it; true when it did.
     bool CheckLoseCable();
-    /// Whether the racer-side end of `cable` is farther than WIND_IN_GAP from the racer.
-    bool IsCableHeldBack(const lumo::Rope& cable) const;
 
     void OnFrame() override;  // cable length and stretch
     void OnTriggerStaying(engine::Collider& volume) override;  // taking a socket

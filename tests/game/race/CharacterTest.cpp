@@ -193,6 +193,7 @@ TEST_F(Racing, ACableHeldBackByAShutGateWindsInNoFurtherThanTheRacerCanFollow) {
         Frames(1);
     }
     ASSERT_GE(racer->GetTransform().Position().z, 8.f);
+    EXPECT_FALSE(racer->IsCableHeldBack());
 
     gate->SetOpen(false);
     racer->walker->StopMove();
@@ -202,6 +203,7 @@ TEST_F(Racing, ACableHeldBackByAShutGateWindsInNoFurtherThanTheRacerCanFollow) {
     const Vector3 end = cable.ParticleWorldPosition(cable.Elements().front());
     EXPECT_GT(at.z, 5.f) << "pulled through a shut gate";
     EXPECT_LT(std::hypot(end.x - at.x, end.z - at.z), 1.f) << "the cable's end came off the racer";
+    EXPECT_TRUE(racer->IsCableHeldBack());  // what tells an opponent that standing gets it no nearer
 
     for (int i = 0; i < 50; ++i) {
         racer->walker->InputMove(ahead, 1.f, 5.f);
