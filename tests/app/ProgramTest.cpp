@@ -406,6 +406,32 @@ TEST_F(ProgramTest, SummitRacesThatOnceStoodForeverAtAShutGateEndInTime) {
     }
 }
 
+TEST_F(ProgramTest, AutoplayedRacesThatOnceHeldThePlayersRacerUpKeepGettingFurther) {
+    // In each of these the player's racer once went about 20 s without getting further: its
+    // cable, laid back and forth among the pickups, gave too little of its length, fell a few
+    // metres short of the win socket, and the racer walked 30 m back for one more pickup.
+    struct Case {
+        const char* section;
+        int level;
+        int seed;
+    };
+    for (const Case& c : {Case{"Orchard", 1, 100007}, Case{"Orchard", 1, 100014}}) {
+        SCOPED_TRACE(std::string(c.section) + " level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
+        const fs::path data = temp / (std::string(c.section) + std::to_string(c.seed));
+        ProgramRun r = Program({"--headless", "--autoplay", "--levels", "1", "--level", std::to_string(c.level), "--section",
+                                c.section, "--seed", std::to_string(c.seed), "--assets", Assets(), "--data-dir", data.string(),
+                                "--log-level", "off"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<engine::Json> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        EXPECT_EQ(lines[0]["result"], "won") << lines[0].dump();
+        // The stall reported is the longest of any racer's: only the player's racer is judged.
+        if (lines[0]["stalled"] == "green") {
+            EXPECT_LT(lines[0]["stall"].get<double>(), 15.0) << lines[0].dump();
+        }
+    }
+}
+
 TEST_F(ProgramTest, LevelAndSectionChooseWhatEveryLevelOfTheRunPlays) {
     ProgramRun r = Program({"--headless", "--autoplay", "--levels", "2", "--level", "3", "--section", "Quarry", "--seed", "5", "--assets",
                             Assets(), "--data-dir", temp.string(), "--log-level", "off"});
