@@ -219,10 +219,7 @@ void AI::OnFrame() {
         nextDoorCheckAt = now + DOOR_CHECK_INTERVAL;
         ListCourse();
         // From where the racer stands: the corners behind it are walked already.
-        route.clear();
-        route.push_back(c->GetTransform().Position());
-        route.insert(route.end(), Path().begin(), Path().end());
-        if (FirstClosedDoorOn(route, doors)) UpdatePath();
+        if (FirstClosedDoorOn(RouteFrom(c->GetTransform().Position(), Path()), doors)) UpdatePath();
     }
 }
 
@@ -345,12 +342,7 @@ void AI::SeekPickup() {
         PickupLength* p = candidates[i].pickup;
         engine::NavMesh::CalculatePath(at, p->GetTransform().Position(), engine::NAV_ALL_AREAS, query);
         if (query.Status() != engine::NavMeshPathStatus::COMPLETE || query.Corners().empty()) continue;
-        if (!c->rope) {
-            route.clear();
-            route.push_back(at);
-            route.insert(route.end(), query.Corners().begin(), query.Corners().end());
-            if (FirstDoorOn(route, doors)) continue;
-        }
+        if (!c->rope && FirstDoorOn(RouteFrom(at, query.Corners()), doors)) continue;
         const float length = engine::math::Distance(at, query.Corners().front()) + query.Length();
         if (length < best) {
             best = length;
@@ -554,6 +546,13 @@ std::optional<engine::Vector3> AI::CableGoal(const Character& c) {
     if (!goal)
         if (const engine::Transform* end = section->endPosition.Get()) goal = end->Position();
     return goal;
+}
+
+std::span<const engine::Vector3> AI::RouteFrom(const engine::Vector3& at, std::span<const engine::Vector3> corners) {
+    route.clear();
+    route.push_back(at);
+    route.insert(route.end(), corners.begin(), corners.end());
+    return route;
 }
 
 float AI::PathLeft(const engine::Vector3& at) const {

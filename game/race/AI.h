@@ -220,6 +220,8 @@ private:
     /// What the racer's cable must reach next: the nearest free socket (straight line from the held
     /// one) of the next step, else the section's end; none without a held socket and cable.
     std::optional<engine::Vector3> CableGoal(const Character& c);
+    /// `at` followed by `corners`, in the route scratch list (valid until its next use).
+    std::span<const engine::Vector3> RouteFrom(const engine::Vector3& at, std::span<const engine::Vector3> corners);
     /// Walking distance from `at` along the corners still to walk.
     float PathLeft(const engine::Vector3& at) const;
     /// Whether the racer's cable is paid out in full and stretched: it gives no more.

@@ -72,6 +72,14 @@ Json Pickup(const std::string& name, Vector3 at, const std::string& colour) {
 
 float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+/// A gate across the course at z 80: one door leaf, 10 wide. Doors stay out of the navigation
+/// mesh, as in the pack, so paths run through it.
+Json Gate() {
+    return {{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
+            {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}}, {"size", {10.f, 2.f, 0.3f}}},
+                                        {{"$type", "Door"}}})}};
+}
+
 class Opponent : public ::testing::Test {
 protected:
     static constexpr float TOP_SPEED = 4.f;
@@ -114,6 +122,11 @@ protected:
     double Now() const { return stage->content.scene.GetClock().gameTime; }
     void Put(const Vector3& at) { racer->GetTransform().SetPosition(at); }
     Vector3 Speed() const { return racer->walker->MoveSpeed(); }
+    /// Frames while the racer stands (`standing`) or walks, at most 600; the game time then.
+    double RunWhile(bool standing) {
+        for (int i = 0; i < 600 && (glm::length(Speed()) == 0.f) == standing; ++i) Frames(1);
+        return Now();
+    }
     /// Frames until the state `s` begins (at most `limit`); false when it never does.
     bool RunUntil(State s, int limit = 30) {
         for (int i = 0; i < limit; ++i) {
@@ -148,6 +161,16 @@ protected:
         Socket("A0")->GetTransform().SetPosition(a0);
         Socket("B0")->GetTransform().SetPosition(b0);
         Socket("B1")->GetTransform().SetPosition(b1);
+        racer->currentAnchor = Socket("A0");
+        racer->rope = SomeCable();
+        racer->maxRopeSize = cable;
+        Put(at);
+    }
+    /// On a cable from A0 at `a0` with B0 at `b0` the only free socket of the next step (B1 taken).
+    void OnCableToB0(const Vector3& a0, const Vector3& b0, float cable, const Vector3& at) {
+        Socket("A0")->GetTransform().SetPosition(a0);
+        Socket("B0")->GetTransform().SetPosition(b0);
+        Socket("B1")->currentRope = SomeCable();
         racer->currentAnchor = Socket("A0");
         racer->rope = SomeCable();
         racer->maxRopeSize = cable;
@@ -620,13 +643,7 @@ TEST_F(Opponent, HeldAtTheTautEndItPlansWithTheCableItFoundThereThenWindsIn) {
     const Vector3 a0(0.f, 0.f, 50.f), b0(0.f, 0.f, 90.f), pickup(2.f, 0.f, 56.f);
     Build(Course("start_a", Json::array({Pickup("Near", pickup, "red")})));
     Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})}});
-    Socket("A0")->GetTransform().SetPosition(a0);
-    Socket("B0")->GetTransform().SetPosition(b0);
-    Socket("B1")->currentRope = SomeCable();
-    racer->currentAnchor = Socket("A0");
-    racer->rope = SomeCable();
-    racer->maxRopeSize = 60.f;
-    Put(Vector3(0.f, 0.f, 60.f));
+    OnCableToB0(a0, b0, 60.f, Vector3(0.f, 0.f, 60.f));
     stage->core->Go();
     ASSERT_TRUE(RunUntil(State::SeekEnd));
     ASSERT_EQ(ai->CurrentPickupTarget(), nullptr);
@@ -647,12 +664,8 @@ TEST_F(Opponent, HeldAtTheTautEndItPlansWithTheCableItFoundThereThenWindsIn) {
 
     // Held again without closing in: it stands while the cable winds in, then walks on.
     const double replanned = Now();
-    const auto runWhile = [&](bool standing) {
-        for (int i = 0; i < 600 && (glm::length(Speed()) == 0.f) == standing; ++i) Frames(1);
-        return Now();
-    };
-    const double stood = runWhile(false);
-    const double walked = runWhile(true);
+    const double stood = RunWhile(false);
+    const double walked = RunWhile(true);
     const double frame = 1.0 / 30.0;  // a frame or so either way
     EXPECT_NEAR(stood - replanned, AI::HELD_CHECK_INTERVAL, 2 * frame);
     EXPECT_NEAR(walked - stood, AI::WIND_IN_TIME, 2 * frame);
@@ -666,25 +679,15 @@ TEST_F(Opponent, HeldAFewStepsShortItFirstWindsTheCableInAndTriesAgain) {
     Build(Course("start_a", Json::array({Pickup("Near", pickup, "red")})));
     Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})},
                {"percentageOfRewindDistanceBeforeMoving", 1.f}});  // 36 from its socket: no rewind holds it
-    Socket("A0")->GetTransform().SetPosition(a0);
-    Socket("B0")->GetTransform().SetPosition(b0);
-    Socket("B1")->currentRope = SomeCable();
-    racer->currentAnchor = Socket("A0");
-    racer->rope = SomeCable();
-    racer->maxRopeSize = 60.f;
-    Put(b0 - Vector3(0.f, 0.f, 4.f));
+    OnCableToB0(a0, b0, 60.f, b0 - Vector3(0.f, 0.f, 4.f));
     stage->core->Go();
     ASSERT_TRUE(RunUntil(State::SeekEnd));
     ASSERT_LT(Horizontal(ai->Path().back(), b0), 1.f);
     Frames(1);
     ASSERT_GT(glm::length(Speed()), 0.f);
     const double start = Now();
-    const auto runWhile = [&](bool standing) {
-        for (int i = 0; i < 600 && (glm::length(Speed()) == 0.f) == standing; ++i) Frames(1);
-        return Now();
-    };
-    const double stood = runWhile(false);
-    const double walked = runWhile(true);
+    const double stood = RunWhile(false);
+    const double walked = RunWhile(true);
     const double frame = 1.0 / 30.0;
     EXPECT_NEAR(stood - start, AI::HELD_CHECK_INTERVAL, 2 * frame);
     EXPECT_NEAR(walked - stood, AI::WIND_IN_TIME, 2 * frame);
@@ -701,10 +704,7 @@ TEST_F(Opponent, WithoutACableBeforeAClosedGateItFetchesOneOnItsSideOfTheGate) {
     // A gate across the course at z 80, between the sockets of the first step (A0 at x -3, A1 at
     // x 3, z 50) and the end; the racer stands at z 70 with no cable. Doors stay out of the
     // navigation mesh, as in the pack, so the path to the end runs through the gate.
-    const Json gate = Json::array({{{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
-                                    {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}},
-                                                                 {"size", {10.f, 2.f, 0.3f}}},
-                                                                {{"$type", "Door"}}})}}});
+    const Json gate = Json::array({Gate()});
     const Vector3 a0(-3.f, 0.f, 50.f), a1(3.f, 0.f, 50.f), end(0.f, 0.f, 110.f);
     struct Case {
         const char* name;
@@ -750,10 +750,6 @@ TEST_F(Opponent, WithoutACableBeforeAClosedGateItFetchesOneOnItsSideOfTheGate) {
 TEST_F(Opponent, WithoutACableItSeeksNoPickupThroughAGateOpenOrShut) {
     // The racer stands at z 84, past a gate at z 80, its cable in the gate's socket; the nearest
     // pickup of its colour lies back through the gate, another farther on this side.
-    const Json gate = {{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
-                       {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}},
-                                                    {"size", {10.f, 2.f, 0.3f}}},
-                                                   {{"$type", "Door"}}})}};
     const Vector3 behind(1.f, 0.f, 77.f), ahead(-2.f, 0.f, 92.f);
     struct Case {
         const char* name;
@@ -769,7 +765,7 @@ TEST_F(Opponent, WithoutACableItSeeksNoPickupThroughAGateOpenOrShut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json parts = Json::array({Pickup("Behind", behind, "red"), Pickup("Ahead", ahead, "red")});
-        if (c.gate) parts.push_back(gate);
+        if (c.gate) parts.push_back(Gate());
         Build(Course("start_a", parts));
         Configure({{"stateDurations", Json::array({{{"min", 0}, {"max", 0}}, {{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}})}});
         if (c.gate) stage->content.scene.Find<Door>()->SetOpen(c.open);
@@ -783,10 +779,7 @@ TEST_F(Opponent, WithoutACableItSeeksNoPickupThroughAGateOpenOrShut) {
 }
 
 TEST_F(Opponent, AGateThatShutsOnTheWayToTheEndSendsItForACable) {
-    const Json gate = Json::array({{{"name", "Gate"}, {"layer", "Default"}, {"position", {0.f, 0.f, 80.f}},
-                                    {"components", Json::array({{{"$type", "BoxCollider"}, {"center", {0.f, 1.f, 0.f}},
-                                                                 {"size", {10.f, 2.f, 0.3f}}},
-                                                                {{"$type", "Door"}}})}}});
+    const Json gate = Json::array({Gate()});
     Build(Course("start_a", gate));
     Configure({{"stateDurations", Json::array({{{"min", 30}, {"max", 30}}, {{"min", 0}, {"max", 0}}, {{"min", 0}, {"max", 0}}})}});
     Door* door = stage->content.scene.Find<Door>();
