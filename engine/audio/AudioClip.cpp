@@ -29,6 +29,10 @@ std::uint16_t U16(const std::uint8_t* p) {
 constexpr std::uint16_t WAVE_PCM = 1;
 constexpr std::uint16_t WAVE_FLOAT = 3;
 constexpr std::uint16_t WAVE_EXTENSIBLE = 0xFFFE;
+// The Vorbis decoder's arena: a first size that fits ordinary files (their setup takes some
+// 100-200 KB), and the most it may grow to.
+constexpr std::size_t VORBIS_ARENA_FIRST = 256 * 1024;
+constexpr std::size_t VORBIS_ARENA_MAX = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -144,8 +148,19 @@ bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedSound& out, std::stri
         error = "not a valid Ogg Vorbis stream: " + error;
         return false;
     }
+    // The decoder takes all its memory from an arena of ours. On a broken stream it may give up
+    // half-way through its setup, and what it had taken from the heap by then is not always given
+    // back; from the arena nothing can be lost. It says when the arena is too small (it checks the
+    // memory decoding will need too, before it decodes): the arena grows and it starts again.
     int vorbisError = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &vorbisError, nullptr);
+    stb_vorbis* v = nullptr;
+    std::vector<char> arena(VORBIS_ARENA_FIRST);
+    for (;;) {
+        const stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+        v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &vorbisError, &alloc);
+        if (v || vorbisError != VORBIS_outofmem || arena.size() >= VORBIS_ARENA_MAX) break;
+        arena.assign(arena.size() * 4, 0);
+    }
     if (!v) {
         error = "not a valid Ogg Vorbis stream (decoder error " + std::to_string(vorbisError) + ")";
         return false;
